@@ -1,0 +1,7 @@
+#include "support/sample.h"
+
+namespace support {
+
+void AddSampleBlocks(SampleFiles& sample) { (void)sample; }
+
+}  // namespace support

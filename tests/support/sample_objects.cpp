@@ -1,0 +1,7 @@
+#include "support/sample.h"
+
+namespace support {
+
+void AddSampleObjects(SampleFiles& sample) { (void)sample; }
+
+}  // namespace support

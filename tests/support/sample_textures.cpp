@@ -1,0 +1,7 @@
+#include "support/sample.h"
+
+namespace support {
+
+void AddSampleTextures(SampleFiles& sample) { (void)sample; }
+
+}  // namespace support

@@ -1,0 +1,104 @@
+#include "driver/convert.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <new>
+
+#include "driver/run.h"
+#include "inversion/inversion.h"
+
+namespace trackloom {
+
+namespace {
+
+constexpr size_t kWorkBufferSize = 4 * 1024 * 1024;
+
+const char* const kOutputDirectories[] = {
+    "ObjectTextures",      "SceneryTextures",      "Textures3DO",          "TRDKcels3DO",
+    "ObjectTextures3D",    "ObjectTextures3D/2",   "ThreeDOObjTextures",   "ThreeDOSceneryTextures",
+    "ThreeDO3DobjTextures", "ThreeDO3DobjTextures/2", "Inverted_track",
+};
+
+struct ResetFile {
+  const char* name;
+  bool binary;
+};
+const ResetFile kResetFiles[] = {
+    {"VirtRdOBJ.obj", false}, {"VirtRdSpline.obj", false}, {"VirtRdOBJ.mtl", false},
+    {"VirtRdFlags.txt", false}, {"Al1_new.trk", true},     {"Objects.obj", false},
+    {"Scenery.obj", false},    {"Fence.obj", false},       {"Objects_test.obj", false},
+    {"Scenery.mtl", false},    {"Fence.mtl", false},       {"Objects.mtl", false},
+    {"Horizon.obj", false},    {"Horizon.mtl", false},     {"Object3D.obj", false},
+    {"Obj3D.mtl", false},
+};
+
+// The one character read before the program ends; end of input ends it at once.
+void WaitForEnter() {
+  std::fflush(stdout);
+  (void)std::getchar();
+}
+
+bool LoadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+}  // namespace
+
+void OutputReset(Run& run) {
+  for (const ResetFile& file : kResetFiles) TruncateFile(run.Outputs, file.name, file.binary);
+  run.RoadLineCounter = -1;
+}
+
+void ConvertTrack(Run& run) {
+  OutputReset(run);
+  ReadVirtualRoad(run);
+  ReadObjects(run);
+  ReadTrackBlocks(run);
+  ExportHorizonTexture(run);
+  WriteHorizonModel(run);
+  InvertedTrackWriter(run);
+}
+
+int TrackloomMain(int argc, char** argv) {
+  std::unique_ptr<Run> run(new (std::nothrow) Run);
+  if (!run) {
+    std::printf("# Not enough memory for buffer!\n");
+    return 1;
+  }
+  if (argc != 2) {
+    std::printf("Usage: Trackloom inputfile\n");
+    std::printf("Press the enter key to continue ...");
+    WaitForEnter();
+    return 1;
+  }
+
+  bool created = false;
+  for (const char* directory : kOutputDirectories) created = MakeDirectory(directory);
+  if (created) std::printf("Directories created\n");
+
+  const std::string argument = argv[1];
+  run->TrackName = argument.substr(0, 8);
+  run->TrackPrefix = argument.substr(0, 3);
+  run->PacketFileName = run->TrackPrefix + "_PKT_000";
+
+  std::printf("Trying to open %s \n", run->TrackName.c_str());
+  if (!LoadWholeFile(run->TrackName, run->TrackFile)) {
+    std::printf("# Can't open input file: %s.\n", run->TrackName.c_str());
+    WaitForEnter();
+    return 1;
+  }
+  std::printf("File %s is opened.\n", run->TrackName.c_str());
+
+  ConvertTrack(*run);
+
+  std::printf("\nFile %s is closed.\n", run->TrackName.c_str());
+  WaitForEnter();
+  return run->Outputs.lost ? 1 : 0;
+}
+
+}  // namespace trackloom

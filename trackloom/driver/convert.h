@@ -1,0 +1,20 @@
+// The conversion driver: command line, output directories, run context, output reset and the
+// fixed order of the exporter steps.
+#pragma once
+
+#include <string>
+
+namespace trackloom {
+
+struct Run;
+
+// Empties the sixteen appended-to outputs and clears the scratch records.
+void OutputReset(Run& run);
+
+// Runs every exporter step once, in order, over the loaded track.
+void ConvertTrack(Run& run);
+
+// The whole program: returns the exit code.
+int TrackloomMain(int argc, char** argv);
+
+}  // namespace trackloom

@@ -1,0 +1,3 @@
+#include "models/models.h"
+
+#include "driver/run.h"
