@@ -8,6 +8,7 @@
 
 #include "driver/run.h"
 #include "inversion/inversion.h"
+#include "textures/horizon.h"
 
 namespace trackloom {
 
