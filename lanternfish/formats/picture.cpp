@@ -1,1 +1,65 @@
 #include "formats/picture.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace lanternfish {
+
+FileImageResult ReadFileImage(const std::string& path, uint64_t maxLength, FileImage& image) {
+  image.bytes.clear();
+  image.length = 0;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return FileImageResult::CannotOpen;
+  if (std::fseek(file, 0, SEEK_END) != 0) {
+    std::fclose(file);
+    return FileImageResult::CannotOpen;
+  }
+  const long end = std::ftell(file);
+  if (end < 0) {  // a directory or a stream without a length
+    std::fclose(file);
+    return FileImageResult::CannotOpen;
+  }
+  const auto length = static_cast<uint64_t>(end);
+  if (length > maxLength) {
+    std::fclose(file);
+    return FileImageResult::TooLong;
+  }
+  std::rewind(file);
+  image.bytes.assign(static_cast<size_t>(length) + 64, 0);
+  const size_t got = std::fread(image.bytes.data(), 1, static_cast<size_t>(length), file);
+  std::fclose(file);
+  // A file that shrank while being read is taken as what could be read.
+  image.length = got;
+  return FileImageResult::Ok;
+}
+
+uint32_t ReadBE32(const uint8_t* bytes) {
+  return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
+         uint32_t{bytes[3]};
+}
+
+uint16_t ReadBE16(const uint8_t* bytes) {
+  return static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
+}
+
+uint32_t SwapBytes32(uint32_t word) {
+  return ((word & 0xFFu) << 24) | ((word & 0xFF00u) << 8) | ((word >> 8) & 0xFF00u) | (word >> 24);
+}
+
+int64_t FindChunkWord(std::span<const uint8_t> fileImage, size_t length, const char id[4]) {
+  const size_t units = std::min(length, fileImage.size()) / 4;
+  for (size_t unit = 0; unit < units; ++unit) {
+    if (std::memcmp(fileImage.data() + unit * 4, id, 4) == 0) return static_cast<int64_t>(unit);
+  }
+  return -1;
+}
+
+ColourWord Rgb555ToColour(uint16_t colour) {
+  const uint32_t red = (colour >> 10) & 0x1Fu;
+  const uint32_t green = (colour >> 5) & 0x1Fu;
+  const uint32_t blue = colour & 0x1Fu;
+  return (red << 3) | (green << 11) | (blue << 19);
+}
+
+}  // namespace lanternfish

@@ -1,10 +1,11 @@
 // The decoded picture every loader fills and the window draws, saves and converts, and the small
-// byte-order and colour helpers all 3DO loaders share.
+// byte-order, file and colour helpers all 3DO loaders share.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace lanternfish {
@@ -21,6 +22,22 @@ struct CurrentPicture {
   std::vector<uint32_t> pixels;
 };
 
+// Files larger than this are refused by every picture loader.
+constexpr uint64_t kMaxPictureFileLength = 100000000;
+
+// A whole file in memory followed by 64 zero bytes, so that a word read that starts inside the
+// file never leaves the buffer.
+struct FileImage {
+  std::vector<uint8_t> bytes;  // length + 64 bytes
+  size_t length = 0;           // the file's length
+  std::span<const uint8_t> file() const { return {bytes.data(), length}; }
+};
+
+enum class FileImageResult : int { Ok = 0, CannotOpen = 1, TooLong = 2 };
+
+// Reads the file whole; the length limit is applied before anything is allocated.
+FileImageResult ReadFileImage(const std::string& path, uint64_t maxLength, FileImage& image);
+
 uint32_t ReadBE32(const uint8_t* bytes);
 uint16_t ReadBE16(const uint8_t* bytes);
 uint32_t SwapBytes32(uint32_t word);
@@ -28,5 +45,12 @@ uint32_t SwapBytes32(uint32_t word);
 // characters of id, or -1.
 int64_t FindChunkWord(std::span<const uint8_t> fileImage, size_t length, const char id[4]);
 ColourWord Rgb555ToColour(uint16_t colour);
+
+// The pixel as the window shows and saves it: a picture's pixel has red and blue exchanged and
+// keeps its marker byte; a stream frame is already in display order and gets top byte 0.
+inline uint32_t DisplayPixel(uint32_t p, bool streamFrame) {
+  if (streamFrame) return p & 0x00FFFFFFu;
+  return ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu) | (p & 0xFF000000u);
+}
 
 }  // namespace lanternfish

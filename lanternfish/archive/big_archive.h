@@ -1,0 +1,65 @@
+// BIG archives: a directory of (identifier, size, offset) entries at the start of the file and the
+// packed files after it. A probe checks the whole directory against the file's length; extraction
+// copies the directory and every packed file into "ext_" + archive name beside the archive.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace lanternfish {
+
+// One extractable item: the directory (kind 0) or a packed file (kind 1).
+struct archdata {
+  int32_t offset = 0;
+  uint32_t size = 0;
+  int32_t kind = 0;
+  std::string name;
+};
+
+// Growable array of archdata kept in blocks of 64: an element once stored never moves, and
+// clearing keeps the blocks for reuse.
+class USSR_CSDinamic_Array {
+ public:
+  static constexpr size_t kBlockSize = 64;
+
+  size_t Count() const { return count_; }
+  archdata& Add(archdata item);
+  archdata& operator[](size_t i) { return (*blocks_[i / kBlockSize])[i % kBlockSize]; }
+  const archdata& operator[](size_t i) const { return (*blocks_[i / kBlockSize])[i % kBlockSize]; }
+  void Clear() { count_ = 0; }
+  size_t BlockCount() const { return blocks_.size(); }
+
+ private:
+  std::vector<std::unique_ptr<std::array<archdata, kBlockSize>>> blocks_;
+  size_t count_ = 0;
+};
+
+struct hackstr {
+  bool recognised = false;
+  int32_t state = -1;  // -1 after a reset and during a probe, 0 after a successful parse
+  bool ready = false;  // enables "Extract"
+  std::string archiveName;
+  USSR_CSDinamic_Array items;  // the directory item first, then the packed files in order
+};
+using BigArchiveState = hackstr;
+
+struct BigExtractSummary {
+  bool attempted = false;  // the last probe succeeded and the archive could be opened
+  std::string folder;      // where the items went
+  size_t itemsWritten =
+      0;  // items whose file was created (possibly cut short by the archive's end)
+  size_t itemsSkipped = 0;  // items whose offset or output file failed
+};
+
+void ResetBigArchive(BigArchiveState& archive);
+// Leaves the state untouched when the file cannot be opened.
+void ProbeBigArchive(BigArchiveState& archive, const std::string& path);
+BigExtractSummary ExtractBigArchive(const BigArchiveState& archive, const std::string& path);
+// The folder the items of the archive at path go to: its directory, then "ext_" + its name.
+std::string BigExtractFolder(const std::string& path);
+
+}  // namespace lanternfish

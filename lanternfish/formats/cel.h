@@ -1,0 +1,67 @@
+// 3DO cels: a control block ("CCB "), an optional 32-colour palette ("PLUT") and the pixel data
+// ("PDAT"), packed or unpacked, 1 to 16 bits per pixel, coded (palette) or uncoded (colours).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "formats/picture.h"
+
+namespace lanternfish {
+
+enum class CelResult : int {
+  Loaded = 0,
+  CannotOpen = 1,
+  TooLong = 2,
+  NotACel = 3,      // the file does not begin with "CCB "
+  NoPixelData = 4,  // no aligned "PDAT"
+  BadSize = 5,      // more than 1,000,000 pixels, a negative size, or "PDAT" past the file's end
+};
+
+enum class DecodeCelResult : int { Decoded = 0, UnsupportedDepth = 1 };
+
+constexpr uint32_t kPackedFlag = 0x200;
+constexpr uint32_t kPreambleInBlockFlag = 0x400000;
+constexpr uint32_t kUncodedBit = 0x10;
+constexpr int64_t kMaxCelPixels = 1000000;
+
+// Indices into CelState::blockWords.
+constexpr size_t kFlagsWord = 0;
+constexpr size_t kPreamble0Word = 13;
+constexpr size_t kPreamble1Word = 14;
+constexpr size_t kCelBlockWords = 15;
+
+// What decoding needs of the last loaded cel. The block words and the palette carry over to the
+// next load where a file does not supply them.
+struct CelState {
+  // Flags, twelve words not consulted, Preamble0, Preamble1.
+  std::array<uint32_t, kCelBlockWords> blockWords{};
+  std::array<uint16_t, 32> CelPalette{};
+  // The payload after the preamble words, in file byte order.
+  std::vector<uint8_t> pixelData;
+  int32_t width = 0;
+  int32_t height = 0;
+
+  uint32_t flags() const { return blockWords[kFlagsWord]; }
+  uint32_t preamble0() const { return blockWords[kPreamble0Word]; }
+  uint32_t depthCode() const { return preamble0() & 7u; }
+  bool packed() const { return (flags() & kPackedFlag) != 0; }
+  bool uncoded() const { return (preamble0() & kUncodedBit) != 0; }
+};
+
+// Bits per pixel of a DepthCode: 1, 2, 4, 6, 8, 16, or 0 for the unsupported codes 0 and 7.
+int CelBitsPerPixel(uint32_t depthCode);
+
+// Reads and checks the file; fills the state and the picture's width and height. Does not decode.
+CelResult LoadCel(CelState& cel, CurrentPicture& picture, const std::string& path);
+// The same checks on a file already in memory (steps after the file was read).
+CelResult LoadCelImage(CelState& cel, CurrentPicture& picture, const FileImage& image);
+// Allocates width x height pixels, all unwritten, and expands the pixel data into them.
+DecodeCelResult DecodeCel(const CelState& cel, CurrentPicture& picture);
+// Drops the kept pixel data; the block words and the palette stay.
+void ReleaseCelPixels(CelState& cel);
+
+}  // namespace lanternfish

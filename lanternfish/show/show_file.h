@@ -1,0 +1,50 @@
+// What the viewer shows for a file, without the window: the loaders tried in their fixed order
+// (cel, then IMAG or banner, then stream) on the one picture and the states held between files.
+#pragma once
+
+#include <string>
+
+#include "archive/big_archive.h"
+#include "formats/cel.h"
+#include "formats/imag.h"
+#include "formats/picture.h"
+#include "stream/stream.h"
+
+namespace lanternfish {
+
+// Everything the viewer keeps between files: one of each.
+struct ViewerState {
+  CurrentPicture picture;
+  CelState cel;
+  StreamState stream;
+  BigArchiveState archive;
+};
+
+enum class ShownKind : int { Nothing = 0, Cel = 1, Imag = 2, Banner = 3, Stream = 4 };
+
+// What ShowFile recognised, with the codes of the loaders it tried (a loader not reached keeps
+// its code's default and its tried flag false).
+struct ShowResult {
+  ShownKind kind = ShownKind::Nothing;
+  CelResult celCode = CelResult::CannotOpen;
+  DecodeCelResult decodeCode = DecodeCelResult::Decoded;
+  bool celUnsupportedDepth = false;  // a cel of DepthCode 0 or 7 ended the dispatch
+  bool imagTried = false;
+  ImagResult imagCode = ImagResult::CannotOpen;
+  bool streamTried = false;
+  OpenStreamCode streamCode = OpenStreamCode::CannotOpen;
+
+  bool shown() const { return kind != ShownKind::Nothing; }
+  // 0 when a picture is there to draw, 1 when not.
+  int code() const { return shown() ? 0 : 1; }
+  // The picture is a stream frame (already in display order).
+  bool streamFrame() const { return kind == ShownKind::Stream; }
+};
+
+// Releases the previous file's pixels, closes an open stream and tries the loaders in order.
+ShowResult ShowFile(ViewerState& viewer, const std::string& path);
+
+// The display name of a kind: "nothing", "cel", "IMAG", "banner", "stream".
+const char* ShownKindName(ShownKind kind);
+
+}  // namespace lanternfish
