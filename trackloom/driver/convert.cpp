@@ -1,8 +1,6 @@
 #include "driver/convert.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <new>
 
@@ -14,12 +12,13 @@ namespace trackloom {
 
 namespace {
 
-constexpr size_t kWorkBufferSize = 4 * 1024 * 1024;
-
 const char* const kOutputDirectories[] = {
-    "ObjectTextures",      "SceneryTextures",      "Textures3DO",          "TRDKcels3DO",
-    "ObjectTextures3D",    "ObjectTextures3D/2",   "ThreeDOObjTextures",   "ThreeDOSceneryTextures",
-    "ThreeDO3DobjTextures", "ThreeDO3DobjTextures/2", "Inverted_track",
+    "ObjectTextures",       "SceneryTextures",
+    "Textures3DO",          "TRDKcels3DO",
+    "ObjectTextures3D",     "ObjectTextures3D/2",
+    "ThreeDOObjTextures",   "ThreeDOSceneryTextures",
+    "ThreeDO3DobjTextures", "ThreeDO3DobjTextures/2",
+    "Inverted_track",
 };
 
 struct ResetFile {
@@ -27,11 +26,11 @@ struct ResetFile {
   bool binary;
 };
 const ResetFile kResetFiles[] = {
-    {"VirtRdOBJ.obj", false}, {"VirtRdSpline.obj", false}, {"VirtRdOBJ.mtl", false},
-    {"VirtRdFlags.txt", false}, {"Al1_new.trk", true},     {"Objects.obj", false},
-    {"Scenery.obj", false},    {"Fence.obj", false},       {"Objects_test.obj", false},
-    {"Scenery.mtl", false},    {"Fence.mtl", false},       {"Objects.mtl", false},
-    {"Horizon.obj", false},    {"Horizon.mtl", false},     {"Object3D.obj", false},
+    {"VirtRdOBJ.obj", false},   {"VirtRdSpline.obj", false}, {"VirtRdOBJ.mtl", false},
+    {"VirtRdFlags.txt", false}, {"Al1_new.trk", true},       {"Objects.obj", false},
+    {"Scenery.obj", false},     {"Fence.obj", false},        {"Objects_test.obj", false},
+    {"Scenery.mtl", false},     {"Fence.mtl", false},        {"Objects.mtl", false},
+    {"Horizon.obj", false},     {"Horizon.mtl", false},      {"Object3D.obj", false},
     {"Obj3D.mtl", false},
 };
 
@@ -41,11 +40,18 @@ void WaitForEnter() {
   (void)std::getchar();
 }
 
+// Reads the track file whole; false when it cannot be opened or read (a directory, for one).
 bool LoadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  out.clear();
+  uint8_t chunk[1 << 16];
+  size_t n = 0;
+  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+    out.insert(out.end(), chunk, chunk + n);
+  const bool ok = std::ferror(file) == 0;
+  std::fclose(file);
+  return ok;
 }
 
 }  // namespace
@@ -53,6 +59,7 @@ bool LoadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
 void OutputReset(Run& run) {
   for (const ResetFile& file : kResetFiles) TruncateFile(run.Outputs, file.name, file.binary);
   run.RoadLineCounter = -1;
+  run.Work.clear();
 }
 
 void ConvertTrack(Run& run) {
@@ -66,8 +73,9 @@ void ConvertTrack(Run& run) {
 }
 
 int TrackloomMain(int argc, char** argv) {
+  // The work storage comes first, before the command line is looked at.
   std::unique_ptr<Run> run(new (std::nothrow) Run);
-  if (!run) {
+  if (!run || !run->Work.allocate()) {
     std::printf("# Not enough memory for buffer!\n");
     return 1;
   }
@@ -90,6 +98,7 @@ int TrackloomMain(int argc, char** argv) {
   std::printf("Trying to open %s \n", run->TrackName.c_str());
   if (!LoadWholeFile(run->TrackName, run->TrackFile)) {
     std::printf("# Can't open input file: %s.\n", run->TrackName.c_str());
+    run.reset();
     WaitForEnter();
     return 1;
   }
@@ -98,8 +107,11 @@ int TrackloomMain(int argc, char** argv) {
   ConvertTrack(*run);
 
   std::printf("\nFile %s is closed.\n", run->TrackName.c_str());
+  // A run that lost an output is not complete.
+  const int exitCode = run->Outputs.lost ? 1 : 0;
+  run.reset();
   WaitForEnter();
-  return run->Outputs.lost ? 1 : 0;
+  return exitCode;
 }
 
 }  // namespace trackloom

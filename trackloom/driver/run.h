@@ -8,6 +8,7 @@
 
 #include "driver/text_output.h"
 #include "driver/track_layout.h"
+#include "driver/work_buffer.h"
 #include "models/models.h"
 #include "objects/objects.h"
 #include "road/road.h"
@@ -25,6 +26,8 @@ struct Run {
   std::vector<uint8_t> TrackFile;
   int32_t RoadLineCounter = -1;
   OutputHealth Outputs;  // set when an output could not be created or written
+  // Scratch records of the readers (road, object, track block), zeroed by the output reset.
+  WorkBuffers Work;
 
   // Tables, each filled by one reader and read by later steps.
   RoadModel Road;
