@@ -1,0 +1,190 @@
+// The walk over the "TRKD" blocks: each block is copied into TrkdTable as stored, decoded into
+// CurrentBlock, and handed to the fence and scenery writers before the next one is read.
+#include <cstdio>
+#include <cstring>
+
+#include "driver/run.h"
+#include "scenery/block_writers.h"
+
+namespace trackloom {
+
+namespace {
+
+constexpr size_t kPcBlockSize = 1364;
+constexpr size_t kPointSize = 12;
+constexpr size_t kRowSize = kGridColumns * kPointSize;  // 132
+
+bool AtTag(const ByteReader& reader, const char tag[4]) {
+  const auto bytes = reader.peek(4);
+  return bytes.size() == 4 && std::memcmp(bytes.data(), tag, 4) == 0;
+}
+
+uint32_t Decode32(const uint8_t* b, bool bigEndian) {
+  if (bigEndian) {
+    return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | uint32_t{b[3]};
+  }
+  return uint32_t{b[0]} | (uint32_t{b[1]} << 8) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 24);
+}
+
+BlockPoint DecodePoint(const uint8_t* b, bool bigEndian) {
+  return {static_cast<int32_t>(Decode32(b, bigEndian)),
+          static_cast<int32_t>(Decode32(b + 4, bigEndian)),
+          static_cast<int32_t>(Decode32(b + 8, bigEndian))};
+}
+
+// Copies `size` bytes as stored into the record at `at` and returns where they went.
+const uint8_t* CopyStored(ByteReader& reader, TrkdRecord& record, size_t at, size_t size) {
+  reader.bytes(std::span<uint8_t>(record.bytes.data() + at, size));
+  return record.bytes.data() + at;
+}
+
+// Reference triple t: three 32-bit values, each with its bytes reversed against the file.
+void CopyReferenceTriple(ByteReader& reader, TrkdRecord& record, int t) {
+  for (int i = 0; i < 3; ++i) {
+    uint8_t b[4];
+    reader.bytes(b);
+    uint8_t* out = record.bytes.data() + TrkdRecord::kReferenceTriples + 12 * t + 4 * i;
+    for (int j = 0; j < 4; ++j) out[j] = b[3 - j];
+  }
+}
+
+void CopyRow(ByteReader& reader, TrkdRecord& record, TrackBlock& block, int row) {
+  const uint8_t* stored =
+      CopyStored(reader, record, TrkdRecord::kRows0To3 + kRowSize * row, kRowSize);
+  for (int c = 0; c < kGridColumns; ++c) {
+    block.grid[row][c] = DecodePoint(stored + kPointSize * c, reader.bigEndian());
+  }
+}
+
+BlockPoint ReadPoint(ByteReader& reader) {
+  uint8_t b[kPointSize];
+  reader.bytes(b);
+  return DecodePoint(b, reader.bigEndian());
+}
+
+// A 3DO block's first row-4 candidate is taken only when point (4, 0) lies at least 10 units
+// beyond point (3, 0) in z and y, and, for block numbers above 100, in x as well.
+bool FirstCandidatePlausible(const TrackBlock& block) {
+  const BlockPoint& p4 = block.grid[4][0];
+  const BlockPoint& p3 = block.grid[3][0];
+  const auto diff = [](int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+  };
+  if (block.blockNumber > 100 && diff(p4.x, p3.x) < 10) return false;
+  if (diff(p4.z, p3.z) < 10) return false;
+  if (diff(p4.y, p3.y) < 10) return false;
+  return true;
+}
+
+// Reads the block at the reader's position (its tag already checked) into TrkdTable entry h and
+// CurrentBlock.
+// Returns whether its fence byte was non-zero.
+bool ReadBlock(ByteReader& reader, bool threeDO, BlockTables& tables, int32_t h) {
+  const size_t position = static_cast<size_t>(h);
+  TrkdRecord& record = tables.TrkdTable[position];
+  TrackBlock& block = tables.CurrentBlock;
+  record = TrkdRecord{};
+  reader.skip(8);  // tag and an unused word
+  block.blockNumber =
+      Decode32(CopyStored(reader, record, TrkdRecord::kBlockNumber, 4), reader.bigEndian());
+  reader.skip(1);
+  const uint8_t fenceByte = *CopyStored(reader, record, TrkdRecord::kFenceByte, 1);
+  if (fenceByte != 0) {
+    DecodeFenceByte(fenceByte, block);
+    tables.FenceTextureTable[position] = static_cast<uint16_t>(block.fenceTexture);
+  }
+  const uint8_t* strips = CopyStored(reader, record, TrkdRecord::kStripTextures, kStripsPerBlock);
+  for (int k = 0; k < kStripsPerBlock; ++k) {
+    block.stripTexture[k] = strips[k];
+    tables.StripTextureTable[k][position] = strips[k];
+  }
+  CopyReferenceTriple(reader, record, 0);
+  reader.skip(12);
+  for (int row = 0; row < 4; ++row) {
+    CopyRow(reader, record, block, row);
+    if (row < 3) CopyReferenceTriple(reader, record, row + 1);
+  }
+  if (threeDO) {
+    reader.skip(12);
+    const uint8_t* first = CopyStored(reader, record, TrkdRecord::kRow4Column0, kPointSize);
+    block.grid[4][0] = DecodePoint(first, true);
+    reader.skip(24);
+    if (!FirstCandidatePlausible(block)) {
+      ByteReader second = reader;
+      second.seek(reader.pos() - kPointSize);
+      block.grid[4][0] = ReadPoint(second);
+    }
+  } else {
+    reader.skip(24);
+    block.grid[4][0] = ReadPoint(reader);
+  }
+  const uint8_t* row4 = CopyStored(reader, record, TrkdRecord::kRow4Columns1To10, kRowSize - 12);
+  for (int c = 1; c < kGridColumns; ++c) {
+    block.grid[4][c] = DecodePoint(row4 + kPointSize * (c - 1), reader.bigEndian());
+  }
+  if (!threeDO) reader.skip(596);
+  return fenceByte != 0;
+}
+
+// 3DO blocks vary in length: the next one starts at the next "TRKD" word on the 4-byte grid
+// counted from the current position. Leaves the reader at that tag, or at the end of the data.
+void SeekNextBlock(ByteReader& reader) {
+  while (reader.remaining() >= 4) {
+    if (AtTag(reader, "TRKD")) return;
+    reader.skip(4);
+  }
+  reader.seek(reader.size());
+}
+
+}  // namespace
+
+void ReadTrackBlocks(Run& run) {
+  const TrackLayout layout = run.layout();
+  const bool threeDO = layout.isThreeDO();
+  BlockTables& tables = run.Blocks;
+  tables.BlocksRead = 0;
+
+  BlockWalk walk(run.Outputs, threeDO);
+  walk.scenery.text("# Scenery data\n");
+  walk.scenery.text("mtllib Scenery.mtl\n\n");
+  walk.fence.text("# Fence data\n");
+
+  PrintBanner(layout, "scenery");
+  ByteReader reader(run.TrackFile, layout.bigEndian);
+  reader.seek(layout.firstBlockOffset);
+
+  while (AtTag(reader, "TRKD")) {
+    const int32_t h = tables.BlocksRead;
+    if (h == kMaxTrackBlocks) {
+      std::fprintf(stderr,
+                   "trackloom: %s: offset %zu: more than %d track blocks, the rest is not read\n",
+                   run.TrackName.c_str(), reader.pos(), kMaxTrackBlocks);
+      break;
+    }
+    const size_t blockStart = reader.pos();
+    const bool hasFence = ReadBlock(reader, threeDO, tables, h);
+    const bool cutShort = !reader.ok();
+
+    WriteBlockFences(walk, run.Road, tables.CurrentBlock, h, hasFence, tables.FenceTextureTable);
+    WriteSceneryBlock(walk, run, reader, h);
+    ++tables.BlocksRead;
+
+    if (cutShort) {
+      std::fprintf(stderr, "trackloom: %s: offset %zu: track block at offset %zu is cut short\n",
+                   run.TrackName.c_str(), reader.size(), blockStart);
+      break;
+    }
+    if (threeDO) SeekNextBlock(reader);
+    if (reader.atEnd()) break;
+  }
+
+  WriteFenceMaterials(run, threeDO);
+  WriteSceneryTail(walk, run);
+  walk.scenery.close();
+  walk.fence.close();
+
+  CutAllPacketCels(run);
+  CutTrackCels(run);
+}
+
+}  // namespace trackloom
