@@ -1,7 +1,10 @@
+#include "support/road_builder.h"
 #include "support/sample.h"
 
 namespace support {
 
-void AddSampleRoad(TrackImage& track) { (void)track; }
+void AddSampleRoad(TrackImage& track) {
+  PutRoad(track, SampleRoadNodes());
+}
 
 }  // namespace support

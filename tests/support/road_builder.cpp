@@ -1,0 +1,145 @@
+#include "support/road_builder.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace support {
+
+RoadNode MakeRoadNode(uint8_t vergeLeft, uint8_t vergeRight, uint8_t barrierLeft,
+                      uint8_t barrierRight, int32_t x, int32_t y, int32_t z) {
+  RoadNode node;
+  node.vergeLeft = vergeLeft;
+  node.vergeRight = vergeRight;
+  node.barrierLeft = barrierLeft;
+  node.barrierRight = barrierRight;
+  node.x = x;
+  node.y = y;
+  node.z = z;
+  return node;
+}
+
+std::vector<uint8_t> RoadRecordBytes(const RoadNode& node, bool bigEndian) {
+  std::vector<uint8_t> out = {node.vergeLeft, node.vergeRight, node.barrierLeft, node.barrierRight};
+  for (int8_t flag : node.flags) out.push_back(static_cast<uint8_t>(flag));
+  Append32(out, static_cast<uint32_t>(node.x), bigEndian);
+  Append32(out, static_cast<uint32_t>(node.y), bigEndian);
+  Append32(out, static_cast<uint32_t>(node.z), bigEndian);
+  Append16(out, node.kept[0], bigEndian);
+  Append16(out, node.kept[1], bigEndian);
+  Append16(out, static_cast<uint16_t>(node.heading), bigEndian);
+  Append16(out, node.kept[2], bigEndian);
+  Append16(out, node.kept[3], bigEndian);
+  Append16(out, static_cast<uint16_t>(node.slant), bigEndian);
+  Append16(out, node.kept[4], bigEndian);
+  Append16(out, node.kept[5], bigEndian);
+  return out;
+}
+
+size_t PutRoad(TrackImage& track, const std::vector<RoadNode>& nodes, bool terminate) {
+  size_t offset = track.sections().road;
+  for (const RoadNode& node : nodes) {
+    track.putBytes(offset, RoadRecordBytes(node, track.bigEndian()));
+    offset += 36;
+  }
+  if (terminate) {
+    track.putBytes(offset, RoadRecordBytes(RoadNode{}, track.bigEndian()));
+    offset += 36;
+  }
+  return offset;
+}
+
+int16_t HeadingOf(double dx, double dz) {
+  // The right-hand side points along (cos h, sin h) in (east, -z); it is the travel direction
+  // turned a quarter turn, so a step along +z gives heading 0.
+  const double pi = 3.141592653589793;
+  double turns = (std::atan2(-dz, dx) + pi / 2) / (2 * pi);
+  turns -= std::floor(turns);
+  return static_cast<int16_t>(std::lround(turns * 16384) % 16384);
+}
+
+std::vector<RoadNode> SampleRoadNodes() {
+  // A stadium loop in units: two straights of 25 joined by half circles of radius 8, one node
+  // every half unit (200 nodes), climbing and falling 1.5 units once around.
+  const double pi = 3.141592653589793;
+  const double straight = 25, radius = 8, step = 0.5;
+  const double length = 2 * straight + 2 * pi * radius;
+  const int count = static_cast<int>(std::lround(length / step));
+
+  // Position along the loop, anticlockwise seen from above: up the east straight along +z,
+  // round the north bend, back down the west straight, round the south bend.
+  struct Point {
+    double x, z, bank;
+  };
+  auto at = [&](double s) -> Point {
+    s = std::fmod(s, length);
+    if (s < straight) return {radius, s - straight / 2, 0};
+    s -= straight;
+    if (s < pi * radius) {
+      const double a = s / radius;
+      return {radius * std::cos(a), straight / 2 + radius * std::sin(a), 1};
+    }
+    s -= pi * radius;
+    if (s < straight) return {-radius, straight / 2 - s, 0};
+    s -= straight;
+    const double a = pi + s / radius;
+    return {radius * std::cos(a), -straight / 2 + radius * std::sin(a), 1};
+  };
+
+  std::vector<RoadNode> nodes;
+  for (int i = 0; i < count; ++i) {
+    const double s = i * length / count;
+    const Point p = at(s);
+    const Point ahead = at(s + 0.01);
+    const double height = 1.5 * std::sin(2 * pi * i / count);
+
+    RoadNode node;
+    node.x = static_cast<int32_t>(std::lround(p.x * 1e6));
+    node.y = static_cast<int32_t>(std::lround(height * 1e6));
+    node.z = static_cast<int32_t>(std::lround(p.z * 1e6));
+    node.heading = HeadingOf(ahead.x - p.x, ahead.z - p.z);
+    // The bends lean 6 degrees into the curve; the verges widen a little there.
+    node.slant = static_cast<int16_t>(p.bank * 6 * 65353 / 360);
+    node.vergeLeft = static_cast<uint8_t>(p.bank > 0 ? 130 : 120);
+    node.vergeRight = static_cast<uint8_t>(p.bank > 0 ? 130 : 120);
+    node.barrierLeft = 200;
+    node.barrierRight = static_cast<uint8_t>(p.bank > 0 ? 230 : 200);
+    node.flags = p.bank > 0 ? std::array<int8_t, 4>{4, 6, 6, 3} : std::array<int8_t, 4>{3, 6, 6, 3};
+    nodes.push_back(node);
+  }
+  return nodes;
+}
+
+ScratchDirectory::ScratchDirectory() {
+  std::error_code error;
+  previous_ = std::filesystem::current_path(error).string();
+  std::string pattern =
+      (std::filesystem::temp_directory_path(error) / "trackloom-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) != nullptr) {
+    path_ = pattern;
+    std::filesystem::current_path(path_, error);
+  }
+}
+
+ScratchDirectory::~ScratchDirectory() {
+  std::error_code error;
+  std::filesystem::current_path(previous_, error);
+  if (!path_.empty()) std::filesystem::remove_all(path_, error);
+}
+
+std::string ScratchDirectory::text(const std::string& name) const {
+  std::ifstream in(path_ + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool ScratchDirectory::exists(const std::string& name) const {
+  std::error_code error;
+  return std::filesystem::exists(path_ + "/" + name, error);
+}
+
+}  // namespace support

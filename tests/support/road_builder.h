@@ -1,0 +1,67 @@
+// Builder of the virtual road section: road records (36 bytes each, in the edition's byte order)
+// written at the edition's road offset, and the closed loop of road used by the bundled sample.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/track_image.h"
+
+namespace support {
+
+// One road node as the track stores it; distances in 1/120 of a unit, positions in millionths.
+struct RoadNode {
+  uint8_t vergeLeft = 0;
+  uint8_t vergeRight = 0;
+  uint8_t barrierLeft = 0;
+  uint8_t barrierRight = 0;
+  std::array<int8_t, 4> flags{};
+  int32_t x = 0;        // east
+  int32_t y = 0;        // height
+  int32_t z = 0;        // third axis
+  int16_t heading = 0;  // 1/16384 of a turn; 0 runs along +z with the right side to the east
+  int16_t slant = 0;    // degrees = value * 360 / 65353
+  // The six 16-bit fields nobody interprets, at offsets 20, 22, 26, 28, 32, 34.
+  std::array<uint16_t, 6> kept{};
+};
+
+// A node with the given distances and flags at a point, everything else zero.
+RoadNode MakeRoadNode(uint8_t vergeLeft, uint8_t vergeRight, uint8_t barrierLeft,
+                      uint8_t barrierRight, int32_t x = 0, int32_t y = 0, int32_t z = 0);
+
+// The 36 bytes of one record.
+std::vector<uint8_t> RoadRecordBytes(const RoadNode& node, bool bigEndian);
+
+// Writes the nodes as consecutive records at the edition's road offset and, when terminate is
+// set, a record with both barrier distances 0 after them. Returns the offset after the last one.
+size_t PutRoad(TrackImage& track, const std::vector<RoadNode>& nodes, bool terminate = true);
+
+// The heading value of a travel direction given as a step (dx, dz) in stored coordinates.
+int16_t HeadingOf(double dx, double dz);
+
+// The bundled sample's road: a closed loop of about 200 nodes (two straights joined by banked
+// half circles over a gentle hill), with plausible verges, barriers and flags.
+std::vector<RoadNode> SampleRoadNodes();
+
+// A fresh temporary directory made the current directory for the lifetime of the object; the
+// converter writes its outputs into the current directory. Removed with its contents afterwards.
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ~ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+  const std::string& path() const { return path_; }
+  // The contents of a file in the directory as text; empty when it does not exist.
+  std::string text(const std::string& name) const;
+  bool exists(const std::string& name) const;
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+}  // namespace support
