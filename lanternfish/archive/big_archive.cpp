@@ -1,6 +1,84 @@
 #include "archive/big_archive.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
 namespace lanternfish {
+
+namespace {
+
+constexpr uint64_t kDirectoryHeaderBytes = 16;
+constexpr uint64_t kEntryBytes = 12;
+constexpr size_t kCopyBlockBytes = 2048;
+// Entries are read from the file in batches of this many.
+constexpr size_t kEntryBatch = 4096;
+
+uint32_t BE32(const uint8_t* bytes) {
+  return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
+         uint32_t{bytes[3]};
+}
+
+// Closes the file when the operation returns, on every path.
+struct FileCloser {
+  std::FILE* file;
+  ~FileCloser() {
+    if (file != nullptr) std::fclose(file);
+  }
+};
+
+bool FileLength(std::FILE* file, uint64_t& length) {
+  if (std::fseek(file, 0, SEEK_END) != 0) return false;
+  const long end = std::ftell(file);
+  if (end < 0) return false;
+  length = static_cast<uint64_t>(end);
+  return std::fseek(file, 0, SEEK_SET) == 0;
+}
+
+// Packed file i of n: i padded with zeros to as many digits as n has, then ".big".
+std::string PackedItemName(uint32_t index, uint32_t count) {
+  std::string digits = std::to_string(index);
+  const size_t width = std::to_string(count).size();
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  return digits + ".big";
+}
+
+// The whole directory, all or nothing: the items are stored only when every entry fits the file.
+bool ParseBigDirectory(std::FILE* file, const std::string& archiveName,
+                       USSR_CSDinamic_Array& items) {
+  uint64_t length = 0;
+  if (!FileLength(file, length)) return false;
+  uint8_t header[kDirectoryHeaderBytes];
+  if (std::fread(header, 1, sizeof header, file) != sizeof header) return false;
+  const uint32_t count = BE32(header);
+  if (count == 0 || kDirectoryHeaderBytes + kEntryBytes * count > length) return false;
+  if (BE32(header + 4) != 0 || BE32(header + 8) != 0 || BE32(header + 12) != 0) return false;
+
+  std::vector<archdata> parsed;
+  parsed.reserve(std::min<size_t>(count, kEntryBatch) + 1);
+  parsed.push_back({0, static_cast<uint32_t>(kDirectoryHeaderBytes + kEntryBytes * count), 0,
+                    archiveName + ".bigh"});
+  std::vector<uint8_t> batch;
+  for (uint32_t first = 0; first < count;) {
+    const uint32_t inBatch = static_cast<uint32_t>(std::min<uint64_t>(count - first, kEntryBatch));
+    batch.resize(inBatch * kEntryBytes);
+    if (std::fread(batch.data(), 1, batch.size(), file) != batch.size()) return false;
+    for (uint32_t k = 0; k < inBatch; ++k) {
+      const uint8_t* entry = batch.data() + k * kEntryBytes;
+      const uint32_t size = BE32(entry + 4);
+      const uint32_t offset = BE32(entry + 8);
+      if (uint64_t{offset} + size > length) return false;
+      parsed.push_back({static_cast<int32_t>(offset), size, 1, PackedItemName(first + k, count)});
+    }
+    first += inBatch;
+  }
+  for (archdata& item : parsed) items.Add(std::move(item));
+  return true;
+}
+
+}  // namespace
 
 archdata& USSR_CSDinamic_Array::Add(archdata item) {
   if (count_ == blocks_.size() * kBlockSize) {
@@ -21,18 +99,67 @@ void ResetBigArchive(BigArchiveState& archive) {
 }
 
 void ProbeBigArchive(BigArchiveState& archive, const std::string& path) {
-  (void)archive;
-  (void)path;
-}
-
-BigExtractSummary ExtractBigArchive(const BigArchiveState& archive, const std::string& path) {
-  (void)archive;
-  (void)path;
-  return {};
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return;
+  FileCloser closer{file};
+  archive.items.Clear();
+  archive.state = -1;
+  archive.recognised = false;
+  archive.ready = false;
+  archive.archiveName = std::filesystem::path(path).filename().string();
+  if (!ParseBigDirectory(file, archive.archiveName, archive.items)) return;
+  archive.ready = true;
+  archive.state = 0;
+  archive.recognised = true;
 }
 
 std::string BigExtractFolder(const std::string& path) {
-  return path;
+  const std::filesystem::path archive(path);
+  return (archive.parent_path() / ("ext_" + archive.filename().string())).string();
+}
+
+BigExtractSummary ExtractBigArchive(const BigArchiveState& archive, const std::string& path) {
+  BigExtractSummary summary;
+  if (archive.state == -1 || !archive.recognised || !archive.ready) return summary;
+  std::FILE* source = std::fopen(path.c_str(), "rb");
+  if (source == nullptr) return summary;
+  FileCloser closeSource{source};
+  summary.attempted = true;
+  summary.folder = BigExtractFolder(path);
+  std::error_code ignored;
+  std::filesystem::create_directory(summary.folder, ignored);
+
+  uint8_t block[kCopyBlockBytes];
+  for (size_t i = 0; i < archive.items.Count(); ++i) {
+    const archdata& item = archive.items[i];
+    // The offset is stored signed; the directory gave it as an unsigned file position.
+    if (std::fseek(source, static_cast<long>(static_cast<uint32_t>(item.offset)), SEEK_SET) != 0) {
+      ++summary.itemsSkipped;
+      continue;
+    }
+    const std::string target = (std::filesystem::path(summary.folder) / item.name).string();
+    std::FILE* out = std::fopen(target.c_str(), "wb");
+    if (out == nullptr) {
+      ++summary.itemsSkipped;
+      continue;
+    }
+    uint64_t remaining = item.size;
+    bool complete = true;
+    while (remaining > 0) {
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(remaining, kCopyBlockBytes));
+      const size_t got = std::fread(block, 1, want, source);
+      if (got > 0 && std::fwrite(block, 1, got, out) != got) complete = false;
+      remaining -= got;
+      if (got < want) break;  // the archive ended early
+    }
+    if (std::fclose(out) != 0) complete = false;
+    if (complete) {
+      ++summary.itemsWritten;
+    } else {
+      ++summary.itemsSkipped;
+    }
+  }
+  return summary;
 }
 
 }  // namespace lanternfish

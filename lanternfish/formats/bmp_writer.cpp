@@ -1,18 +1,63 @@
 #include "formats/bmp_writer.h"
 
+#include <cstdio>
+
 namespace lanternfish {
 
+namespace {
+
+constexpr size_t kFileHeaderBytes = 14;
+constexpr size_t kInfoHeaderBytes = 40;
+constexpr size_t kPixelOffset = kFileHeaderBytes + kInfoHeaderBytes;
+
+void PutLE16(uint8_t* at, uint32_t value) {
+  at[0] = static_cast<uint8_t>(value);
+  at[1] = static_cast<uint8_t>(value >> 8);
+}
+
+void PutLE32(uint8_t* at, uint32_t value) {
+  PutLE16(at, value);
+  PutLE16(at + 2, value >> 16);
+}
+
+}  // namespace
+
 std::vector<uint8_t> EncodeBmp(const CurrentPicture& picture, bool streamFrame) {
-  (void)picture;
-  (void)streamFrame;
-  return {};
+  const size_t width = picture.width > 0 ? static_cast<size_t>(picture.width) : 0;
+  const size_t height = picture.height > 0 ? static_cast<size_t>(picture.height) : 0;
+  const size_t imageBytes = width * height * 4;
+  std::vector<uint8_t> file(kPixelOffset + imageBytes, 0);
+  uint8_t* header = file.data();
+  header[0] = 'B';
+  header[1] = 'M';
+  PutLE32(header + 2, static_cast<uint32_t>(file.size()));
+  PutLE32(header + 10, static_cast<uint32_t>(kPixelOffset));
+  uint8_t* info = header + kFileHeaderBytes;
+  PutLE32(info, static_cast<uint32_t>(kInfoHeaderBytes));
+  PutLE32(info + 4, static_cast<uint32_t>(width));
+  PutLE32(info + 8, static_cast<uint32_t>(height));  // positive: rows bottom-up
+  PutLE16(info + 12, 1);                             // planes
+  PutLE16(info + 14, 32);                            // bits per pixel
+  PutLE32(info + 16, 0);                             // uncompressed
+  PutLE32(info + 20, static_cast<uint32_t>(imageBytes));
+
+  // A picture without pixels (nothing was loaded) is saved blank at its size.
+  if (picture.pixels.size() < width * height) return file;
+  uint8_t* out = file.data() + kPixelOffset;
+  for (size_t row = height; row-- > 0;) {
+    const uint32_t* source = picture.pixels.data() + row * width;
+    for (size_t x = 0; x < width; ++x, out += 4) PutLE32(out, DisplayPixel(source[x], streamFrame));
+  }
+  return file;
 }
 
 bool WriteBmp(const CurrentPicture& picture, const std::string& path, bool streamFrame) {
-  (void)picture;
-  (void)path;
-  (void)streamFrame;
-  return false;
+  const std::vector<uint8_t> bytes = EncodeBmp(picture, streamFrame);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file);
+  const bool closed = std::fclose(file) == 0;
+  return written == bytes.size() && closed;
 }
 
 }  // namespace lanternfish

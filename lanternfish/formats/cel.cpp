@@ -1,6 +1,209 @@
 #include "formats/cel.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace lanternfish {
+
+namespace {
+
+// The big-endian word at byte offset 4 * index of the file; words outside the file read as zero.
+uint32_t FileWord(const FileImage& image, int64_t index) {
+  if (index < 0) return 0;
+  const auto offset = static_cast<uint64_t>(index) * 4;
+  if (offset + 4 > image.length) return 0;
+  return ReadBE32(image.bytes.data() + offset);
+}
+
+// Big-endian numbers of the file read through the buffer's zero spare and zeros beyond it.
+uint32_t BE32At(const FileImage& image, uint64_t offset) {
+  if (offset + 4 > image.bytes.size()) return 0;
+  return ReadBE32(image.bytes.data() + offset);
+}
+
+uint16_t BE16At(const FileImage& image, uint64_t offset) {
+  if (offset + 2 > image.bytes.size()) return 0;
+  return ReadBE16(image.bytes.data() + offset);
+}
+
+// Reads the pixel data as one stream of bits, most significant bit of each byte first. Every
+// read is checked against the end of the data by the caller through has().
+class BitReader {
+ public:
+  BitReader(std::span<const uint8_t> data, size_t startByte)
+      : data_(data), bit_(startByte * 8), endBit_(data.size() * 8) {}
+
+  bool has(int bits) const {
+    return bit_ <= endBit_ && endBit_ - bit_ >= static_cast<size_t>(bits);
+  }
+
+  // 1 <= bits <= 16; has(bits) must hold.
+  uint32_t read(int bits) {
+    const size_t byte = bit_ >> 3;
+    const auto shift = static_cast<int>(bit_ & 7);
+    uint32_t window = uint32_t{data_[byte]} << 16;
+    if (byte + 1 < data_.size()) window |= uint32_t{data_[byte + 1]} << 8;
+    if (byte + 2 < data_.size()) window |= data_[byte + 2];
+    bit_ += static_cast<size_t>(bits);
+    return (window >> (24 - shift - bits)) & ((1u << bits) - 1u);
+  }
+
+ private:
+  std::span<const uint8_t> data_;
+  size_t bit_;
+  size_t endBit_;
+};
+
+// Colours of every value a pixel of up to 8 bits can hold, worked out once per cel.
+std::array<ColourWord, 256> SmallValueColours(const CelState& cel, int bits) {
+  std::array<ColourWord, 256> colours{};
+  const size_t values = size_t{1} << bits;
+  for (size_t v = 0; v < values; ++v) {
+    uint16_t colour = 0;
+    if (bits <= 4) {
+      colour = cel.CelPalette[v];
+    } else if (bits == 8 && cel.uncoded()) {
+      // RRRGGGBB: the top bits of the 5-bit red, green and blue fields.
+      colour = static_cast<uint16_t>(((v & 3u) << 3) | ((v & 0x1Cu) << 5) | ((v & 0xE0u) << 7));
+    } else {
+      colour = cel.CelPalette[v & 31u];
+    }
+    colours[v] = Rgb555ToColour(colour);
+  }
+  return colours;
+}
+
+// Packed rows of 1 to 8 bits per pixel: an offset field to the next row, then packets.
+void DecodePackedRows(const CelState& cel, int bits, CurrentPicture& picture) {
+  const auto colours = SmallValueColours(cel, bits);
+  const std::span<const uint8_t> data(cel.pixelData);
+  const size_t fieldBytes = bits == 8 ? 2 : 1;
+  const int32_t width = cel.width;
+  size_t rowStart = 0;
+  for (int32_t y = 0; y < cel.height; ++y) {
+    if (rowStart + fieldBytes > data.size()) return;  // no further row offset to follow
+    const uint32_t field = fieldBytes == 2 ? ReadBE16(data.data() + rowStart) : data[rowStart];
+    const size_t nextRow = rowStart + (size_t{field} + 2) * 4;
+    uint32_t* row = picture.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+    BitReader reader(data, rowStart + fieldBytes);
+    int32_t x = 0;
+    while (x < width && reader.has(8)) {
+      const uint32_t header = reader.read(8);
+      const uint32_t type = header >> 6;
+      const auto count = static_cast<int32_t>((header & 0x3Fu) + 1);
+      if (type == 0) break;
+      if (type == 2) {
+        x += count;
+        continue;
+      }
+      if (!reader.has(bits)) break;
+      if (type == 1) {
+        for (int32_t i = 0; i < count && x < width; ++i) {
+          if (!reader.has(bits)) break;
+          row[x++] = colours[reader.read(bits)];
+        }
+      } else {
+        const ColourWord colour = colours[reader.read(bits)];
+        const int32_t end = std::min(width, x + count);
+        std::fill(row + x, row + end, colour);
+        x = end;
+      }
+    }
+    rowStart = nextRow;
+  }
+}
+
+// Unpacked rows of 1 to 8 bits per pixel, each a whole number of 32-bit words.
+void DecodeUnpackedRows(const CelState& cel, int bits, CurrentPicture& picture) {
+  const auto colours = SmallValueColours(cel, bits);
+  const std::span<const uint8_t> data(cel.pixelData);
+  const auto width = static_cast<size_t>(cel.width);
+  const size_t stride = ((width * static_cast<size_t>(bits) + 31) / 32) * 4;
+  for (size_t y = 0; y < static_cast<size_t>(cel.height); ++y) {
+    const size_t start = y * stride;
+    if (start >= data.size()) return;
+    uint32_t* row = picture.pixels.data() + y * width;
+    if (bits == 8) {
+      const size_t available = std::min(width, data.size() - start);
+      const uint8_t* values = data.data() + start;
+      for (size_t x = 0; x < available; ++x) row[x] = colours[values[x]];
+      continue;
+    }
+    BitReader reader(data, start);
+    for (size_t x = 0; x < width && reader.has(bits); ++x) row[x] = colours[reader.read(bits)];
+  }
+}
+
+ColourWord WideValueColour(const CelState& cel, const std::array<ColourWord, 32>& palette,
+                           uint16_t value) {
+  return cel.uncoded() ? Rgb555ToColour(value) : palette[value & 31u];
+}
+
+std::array<ColourWord, 32> PaletteColours(const CelState& cel) {
+  std::array<ColourWord, 32> colours{};
+  for (size_t i = 0; i < colours.size(); ++i) colours[i] = Rgb555ToColour(cel.CelPalette[i]);
+  return colours;
+}
+
+// Packed 16-bit rows: byte-aligned packets of big-endian values.
+void DecodePackedWideRows(const CelState& cel, CurrentPicture& picture) {
+  const auto palette = PaletteColours(cel);
+  const std::span<const uint8_t> data(cel.pixelData);
+  const int32_t width = cel.width;
+  size_t rowStart = 0;
+  for (int32_t y = 0; y < cel.height; ++y) {
+    if (rowStart + 2 > data.size()) return;
+    const size_t nextRow = rowStart + (size_t{ReadBE16(data.data() + rowStart)} + 2) * 4;
+    uint32_t* row = picture.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+    size_t at = rowStart + 2;
+    int32_t x = 0;
+    while (x < width && at < data.size()) {
+      const uint32_t header = data[at++];
+      const uint32_t type = header >> 6;
+      const auto count = static_cast<int32_t>((header & 0x3Fu) + 1);
+      if (type == 0) break;
+      if (type == 2) {
+        x += count;
+        continue;
+      }
+      if (type == 1) {
+        int32_t i = 0;
+        for (; i < count && x < width && at + 2 <= data.size(); ++i, at += 2) {
+          row[x++] = WideValueColour(cel, palette, ReadBE16(data.data() + at));
+        }
+        if (i < count && x < width) break;  // the packet runs past the pixel data
+      } else {
+        if (at + 2 > data.size()) break;
+        const ColourWord colour = WideValueColour(cel, palette, ReadBE16(data.data() + at));
+        at += 2;
+        const int32_t end = std::min(width, x + count);
+        std::fill(row + x, row + end, colour);
+        x = end;
+      }
+    }
+    rowStart = nextRow;
+  }
+}
+
+// Unpacked 16-bit rows: width rounded up to even values per row.
+void DecodeUnpackedWideRows(const CelState& cel, CurrentPicture& picture) {
+  const auto palette = PaletteColours(cel);
+  const std::span<const uint8_t> data(cel.pixelData);
+  const auto width = static_cast<size_t>(cel.width);
+  const size_t stride = ((width + 1) & ~size_t{1}) * 2;
+  for (size_t y = 0; y < static_cast<size_t>(cel.height); ++y) {
+    const size_t start = y * stride;
+    if (start >= data.size()) return;
+    const size_t available = std::min(width, (data.size() - start) / 2);
+    uint32_t* row = picture.pixels.data() + y * width;
+    const uint8_t* values = data.data() + start;
+    for (size_t x = 0; x < available; ++x) {
+      row[x] = WideValueColour(cel, palette, ReadBE16(values + 2 * x));
+    }
+  }
+}
+
+}  // namespace
 
 int CelBitsPerPixel(uint32_t depthCode) {
   static constexpr int kBits[8] = {0, 1, 2, 4, 6, 8, 16, 0};
@@ -8,23 +211,101 @@ int CelBitsPerPixel(uint32_t depthCode) {
 }
 
 CelResult LoadCel(CelState& cel, CurrentPicture& picture, const std::string& path) {
-  (void)cel;
-  (void)picture;
-  (void)path;
-  return CelResult::CannotOpen;
+  FileImage image;
+  switch (ReadFileImage(path, kMaxPictureFileLength, image)) {
+    case FileImageResult::CannotOpen:
+      return CelResult::CannotOpen;
+    case FileImageResult::TooLong:
+      return CelResult::TooLong;
+    case FileImageResult::Ok:
+      break;
+  }
+  return LoadCelImage(cel, picture, image);
 }
 
 CelResult LoadCelImage(CelState& cel, CurrentPicture& picture, const FileImage& image) {
-  (void)cel;
-  (void)picture;
-  (void)image;
-  return CelResult::NotACel;
+  if (image.length < 4 || std::memcmp(image.bytes.data(), "CCB ", 4) != 0) {
+    return CelResult::NotACel;
+  }
+
+  // Width and height close the control block whatever its size; the words from index 3 on fill
+  // the block words, and words a short block lacks keep the previous cel's values.
+  const int64_t words = FileWord(image, 1) / 4;
+  const auto width = static_cast<int32_t>(FileWord(image, words - 2));
+  const auto height = static_cast<int32_t>(FileWord(image, words - 1));
+  for (int64_t index = 3; index <= words - 3 && index - 3 < static_cast<int64_t>(kCelBlockWords);
+       ++index) {
+    cel.blockWords[static_cast<size_t>(index - 3)] = FileWord(image, index);
+  }
+  cel.width = width;
+  cel.height = height;
+  picture.width = width;
+  picture.height = height;
+  if (width < 0 || height < 0 || int64_t{width} * height > kMaxCelPixels) return CelResult::BadSize;
+
+  const int64_t plut = FindChunkWord(image.file(), image.length, "PLUT");
+  if (plut >= 0) {
+    const auto entries = static_cast<uint64_t>(plut) * 4 + 12;
+    for (size_t i = 0; i < cel.CelPalette.size(); ++i) {
+      cel.CelPalette[i] = BE16At(image, entries + 2 * i);
+    }
+  }
+
+  const int64_t pdat = FindChunkWord(image.file(), image.length, "PDAT");
+  if (pdat < 0) return CelResult::NoPixelData;
+  const auto chunk = static_cast<uint64_t>(pdat) * 4;
+  // A chunk size below its own 8-byte header leaves an empty payload.
+  const int64_t payloadSize = std::max<int64_t>(int64_t{BE32At(image, chunk + 4)} - 8, 0);
+  if (static_cast<int64_t>(image.length - chunk) < payloadSize) return CelResult::BadSize;
+
+  // The check above lets the payload run up to 8 bytes into the zero spare after the file.
+  const uint64_t payload = chunk + 8;
+  const uint64_t payloadEnd =
+      std::min<uint64_t>(payload + static_cast<uint64_t>(payloadSize), image.bytes.size());
+  uint64_t pixelsStart = payload;
+  if ((cel.flags() & kPreambleInBlockFlag) == 0) {
+    cel.blockWords[kPreamble0Word] = BE32At(image, payload);
+    pixelsStart += 4;
+    if ((cel.flags() & kPackedFlag) == 0) {
+      cel.blockWords[kPreamble1Word] = BE32At(image, payload + 4);
+      pixelsStart += 4;
+    }
+  }
+  if (pixelsStart < payloadEnd) {
+    cel.pixelData.assign(image.bytes.begin() + static_cast<ptrdiff_t>(pixelsStart),
+                         image.bytes.begin() + static_cast<ptrdiff_t>(payloadEnd));
+  } else {
+    cel.pixelData.clear();
+  }
+  return CelResult::Loaded;
 }
 
 DecodeCelResult DecodeCel(const CelState& cel, CurrentPicture& picture) {
-  (void)cel;
-  (void)picture;
-  return DecodeCelResult::UnsupportedDepth;
+  picture.width = cel.width;
+  picture.height = cel.height;
+  picture.pixels.clear();
+  if (cel.width < 0 || cel.height < 0 || int64_t{cel.width} * cel.height > kMaxCelPixels) {
+    // Only a cel that LoadCel refused has such a size; nothing to expand.
+    picture.width = 0;
+    picture.height = 0;
+    return DecodeCelResult::UnsupportedDepth;
+  }
+  picture.pixels.assign(static_cast<size_t>(cel.width) * static_cast<size_t>(cel.height),
+                        kUnwrittenPixel);
+  const int bits = CelBitsPerPixel(cel.depthCode());
+  if (bits == 0) return DecodeCelResult::UnsupportedDepth;
+  if (bits == 16) {
+    if (cel.packed()) {
+      DecodePackedWideRows(cel, picture);
+    } else {
+      DecodeUnpackedWideRows(cel, picture);
+    }
+  } else if (cel.packed()) {
+    DecodePackedRows(cel, bits, picture);
+  } else {
+    DecodeUnpackedRows(cel, bits, picture);
+  }
+  return DecodeCelResult::Decoded;
 }
 
 void ReleaseCelPixels(CelState& cel) {

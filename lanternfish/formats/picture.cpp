@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace lanternfish {
 
 FileImageResult ReadFileImage(const std::string& path, uint64_t maxLength, FileImage& image) {
@@ -11,6 +13,12 @@ FileImageResult ReadFileImage(const std::string& path, uint64_t maxLength, FileI
   image.length = 0;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return FileImageResult::CannotOpen;
+  // A directory opens on some systems but is not a file to read.
+  struct stat info {};
+  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+    std::fclose(file);
+    return FileImageResult::CannotOpen;
+  }
   if (std::fseek(file, 0, SEEK_END) != 0) {
     std::fclose(file);
     return FileImageResult::CannotOpen;

@@ -2,10 +2,57 @@
 
 namespace lanternfish {
 
+namespace {
+
+CelResult CelCodeOf(FileImageResult read) {
+  return read == FileImageResult::TooLong ? CelResult::TooLong : CelResult::CannotOpen;
+}
+
+ImagResult ImagCodeOf(FileImageResult read) {
+  return read == FileImageResult::TooLong ? ImagResult::TooLong : ImagResult::CannotOpen;
+}
+
+}  // namespace
+
 ShowResult ShowFile(ViewerState& viewer, const std::string& path) {
-  (void)viewer;
-  (void)path;
-  return {};
+  ShowResult result;
+  ReleaseCelPixels(viewer.cel);
+  viewer.picture.pixels = {};
+  CloseStream(viewer.stream);
+
+  // The cel and IMAG loaders take the same file with the same length limit: it is read once.
+  FileImage image;
+  const FileImageResult read = ReadFileImage(path, kMaxPictureFileLength, image);
+
+  result.celCode = read == FileImageResult::Ok ? LoadCelImage(viewer.cel, viewer.picture, image)
+                                               : CelCodeOf(read);
+  if (result.celCode == CelResult::Loaded) {
+    // A cel of an unsupported depth ends the dispatch: no other format is tried.
+    if (CelBitsPerPixel(viewer.cel.depthCode()) == 0) {
+      result.celUnsupportedDepth = true;
+      return result;
+    }
+    result.decodeCode = DecodeCel(viewer.cel, viewer.picture);
+    if (result.decodeCode == DecodeCelResult::Decoded) {
+      result.kind = ShownKind::Cel;
+      return result;
+    }
+  }
+
+  result.imagTried = true;
+  ImagForm form = ImagForm::None;
+  result.imagCode =
+      read == FileImageResult::Ok ? LoadImagImage(viewer.picture, image, &form) : ImagCodeOf(read);
+  if (result.imagCode == ImagResult::Loaded) {
+    result.kind = form == ImagForm::Banner ? ShownKind::Banner : ShownKind::Imag;
+    return result;
+  }
+  image = {};
+
+  result.streamTried = true;
+  result.streamCode = OpenStream(viewer.stream, viewer.picture, path);
+  if (result.streamCode == OpenStreamCode::Ok) result.kind = ShownKind::Stream;
+  return result;
 }
 
 const char* ShownKindName(ShownKind kind) {
