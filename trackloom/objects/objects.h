@@ -56,9 +56,10 @@ struct ObjectTables {
   CurrentObjectRecord CurrentObject{};
   std::array<RefnodeEntry, kRefnodeCapacity> RefnodeTable{};
   int RefnodeCount = 0;  // records read, the terminating one included
-  // Entry k + 1: texture numbers (rID / 4, rID2 / 4) of the k-th refnode's descriptor.
-  std::array<uint16_t, kRefnodeCapacity> ObjectTextureTable{};
-  std::array<uint16_t, kRefnodeCapacity> SecondTextureTable{};
+  // Entry k + 1: texture numbers (rID / 4, rID2 / 4) of the k-th refnode's descriptor; entry 0
+  // stays 0. One entry more than refnodes, so that the 1000th refnode has its entry too.
+  std::array<uint16_t, kRefnodeCapacity + 1> ObjectTextureTable{};
+  std::array<uint16_t, kRefnodeCapacity + 1> SecondTextureTable{};
   // Entry 0 is the three bytes before the table's offset, entries 1 to 600 the table.
   std::array<std::array<uint8_t, 3>, kTripleCount> TripleTable{};
 };
