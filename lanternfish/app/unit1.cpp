@@ -1,0 +1,557 @@
+#include "app/unit1.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+#include <algorithm>
+#include <limits>
+
+#include "app/browse.h"
+#include "app/texts.h"
+#include "formats/bmp_writer.h"
+
+namespace lanternfish {
+
+namespace {
+
+constexpr int kClientWidth = 733;
+constexpr int kClientHeight = 564;
+// Playback draws frames of at most this many rows; taller ones end the timer handler.
+constexpr int32_t kPlayableRows = 241;
+const QPoint kImageOrigin(8, 8);
+
+// A cel or IMAG pixel keeps red in bits 0-7; the bitmap wants blue there. The marker byte travels
+// with the pixel.
+uint32_t ExchangeRedBlue(uint32_t p) {
+  return ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu) | (p & 0xFF000000u);
+}
+
+size_t PixelCount(int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return 0;
+  return static_cast<size_t>(width) * static_cast<size_t>(height);
+}
+
+std::string LocalPath(const QString& path) {
+  return QFile::encodeName(path).toStdString();
+}
+
+// The bitmap as the screen shows it: the marker byte is not part of the colour, so a transparent
+// cel pixel (0xFF000000) shows black.
+QImage DisplayImage(const Bitmap32& bitmap) {
+  const size_t count = PixelCount(bitmap.width, bitmap.height);
+  if (count == 0 || bitmap.pixels.size() < count) return {};
+  QImage image(bitmap.width, bitmap.height, QImage::Format_RGB32);
+  if (image.isNull()) return {};
+  for (int32_t y = 0; y < bitmap.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
+    const uint32_t* source = bitmap.pixels.data() + static_cast<size_t>(y) * bitmap.width;
+    for (int32_t x = 0; x < bitmap.width; ++x) row[x] = source[x] | 0xFF000000u;
+  }
+  return image;
+}
+
+}  // namespace
+
+void ResetBitmap(Bitmap32& bitmap, int32_t width, int32_t height) {
+  bitmap.width = std::max(width, 0);
+  bitmap.height = std::max(height, 0);
+  bitmap.pixels.assign(PixelCount(bitmap.width, bitmap.height), 0u);
+}
+
+void ResizeBitmap(Bitmap32& bitmap, int32_t width, int32_t height) {
+  Bitmap32 resized;
+  ResetBitmap(resized, width, height);
+  const int32_t rows = std::min(resized.height, bitmap.height);
+  const int32_t columns = std::min(resized.width, bitmap.width);
+  if (bitmap.pixels.size() >= PixelCount(bitmap.width, bitmap.height)) {
+    for (int32_t y = 0; y < rows; ++y) {
+      std::copy_n(bitmap.pixels.begin() + static_cast<ptrdiff_t>(y) * bitmap.width, columns,
+                  resized.pixels.begin() + static_cast<ptrdiff_t>(y) * resized.width);
+    }
+  }
+  bitmap = std::move(resized);
+}
+
+bool SaveBitmapToFile(const Bitmap32& bitmap, const QString& path) {
+  // The shared writer takes pictures in decoder order (red in bits 0-7) and keeps their marker
+  // byte, so the bitmap's words are handed over exchanged back.
+  CurrentPicture picture;
+  picture.width = bitmap.width;
+  picture.height = bitmap.height;
+  picture.pixels.resize(bitmap.pixels.size());
+  std::transform(bitmap.pixels.begin(), bitmap.pixels.end(), picture.pixels.begin(),
+                 ExchangeRedBlue);
+  return WriteBmp(picture, LocalPath(path), false);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ImageControl::ImageControl(QWidget* parent) : QWidget(parent) {}
+
+void ImageControl::Refresh() {
+  shown_ = DisplayImage(bitmap);
+  update();
+}
+
+void ImageControl::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  // The blank area: a rectangle one pixel beyond every edge with the default white brush, so
+  // only its fill is visible.
+  painter.fillRect(rect(), Qt::white);
+  if (!shown_.isNull()) painter.drawImage(QPoint(0, 0), shown_);
+}
+
+FormCanvas::FormCanvas(QWidget* parent) : QWidget(parent) {}
+
+void FormCanvas::DrawBitmap(const Bitmap32& bitmap, int x, int y) {
+  drawing_ = DisplayImage(bitmap);
+  drawingAt_ = QPoint(x, y);
+  update();
+}
+
+void FormCanvas::ClearDrawing() {
+  if (drawing_.isNull()) return;
+  drawing_ = QImage();
+  update();
+}
+
+void FormCanvas::paintEvent(QPaintEvent*) {
+  if (drawing_.isNull()) return;
+  QPainter painter(this);
+  painter.drawImage(drawingAt_, drawing_);
+}
+
+MemoControl::MemoControl(QWidget* parent) : QPlainTextEdit(parent) {
+  setLineWrapMode(QPlainTextEdit::NoWrap);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+QStringList MemoControl::Lines() const {
+  QStringList lines = toPlainText().split(u'\n');
+  // The text ends with the last line's line feed; what follows it is no line.
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+void MemoControl::AddLine(const QString& line) {
+  QTextCursor cursor(document());
+  cursor.movePosition(QTextCursor::End);
+  // A line typed without its line feed is ended first, so the new line stands on its own.
+  if (!document()->lastBlock().text().isEmpty()) cursor.insertText(QStringLiteral("\n"));
+  cursor.insertText(line + u'\n');
+}
+
+void MemoControl::SetLines(const QStringList& lines) {
+  QString text;
+  for (const QString& line : lines) text += line + u'\n';
+  setPlainText(text);
+}
+
+void MemoControl::mouseDoubleClickEvent(QMouseEvent*) {
+  if (onDoubleClick) onDoubleClick();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+  captionPrefix_ = kCaptionPrefix;
+  CreateComponents();
+  CreateMenu();
+
+  RunSaveDialog = [this]() -> std::optional<QString> {
+    if (SaveDialog1->exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList chosen = SaveDialog1->selectedFiles();
+    if (chosen.isEmpty()) return std::nullopt;
+    return chosen.first();
+  };
+  ShowToolkitError = [this](const QString& message) {
+    QMessageBox::critical(this, captionPrefix_.trimmed(), message);
+  };
+
+  directory_ = QDir::currentPath();
+  FillDriveBox();
+  FillDirectoryList();
+  FillFileList();
+
+  // Window creation: a blank image area, no pixels, no stream, the bare caption, no "Extract".
+  BlankImageArea();
+  ReleaseCelPixels(viewer_.cel);
+  viewer_.picture = CurrentPicture{};
+  CloseStream(viewer_.stream);
+  setWindowTitle(captionPrefix_);
+  Button4->setEnabled(false);
+
+  Timer1->start();
+}
+
+TForm1::~TForm1() {
+  CloseStream(viewer_.stream);
+}
+
+void TForm1::CreateComponents() {
+  QFont font(QStringLiteral("Sans Serif"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(11);
+  setFont(font);
+
+  ClientArea = new FormCanvas(this);
+  ClientArea->setObjectName(QStringLiteral("ClientArea"));
+  ClientArea->setFixedSize(kClientWidth, kClientHeight);
+  setCentralWidget(ClientArea);
+
+  Image1 = new ImageControl(ClientArea);
+  Image1->setObjectName(QStringLiteral("Image1"));
+  Image1->setGeometry(8, 8, 320, 240);
+
+  Memo1 = new MemoControl(ClientArea);
+  Memo1->setObjectName(QStringLiteral("Memo1"));
+  Memo1->setGeometry(8, 264, 422, 289);
+  Memo1->SetLines(MemoInitialLines());
+  Memo1->onDoubleClick = [this] { Memo1DblClick(); };
+
+  DriveComboBox1 = new QComboBox(ClientArea);
+  DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
+  DriveComboBox1->setGeometry(436, 8, 289, 19);
+  connect(DriveComboBox1, &QComboBox::activated, this, [this] { DriveComboBox1Change(); });
+
+  DirectoryListBox1 = new QListWidget(ClientArea);
+  DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
+  DirectoryListBox1->setGeometry(436, 32, 289, 201);
+  connect(DirectoryListBox1, &QListWidget::itemActivated, this,
+          [this](QListWidgetItem* item) { ChangeDirectory(item->data(Qt::UserRole).toString()); });
+
+  FileListBox1 = new QListWidget(ClientArea);
+  FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
+  FileListBox1->setGeometry(436, 240, 289, 313);
+  connect(FileListBox1, &QListWidget::currentRowChanged, this, [this] { FileListBox1Change(); });
+
+  const auto makeButton = [this](const char* name, const char* caption, QRect place) {
+    auto* button = new QPushButton(QString::fromLatin1(caption), ClientArea);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(place);
+    return button;
+  };
+  Button1 = makeButton("Button1", ">", QRect(363, 8, 41, 25));
+  Button2 = makeButton("Button2", "->", QRect(363, 40, 41, 25));
+  Button3 = makeButton("Button3", "X", QRect(363, 72, 41, 25));
+  Button4 = makeButton("Button4", "Extract", QRect(355, 104, 57, 25));
+  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+  connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+  connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+
+  NoDelay = new QCheckBox(QStringLiteral("NoDelay"), ClientArea);
+  NoDelay->setObjectName(QStringLiteral("NoDelay"));
+  NoDelay->setGeometry(335, 144, 59, 17);
+  Frame2BMP = new QCheckBox(QStringLiteral("Frames to BMP"), ClientArea);
+  Frame2BMP->setObjectName(QStringLiteral("Frame2BMP"));
+  Frame2BMP->setGeometry(335, 163, 97, 17);
+
+  SaveDialog1 = new QFileDialog(this);
+  SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+  SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+  SaveDialog1->setFileMode(QFileDialog::AnyFile);
+  OpenDialog1 = new QFileDialog(this);
+  OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setInterval(10);
+  connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+}
+
+void TForm1::CreateMenu() {
+  MainMenu1 = menuBar();
+  MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+
+  Command1 = MainMenu1->addMenu(QStringLiteral("Command"));
+  Command1->setObjectName(QStringLiteral("Command1"));
+  ConvertCurrentDir1 = Command1->addAction(QStringLiteral("Convert Current Dir"));
+  ConvertCurrentDir1->setObjectName(QStringLiteral("ConvertCurrentDir1"));
+  Save1 = Command1->addAction(QStringLiteral("Save"));
+  Save1->setObjectName(QStringLiteral("Save1"));
+  N1 = Command1->addSeparator();
+  N1->setObjectName(QStringLiteral("N1"));
+  SaveLog1 = Command1->addAction(QStringLiteral("Save Log"));
+  SaveLog1->setObjectName(QStringLiteral("SaveLog1"));
+
+  About1 = MainMenu1->addMenu(QStringLiteral("Options"));
+  About1->setObjectName(QStringLiteral("About1"));
+  Help1 = MainMenu1->addAction(QStringLiteral("Help"));
+  Help1->setObjectName(QStringLiteral("Help1"));
+  About2 = MainMenu1->addAction(QStringLiteral("About"));
+  About2->setObjectName(QStringLiteral("About2"));
+
+  connect(ConvertCurrentDir1, &QAction::triggered, this, [this] { ConvertCurrentDir1Click(); });
+  connect(Save1, &QAction::triggered, this, [this] { Save1Click(); });
+  connect(SaveLog1, &QAction::triggered, this, [this] { SaveLog1Click(); });
+  connect(Help1, &QAction::triggered, this, [this] { Help1Click(); });
+  connect(About2, &QAction::triggered, this, [this] { About2Click(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Browsing
+
+void TForm1::OpenAt(const QString& path) {
+  if (path.isEmpty()) return;
+  const QFileInfo info(path);
+  if (info.isDir()) {
+    ChangeDirectory(info.absoluteFilePath());
+    return;
+  }
+  if (!info.exists()) return;
+  ChangeDirectory(info.absolutePath());
+  const QList<QListWidgetItem*> found = FileListBox1->findItems(info.fileName(), Qt::MatchExactly);
+  if (!found.isEmpty()) FileListBox1->setCurrentItem(found.first());
+}
+
+void TForm1::FillDriveBox() {
+  const QSignalBlocker quiet(DriveComboBox1);
+  const QStringList drives = MountedDrives();
+  DriveComboBox1->clear();
+  DriveComboBox1->addItems(drives);
+  DriveComboBox1->setCurrentIndex(static_cast<int>(drives.indexOf(DriveOf(directory_, drives))));
+}
+
+void TForm1::FillDirectoryList() {
+  const QSignalBlocker quiet(DirectoryListBox1);
+  DirectoryListBox1->clear();
+  for (const DirectoryEntry& entry : DirectoryListEntries(directory_)) {
+    auto* item = new QListWidgetItem(QString(entry.depth * 2, u' ') + entry.label);
+    item->setData(Qt::UserRole, entry.path);
+    DirectoryListBox1->addItem(item);
+    if (entry.isCurrent) DirectoryListBox1->setCurrentItem(item);
+  }
+}
+
+void TForm1::FillFileList() {
+  const QSignalBlocker quiet(FileListBox1);
+  FileListBox1->clear();
+  FileListBox1->addItems(DirectoryFiles(directory_));
+  FileListBox1->setCurrentRow(-1);
+}
+
+void TForm1::ChangeDirectory(const QString& dir) {
+  const QString absolute = QDir::cleanPath(QDir(dir).absolutePath());
+  // A directory that cannot be entered leaves the lists where they were.
+  if (!QDir::setCurrent(absolute)) return;
+  directory_ = absolute;
+  FillDirectoryList();
+  DirectoryListBox1Change();
+}
+
+void TForm1::DriveComboBox1Change() {
+  const QString drive = DriveComboBox1->currentText();
+  if (drive.isEmpty()) return;
+  // Staying on the drive keeps the directory; another drive starts at its mount point.
+  const QString target = DriveOf(directory_, MountedDrives()) == drive ? directory_ : drive;
+  ChangeDirectory(target);
+}
+
+void TForm1::DirectoryListBox1Change() {
+  FillDriveBox();
+  FillFileList();
+}
+
+QString TForm1::FileListBox1FileName() const {
+  const QListWidgetItem* item = FileListBox1->currentItem();
+  if (item == nullptr || FileListBox1->currentRow() < 0) return {};
+  return QDir(directory_).filePath(item->text());
+}
+
+void TForm1::BlankImageArea() {
+  Image1->Refresh();
+}
+
+void TForm1::FileListBox1Change() {
+  FrameFileCounter = 0;
+  const QString fileName = FileListBox1FileName();
+  setWindowTitle(captionPrefix_ + fileName);
+  ResetBitmap(Image1->bitmap, 0, 0);
+  BlankImageArea();
+  if (fileName.isEmpty()) return;
+  ResetBigArchive(viewer_.archive);
+  ProbeBigArchive(viewer_.archive, LocalPath(fileName));
+  Button4->setEnabled(viewer_.archive.ready);
+  ShowFile(fileName);
+}
+
+int TForm1::ShowFile(const QString& path) {
+  if (!lanternfish::ShowFile(viewer_, LocalPath(path)).shown()) return 1;
+  const CurrentPicture& picture = viewer_.picture;
+  ResetBitmap(Image1->bitmap, picture.width, picture.height);
+  ResetBitmap(WorkBitmap, picture.width, picture.height);
+  const size_t count = std::min(Image1->bitmap.pixels.size(), picture.pixels.size());
+  // Stream frames are decoded in display order already; cels and IMAG pictures are not.
+  if (viewer_.stream.open) {
+    std::copy_n(picture.pixels.begin(), count, Image1->bitmap.pixels.begin());
+  } else {
+    std::transform(picture.pixels.begin(), picture.pixels.begin() + static_cast<ptrdiff_t>(count),
+                   Image1->bitmap.pixels.begin(), ExchangeRedBlue);
+  }
+  Image1->Refresh();
+  return 0;
+}
+
+void TForm1::Button4Click() {
+  const QString fileName = FileListBox1FileName();
+  if (fileName.isEmpty()) return;
+  ExtractBigArchive(viewer_.archive, LocalPath(fileName));
+  // The new "ext_" folder shows among the subdirectories.
+  FillDirectoryList();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Playback
+
+void TForm1::CopyPictureClearingMarker(Bitmap32& target) const {
+  const CurrentPicture& picture = viewer_.picture;
+  const size_t count = std::min(target.pixels.size(), picture.pixels.size());
+  std::transform(picture.pixels.begin(), picture.pixels.begin() + static_cast<ptrdiff_t>(count),
+                 target.pixels.begin(), [](uint32_t p) { return p & 0x00FFFFFFu; });
+}
+
+void TForm1::Button1Click() {
+  if (NextFrame(viewer_.stream, viewer_.picture) != NextFrameCode::Ok) return;
+  // A stream may change its frame size on the way: the bitmap follows, so the whole frame shows.
+  const CurrentPicture& picture = viewer_.picture;
+  if (Image1->bitmap.width != picture.width || Image1->bitmap.height != picture.height) {
+    ResetBitmap(Image1->bitmap, picture.width, picture.height);
+  }
+  CopyPictureClearingMarker(Image1->bitmap);
+  Image1->Refresh();
+  if (Frame2BMP->isChecked()) {
+    const QString name = FileListBox1FileName() + QStringLiteral("_fr_") +
+                         QString::number(FrameFileCounter) + QStringLiteral(".bmp");
+    if (!SaveOrReport(Image1->bitmap, name)) return;
+    ++FrameFileCounter;
+  }
+}
+
+void TForm1::Button2Click() {
+  viewer_.stream.playing = true;
+}
+
+void TForm1::Button3Click() {
+  viewer_.stream.playing = false;
+}
+
+void TForm1::Timer1Timer() {
+  StreamState& stream = viewer_.stream;
+  if (!stream.playing || !stream.open) {
+    if (Image1->isHidden()) {
+      Image1->show();
+      ClientArea->ClearDrawing();
+    }
+    return;
+  }
+  Image1->hide();
+  if (NoDelay->isChecked()) {
+    stream.delay = 0;
+  } else if (stream.delay > std::numeric_limits<int32_t>::min()) {
+    stream.delay -= 1;
+  }
+  if (stream.delay > 0) return;
+  if (stream.framesPlayed == stream.frameCount) {
+    stream.playing = false;
+    stream.framesPlayed = 0;
+    return;
+  }
+  stream.framesPlayed += 1;
+  // A fetch that decodes nothing still counts and shows the unchanged picture.
+  (void)NextFrame(stream, viewer_.picture);
+
+  const CurrentPicture& picture = viewer_.picture;
+  ResetBitmap(Image1->bitmap, picture.width, picture.height);
+  ResetBitmap(WorkBitmap, picture.width, picture.height);
+  Image1->Refresh();
+  if (picture.pixels.empty() || WorkBitmap.pixels.empty()) return;
+  // Frames taller than the playable rows are neither drawn nor exported while playing.
+  if (picture.height > kPlayableRows) return;
+  CopyPictureClearingMarker(WorkBitmap);
+  ClientArea->DrawBitmap(WorkBitmap, kImageOrigin.x(), kImageOrigin.y());
+  if (Frame2BMP->isChecked()) {
+    Image1->bitmap = WorkBitmap;
+    Image1->Refresh();
+    const QString name = FileListBox1FileName() + QStringLiteral("fr") +
+                         QString::number(FrameFileCounter) + QStringLiteral(".bmp");
+    if (!SaveOrReport(Image1->bitmap, name)) return;
+    ++FrameFileCounter;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menu commands
+
+bool TForm1::SaveOrReport(const Bitmap32& bitmap, const QString& path) {
+  if (SaveBitmapToFile(bitmap, path)) return true;
+  // Playing on would raise the same error on every tick.
+  viewer_.stream.playing = false;
+  if (ShowToolkitError) {
+    ShowToolkitError(QStringLiteral("Cannot create file \"%1\".")
+                         .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+  }
+  return false;
+}
+
+void TForm1::Save1Click() {
+  ResizeBitmap(Image1->bitmap, viewer_.picture.width, viewer_.picture.height);
+  if (!SaveOrReport(Image1->bitmap, FileListBox1FileName() + QStringLiteral(".bmp"))) return;
+  Memo1->AddLine(QStringLiteral("Cel saved as BMP."));
+}
+
+void TForm1::ConvertCurrentDir1Click() {
+  QStringList names;
+  for (int i = 0; i < FileListBox1->count(); ++i) names.append(FileListBox1->item(i)->text());
+  for (const QString& name : names) {
+    if (ShowFile(name) != 0) continue;
+    if (!SaveOrReport(Image1->bitmap, name + QStringLiteral(".bmp"))) return;
+    Memo1->AddLine(name + QStringLiteral(" - Cel saved as BMP."));
+  }
+}
+
+void TForm1::SaveLog1Click() {
+  const std::optional<QString> chosen = RunSaveDialog ? RunSaveDialog() : std::nullopt;
+  if (!chosen || chosen->isEmpty()) return;
+  QString text;
+  for (const QString& line : Memo1->Lines()) text += line + QStringLiteral("\r\n");
+  QSaveFile file(*chosen);
+  if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+    if (ShowToolkitError) {
+      ShowToolkitError(QStringLiteral("Cannot create file \"%1\".")
+                           .arg(QDir::toNativeSeparators(QFileInfo(*chosen).absoluteFilePath())));
+    }
+  }
+}
+
+void TForm1::Memo1DblClick() {
+  Memo1->clear();
+}
+
+void TForm1::Help1Click() {
+  Memo1->clear();
+  for (const QString& line : HelpLines()) Memo1->AddLine(line);
+}
+
+void TForm1::About2Click() {
+  Memo1->clear();
+  for (const QString& line : AboutLines(captionPrefix_)) Memo1->AddLine(line);
+}
+
+}  // namespace lanternfish

@@ -1,0 +1,178 @@
+// The viewer's one window, TForm1: browsing controls, the picture, stream playback, the menu
+// commands and the log memo, over the Qt-free loaders of formats/, stream/, archive/ and show/.
+#pragma once
+
+#include <QImage>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "formats/picture.h"
+#include "show/show_file.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFileDialog;
+class QListWidget;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QTimer;
+
+namespace lanternfish {
+
+// A 32-bit bitmap as the window holds it: words in display order (blue in bits 0-7, green 8-15,
+// red 16-23) with the picture's marker byte on top.
+using Bitmap32 = CurrentPicture;
+
+// Gives the bitmap a new size and drops its old image data: every pixel becomes 0.
+void ResetBitmap(Bitmap32& bitmap, int32_t width, int32_t height);
+// Gives the bitmap a new size, keeping the pixels both sizes share; new pixels are 0.
+void ResizeBitmap(Bitmap32& bitmap, int32_t width, int32_t height);
+// Writes the bitmap as a 32-bit BMP file, each word stored as it is held; false on failure.
+bool SaveBitmapToFile(const Bitmap32& bitmap, const QString& path);
+
+// Image1: shows its bitmap unscaled from the top-left corner, clipped to the control; the rest
+// of the area stays blank (white).
+class ImageControl : public QWidget {
+ public:
+  explicit ImageControl(QWidget* parent);
+  Bitmap32 bitmap;
+  // Redraws the control from its bitmap.
+  void Refresh();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QImage shown_;
+};
+
+// The form's own client area: while Image1 is hidden, playback paints frames straight onto it.
+class FormCanvas : public QWidget {
+ public:
+  explicit FormCanvas(QWidget* parent);
+  void DrawBitmap(const Bitmap32& bitmap, int x, int y);
+  // Forgets what playback painted (the next repaint of the form shows only its controls).
+  void ClearDrawing();
+  const QImage& Drawing() const { return drawing_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QImage drawing_;
+  QPoint drawingAt_;
+};
+
+// Memo1: the log. Its lines are what the text holds, each line ended by a line feed; an empty
+// memo has no lines.
+class MemoControl : public QPlainTextEdit {
+ public:
+  explicit MemoControl(QWidget* parent);
+  QStringList Lines() const;
+  void AddLine(const QString& line);
+  void SetLines(const QStringList& lines);
+  std::function<void()> onDoubleClick;
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // Starts the browsing controls at a directory, or at a file's directory with that file
+  // selected; an empty path keeps the current directory.
+  void OpenAt(const QString& path);
+
+  // Components, by the names of the form.
+  FormCanvas* ClientArea = nullptr;
+  ImageControl* Image1 = nullptr;
+  MemoControl* Memo1 = nullptr;
+  QComboBox* DriveComboBox1 = nullptr;
+  QListWidget* DirectoryListBox1 = nullptr;
+  QListWidget* FileListBox1 = nullptr;
+  QPushButton* Button1 = nullptr;
+  QPushButton* Button2 = nullptr;
+  QPushButton* Button3 = nullptr;
+  QPushButton* Button4 = nullptr;
+  QCheckBox* NoDelay = nullptr;
+  QCheckBox* Frame2BMP = nullptr;
+  QFileDialog* SaveDialog1 = nullptr;
+  QFileDialog* OpenDialog1 = nullptr;
+  QTimer* Timer1 = nullptr;
+  QMenuBar* MainMenu1 = nullptr;
+  QMenu* Command1 = nullptr;
+  QAction* ConvertCurrentDir1 = nullptr;
+  QAction* Save1 = nullptr;
+  QAction* N1 = nullptr;
+  QAction* SaveLog1 = nullptr;
+  QMenu* About1 = nullptr;
+  QAction* Help1 = nullptr;
+  QAction* About2 = nullptr;
+
+  // The second bitmap that playback draws frames through.
+  Bitmap32 WorkBitmap;
+  // Numbers the exported frame files of the selected stream.
+  int32_t FrameFileCounter = 0;
+
+  // Runs SaveDialog1; the chosen path, or nothing when the user cancels. Replaceable so that
+  // the dialog's answer can be supplied without a person.
+  std::function<std::optional<QString>()> RunSaveDialog;
+  // Shows a failure of the toolkit (a file that cannot be written) in a modal error box.
+  std::function<void(const QString&)> ShowToolkitError;
+
+  // Handlers.
+  void DriveComboBox1Change();
+  void DirectoryListBox1Change();
+  void FileListBox1Change();
+  int ShowFile(const QString& path);
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void Button4Click();
+  void Timer1Timer();
+  void Save1Click();
+  void ConvertCurrentDir1Click();
+  void SaveLog1Click();
+  void Memo1DblClick();
+  void Help1Click();
+  void About2Click();
+
+  // The directory the directory list and the file list show.
+  QString Directory() const { return directory_; }
+  // Full path of the file list's selection; empty when nothing is selected.
+  QString FileListBox1FileName() const;
+  // Makes dir the shown and current directory, as choosing it in the directory list does.
+  void ChangeDirectory(const QString& dir);
+
+  ViewerState& Viewer() { return viewer_; }
+
+ private:
+  void CreateComponents();
+  void CreateMenu();
+  void FillDriveBox();
+  void FillDirectoryList();
+  void FillFileList();
+  void BlankImageArea();
+  // Saves a bitmap; on failure shows the toolkit's error and gives false.
+  bool SaveOrReport(const Bitmap32& bitmap, const QString& path);
+  void CopyPictureClearingMarker(Bitmap32& target) const;
+
+  ViewerState viewer_;
+  QString directory_;
+  QString captionPrefix_;
+};
+
+}  // namespace lanternfish
