@@ -1,3 +1,331 @@
-int main() {
+// lanternfish-cli: the viewer's loaders without the window, for scripts and servers. Converts
+// pictures to the same BMP files the window saves, reports what a file is recognised as, unpacks
+// BIG archives and writes the frames of a stream.
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "archive/big_archive.h"
+#include "formats/bmp_writer.h"
+#include "show/show_file.h"
+
+namespace lanternfish {
+
+namespace {
+
+constexpr const char* kVersion = "lanternfish-cli 0.0.7";
+
+constexpr const char* kUsage =
+    "Usage: lanternfish-cli COMMAND ARGUMENTS\n"
+    "\n"
+    "Commands:\n"
+    "  convert PATH...      convert every file a loader accepts (CEL, IMAG, banner, the first\n"
+    "                       frame of a stream) to NAME.bmp beside it; a directory converts the\n"
+    "                       files it holds (not its subdirectories)\n"
+    "  info FILE...         show what each file is recognised as, its size and the loaders' codes\n"
+    "  extract ARCHIVE...   unpack BIG archives into the folder ext_NAME beside each archive\n"
+    "  frames STREAM [--count N] [--out DIR]\n"
+    "                       write the frames of a stream as NAME_fr_K.bmp (K from 0), N frames\n"
+    "                       (default: the count its film header gives), into DIR (default: beside\n"
+    "                       the stream)\n"
+    "  --help               show this text\n"
+    "  --version            show the version\n"
+    "\n"
+    "Exit status: 0 when everything asked for succeeded; 1 when a file named on the command line\n"
+    "was not accepted, or some output could not be written; 2 for a usage error.\n";
+
+int UsageError(const char* message) {
+  std::fprintf(stderr, "lanternfish-cli: %s\n", message);
+  std::fputs("Try 'lanternfish-cli --help'.\n", stderr);
   return 2;
+}
+
+// The files of a directory in name order, taken before anything is written into it.
+std::vector<std::string> DirectoryFiles(const std::string& directory) {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
+       it.increment(error)) {
+    std::error_code kindError;
+    if (it->is_regular_file(kindError)) files.push_back(it->path().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Shows one file and saves it as the window's "Save" would. Returns false when it was shown but
+// could not be written.
+bool ConvertFile(ViewerState& viewer, const std::string& path, bool& converted) {
+  const ShowResult shown = ShowFile(viewer, path);
+  converted = false;
+  if (!shown.shown()) return true;
+  const std::string target = path + ".bmp";
+  if (!WriteBmp(viewer.picture, target, shown.streamFrame())) {
+    std::fprintf(stderr, "lanternfish-cli: %s: cannot write %s: %s\n", path.c_str(), target.c_str(),
+                 std::strerror(errno));
+    return false;
+  }
+  converted = true;
+  std::printf("%s - Cel saved as BMP.\n", path.c_str());
+  return true;
+}
+
+int Convert(const std::vector<std::string>& paths) {
+  ViewerState viewer;
+  size_t converted = 0;
+  size_t examined = 0;
+  bool failed = false;
+  for (const std::string& path : paths) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+      // In a directory, files no loader accepts are simply not pictures.
+      for (const std::string& file : DirectoryFiles(path)) {
+        bool done = false;
+        ++examined;
+        if (!ConvertFile(viewer, file, done)) failed = true;
+        if (done) ++converted;
+      }
+      continue;
+    }
+    bool done = false;
+    ++examined;
+    if (!ConvertFile(viewer, path, done)) failed = true;
+    if (done) {
+      ++converted;
+    } else {
+      std::fprintf(stderr, "lanternfish-cli: %s: not converted (no loader accepts it)\n",
+                   path.c_str());
+      failed = true;
+    }
+  }
+  CloseStream(viewer.stream);
+  std::printf("Converted %zu of %zu files.\n", converted, examined);
+  return failed ? 1 : 0;
+}
+
+const char* CelCodeText(CelResult code) {
+  switch (code) {
+    case CelResult::Loaded:
+      return "loaded";
+    case CelResult::CannotOpen:
+      return "cannot open";
+    case CelResult::TooLong:
+      return "longer than 100,000,000 bytes";
+    case CelResult::NotACel:
+      return "no \"CCB \" at the start";
+    case CelResult::NoPixelData:
+      return "no \"PDAT\"";
+    case CelResult::BadSize:
+      return "bad size";
+  }
+  return "";
+}
+
+const char* ImagCodeText(ImagResult code) {
+  switch (code) {
+    case ImagResult::Loaded:
+      return "loaded";
+    case ImagResult::CannotOpen:
+      return "cannot open";
+    case ImagResult::TooLong:
+      return "longer than 100,000,000 bytes";
+    case ImagResult::NotAnImage:
+      return "no \"IMAG\" with \"PDAT\" and no banner signature";
+    case ImagResult::BadSize:
+      return "bad size";
+  }
+  return "";
+}
+
+bool Info(ViewerState& viewer, const std::string& path) {
+  std::error_code error;
+  const auto length = std::filesystem::file_size(path, error);
+  if (error) {
+    std::printf("%s: cannot open\n", path.c_str());
+    return false;
+  }
+  ResetBigArchive(viewer.archive);
+  ProbeBigArchive(viewer.archive, path);
+  const ShowResult shown = ShowFile(viewer, path);
+  const CurrentPicture& picture = viewer.picture;
+
+  std::printf(
+      "%s: %ju bytes, %s", path.c_str(), static_cast<uintmax_t>(length),
+      shown.celUnsupportedDepth ? "cel of an unsupported depth" : ShownKindName(shown.kind));
+  if (shown.shown() || shown.celUnsupportedDepth) {
+    std::printf(" %d x %d", picture.width, picture.height);
+  }
+  if (shown.kind == ShownKind::Cel || shown.celUnsupportedDepth) {
+    const CelState& cel = viewer.cel;
+    std::printf(", DepthCode %u (%d bits per pixel), %s, %s", cel.depthCode(),
+                CelBitsPerPixel(cel.depthCode()), cel.packed() ? "packed" : "unpacked",
+                cel.uncoded() ? "uncoded" : "coded");
+  }
+  if (shown.kind == ShownKind::Stream) {
+    std::printf(", %d frames", viewer.stream.frameCount);
+  }
+  if (viewer.archive.ready) {
+    std::printf(", BIG archive of %zu packed files", viewer.archive.items.Count() - 1);
+  }
+  std::printf("\n  LoadCel %d (%s)", static_cast<int>(shown.celCode), CelCodeText(shown.celCode));
+  if (shown.celCode == CelResult::Loaded && !shown.celUnsupportedDepth) {
+    std::printf(", DecodeCel %d", static_cast<int>(shown.decodeCode));
+  }
+  if (shown.imagTried) {
+    std::printf(", LoadImag %d (%s)", static_cast<int>(shown.imagCode),
+                ImagCodeText(shown.imagCode));
+  }
+  if (shown.streamTried) std::printf(", OpenStream %d", static_cast<int>(shown.streamCode));
+  std::printf("\n");
+  CloseStream(viewer.stream);
+  return shown.shown() || viewer.archive.ready;
+}
+
+int InfoAll(const std::vector<std::string>& paths) {
+  ViewerState viewer;
+  bool failed = false;
+  for (const std::string& path : paths) {
+    if (!Info(viewer, path)) failed = true;
+  }
+  return failed ? 1 : 0;
+}
+
+int Extract(const std::vector<std::string>& paths) {
+  BigArchiveState archive;
+  bool failed = false;
+  for (const std::string& path : paths) {
+    ResetBigArchive(archive);
+    ProbeBigArchive(archive, path);
+    if (!archive.ready) {
+      std::fprintf(stderr, "lanternfish-cli: %s: not a BIG archive\n", path.c_str());
+      failed = true;
+      continue;
+    }
+    const BigExtractSummary summary = ExtractBigArchive(archive, path);
+    if (!summary.attempted) {
+      std::fprintf(stderr, "lanternfish-cli: %s: cannot open\n", path.c_str());
+      failed = true;
+      continue;
+    }
+    std::printf("%s: %zu of %zu items extracted to %s\n", path.c_str(), summary.itemsWritten,
+                archive.items.Count(), summary.folder.c_str());
+    if (summary.itemsSkipped > 0) failed = true;
+  }
+  return failed ? 1 : 0;
+}
+
+int Frames(const std::string& path, long long count, const std::string& outDir) {
+  ViewerState viewer;
+  const OpenStreamCode opened = OpenStream(viewer.stream, viewer.picture, path);
+  if (opened != OpenStreamCode::Ok) {
+    std::fprintf(stderr, "lanternfish-cli: %s: not a stream (OpenStream %d)\n", path.c_str(),
+                 static_cast<int>(opened));
+    return 1;
+  }
+  const long long wanted = count >= 0 ? count : viewer.stream.frameCount;
+  const std::filesystem::path source(path);
+  const std::filesystem::path folder =
+      outDir.empty() ? source.parent_path() : std::filesystem::path(outDir);
+  const std::string stem = source.filename().string();
+
+  // The first frame comes with the opening; each later one from a successful step, in the order
+  // the walk gives them. A walk that keeps failing (a stream that runs round without frames)
+  // ends after a bounded number of steps.
+  long long written = 0;
+  long long steps = 0;
+  const long long maxSteps = wanted * 4 + 8;
+  bool failed = false;
+  bool haveFrame = true;
+  while (written < wanted) {
+    if (!haveFrame) {
+      if (steps++ >= maxSteps) break;
+      haveFrame = NextFrame(viewer.stream, viewer.picture) == NextFrameCode::Ok;
+      continue;
+    }
+    haveFrame = false;
+    const std::string target =
+        (folder / (stem + "_fr_" + std::to_string(written) + ".bmp")).string();
+    if (!WriteBmp(viewer.picture, target, true)) {
+      std::fprintf(stderr, "lanternfish-cli: cannot write %s: %s\n", target.c_str(),
+                   std::strerror(errno));
+      failed = true;
+      break;
+    }
+    ++written;
+  }
+  CloseStream(viewer.stream);
+  std::printf("%s: %lld frames written\n", path.c_str(), written);
+  if (written < wanted) {
+    std::fprintf(stderr, "lanternfish-cli: %s: only %lld of %lld frames could be decoded\n",
+                 path.c_str(), written, wanted);
+    failed = true;
+  }
+  return failed ? 1 : 0;
+}
+
+int FramesCommand(const std::vector<std::string>& args) {
+  std::string stream;
+  std::string outDir;
+  long long count = -1;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--count" || arg == "--out") {
+      if (i + 1 >= args.size()) return UsageError("option needs a value");
+      const std::string& value = args[++i];
+      if (arg == "--out") {
+        outDir = value;
+        continue;
+      }
+      const auto parsed = std::from_chars(value.data(), value.data() + value.size(), count);
+      if (parsed.ec != std::errc() || parsed.ptr != value.data() + value.size() || count < 0 ||
+          count > 100000000) {
+        return UsageError("--count needs a number from 0 to 100000000");
+      }
+    } else if (arg.starts_with("--")) {
+      return UsageError("unknown option");
+    } else if (stream.empty()) {
+      stream = arg;
+    } else {
+      return UsageError("frames takes one stream");
+    }
+  }
+  if (stream.empty()) return UsageError("frames needs a stream");
+  return Frames(stream, count, outDir);
+}
+
+int Run(int argc, char** argv) {
+  if (argc < 2) return UsageError("no command given");
+  const std::string_view command = argv[1];
+  if (command == "--help" || command == "-h") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (command == "--version") {
+    std::printf("%s\n", kVersion);
+    return 0;
+  }
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  if (command == "frames") return FramesCommand(args);
+  if (command != "convert" && command != "info" && command != "extract") {
+    return UsageError("unknown command");
+  }
+  if (args.empty()) return UsageError("no files given");
+  if (command == "convert") return Convert(args);
+  if (command == "info") return InfoAll(args);
+  return Extract(args);
+}
+
+}  // namespace
+
+}  // namespace lanternfish
+
+int main(int argc, char** argv) {
+  return lanternfish::Run(argc, argv);
 }
