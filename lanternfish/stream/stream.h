@@ -1,11 +1,15 @@
 // Stream files: the chunk walk to the film header and from frame to frame, decoding each frame's
-// Cinepak data into the CurrentPicture.
+// Cinepak data into the CurrentPicture. The file stays open between frames.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "formats/picture.h"
+#include "stream/cinepak.h"
 
 namespace lanternfish {
 
@@ -19,25 +23,40 @@ enum class OpenStreamCode : int {
   FirstFrameFailed = 7,
 };
 
-// Other values than these carry the Cinepak decoder's non-zero result.
+// Values above these carry the Cinepak decoder's non-zero result (which shares 2 to 4 with the
+// walk's own codes).
 enum class NextFrameCode : int {
   Ok = 0,
   NotOpen = 1,
   NoFilmChunk = 2,
   ChunkTooLarge = 3,
   NotAFrame = 4,
+  StripHeaderPastEnd = 5,  // from the decoder
+  StripOutsideFrame = 8,   // from the decoder
 };
 
-struct CinepakDecoder;
+struct StreamFileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Frame sides above this are not allocated; a header that asks for more is not used.
+constexpr int32_t kMaxFrameSide = 4096;
+// Film chunks above this size are not read.
+constexpr uint32_t kFilmChunkLimit = 1000000;
 
 // The open stream between frames; one instance, reset by CloseStream.
 struct StreamState {
   bool open = false;
-  // (the stream walk adds the open file, positions, length and its decoder here)
-  int32_t frameCount = 100;   // from the film header
-  int32_t framesPlayed = 0;   // frames shown since playing started
-  bool playing = false;       // set by "->", cleared by "X"
-  int32_t delay = 0;          // remaining ticks of the shown frame
+  std::unique_ptr<std::FILE, StreamFileCloser> file;
+  uint64_t firstPosition = 0;    // where the walk starts again after the end of the file
+  uint64_t currentPosition = 0;  // the chunk handled last
+  uint64_t length = 0;           // of the file
+  int32_t frameCount = 100;      // from the film header
+  int32_t framesPlayed = 0;      // frames shown since playing started
+  bool playing = false;          // set by "->", cleared by "X"
+  int32_t delay = 0;             // remaining ticks of the shown frame
+  std::unique_ptr<CinepakDecoder> decoder;
+  std::vector<uint8_t> chunk;  // the film chunk being decoded, kept to be reused
 };
 
 OpenStreamCode OpenStream(StreamState& stream, CurrentPicture& picture, const std::string& path);
