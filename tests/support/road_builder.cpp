@@ -1,8 +1,10 @@
 #include "support/road_builder.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -140,6 +142,40 @@ std::string ScratchDirectory::text(const std::string& name) const {
 bool ScratchDirectory::exists(const std::string& name) const {
   std::error_code error;
   return std::filesystem::exists(path_ + "/" + name, error);
+}
+
+namespace {
+std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+}  // namespace
+
+ProgramResult RunTrackloom(const std::vector<std::string>& arguments) {
+  ProgramResult result;
+  const char* binary = std::getenv("TRACKLOOM_BIN");
+  if (binary == nullptr) return result;
+  char errName[] = "/tmp/trackloom-stderr-XXXXXX";
+  const int errFd = ::mkstemp(errName);
+  if (errFd < 0) return result;
+  ::close(errFd);
+
+  std::string command = ShellQuoted(binary);
+  for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
+  command += " </dev/null 2>" + ShellQuoted(errName);
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe != nullptr) {
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    if (status != -1 && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  }
+  std::ifstream err(errName, std::ios::binary);
+  result.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+  std::remove(errName);
+  return result;
 }
 
 }  // namespace support

@@ -64,4 +64,15 @@ class ScratchDirectory {
   std::string previous_;
 };
 
+// The outcome of running the built converter.
+struct ProgramResult {
+  int exitCode = -1;  // -1 when it did not end normally
+  std::string out;    // standard output
+  std::string err;    // standard error
+};
+
+// Runs the converter named by the environment variable TRACKLOOM_BIN in the current directory with
+// the given arguments, standard input at end of file.
+ProgramResult RunTrackloom(const std::vector<std::string>& arguments);
+
 }  // namespace support

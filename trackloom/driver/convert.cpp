@@ -56,6 +56,12 @@ bool LoadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
 
 }  // namespace
 
+void SetRunContext(Run& run, const std::string& argument) {
+  run.TrackName = argument.substr(0, 8);
+  run.TrackPrefix = argument.substr(0, 3);
+  run.PacketFileName = run.TrackPrefix + "_PKT_000";
+}
+
 void OutputReset(Run& run) {
   for (const ResetFile& file : kResetFiles) TruncateFile(run.Outputs, file.name, file.binary);
   run.RoadLineCounter = -1;
@@ -90,10 +96,7 @@ int TrackloomMain(int argc, char** argv) {
   for (const char* directory : kOutputDirectories) created = MakeDirectory(directory);
   if (created) std::printf("Directories created\n");
 
-  const std::string argument = argv[1];
-  run->TrackName = argument.substr(0, 8);
-  run->TrackPrefix = argument.substr(0, 3);
-  run->PacketFileName = run->TrackPrefix + "_PKT_000";
+  SetRunContext(*run, argv[1]);
 
   std::printf("Trying to open %s \n", run->TrackName.c_str());
   if (!LoadWholeFile(run->TrackName, run->TrackFile)) {

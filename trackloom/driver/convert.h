@@ -8,6 +8,10 @@ namespace trackloom {
 
 struct Run;
 
+// Derives TrackName (first 8 characters of the argument), TrackPrefix (first 3) and
+// PacketFileName (TrackPrefix + "_PKT_000").
+void SetRunContext(Run& run, const std::string& argument);
+
 // Empties the sixteen appended-to outputs and clears the scratch records.
 void OutputReset(Run& run);
 

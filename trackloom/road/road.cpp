@@ -96,11 +96,12 @@ void WriteFlagName(OutputFile& file, const char* keyword, int32_t f0, int32_t f1
 void WriteRoadRecord(Run& run, RoadFiles& files, const VirtRdRecord& record, int n) {
   const int j = n + 1;
 
-  // The centre in OBJ axes (east, height, negated third axis); negating the double keeps the
-  // most negative stored value from overflowing.
+  // The centre in OBJ axes (east, height, negated third axis). The third axis is negated as an
+  // integer, so 0 stays 0 rather than -0, but in 64 bits so the most negative value cannot
+  // overflow.
   const double east = record.PosX / 1000000.0;
   const double height = record.PosY / 1000000.0;
-  const double third = -(static_cast<double>(record.PosZ) / 1000000.0);
+  const double third = static_cast<double>(-static_cast<int64_t>(record.PosZ)) / 1000000.0;
   run.Road.RoadCentres[static_cast<size_t>(n)] = {
       static_cast<float>(east), static_cast<float>(third), static_cast<float>(height)};
 
