@@ -91,7 +91,7 @@ TEST(Program, RunContextTakesEightAndThreeCharacters) {
       {"AB", "AB", "AB", "AB_PKT_000"},
   };
   for (const Case& c : cases) {
-    auto run = std::make_unique<Run>();
+    auto run = std::make_unique<trackloom::Run>();
     SetRunContext(*run, c.argument);
     EXPECT_EQ(run->TrackName, c.name);
     EXPECT_EQ(run->TrackPrefix, c.prefix);
@@ -154,7 +154,7 @@ TEST(OutputReset, EmptiesTheSixteenFilesAndClearsTheScratchRecords) {
   ScratchDirectory directory;
   for (const char* name : kResetFiles) ASSERT_TRUE(support::WriteFile(name, {'o', 'l', 'd'}));
   ASSERT_TRUE(support::WriteFile("VirtRdVergesAndBarriers.txt", {'k', 'e', 'p', 't'}));
-  auto run = std::make_unique<Run>();
+  auto run = std::make_unique<trackloom::Run>();
   ASSERT_TRUE(run->Work.allocate());
   run->RoadLineCounter = 41;
   run->Work.road.record<VirtRdRecord>().PosX = 7;
