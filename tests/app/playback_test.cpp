@@ -1,0 +1,264 @@
+// Stepping and playing streams: ">" , "->", "X", the timer's pacing by frame durations, NoDelay,
+// the stop after the frame count, the row limit of playing, and "Frames to BMP" with its numbering.
+#include <QCheckBox>
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "app/fixtures.h"
+#include "app/unit1.h"
+
+using lanternfish::TForm1;
+using namespace apptest;
+
+namespace {
+
+struct Window {
+  explicit Window(const QString& dir) {
+    form = std::make_unique<TForm1>();
+    // Ticks are delivered by the tests, one call at a time.
+    form->Timer1->stop();
+    form->ShowToolkitError = [this](const QString& message) { errors.append(message); };
+    form->ChangeDirectory(dir);
+  }
+  bool select(const QString& name) {
+    const auto found = form->FileListBox1->findItems(name, Qt::MatchExactly);
+    if (found.isEmpty()) return false;
+    form->FileListBox1->setCurrentItem(found.first());
+    return true;
+  }
+  void step() { QTest::mouseClick(form->Button1, Qt::LeftButton); }
+  void ticks(int n) {
+    for (int i = 0; i < n; ++i) form->Timer1Timer();
+  }
+  int32_t fetched() const { return form->Viewer().stream.framesPlayed; }
+  bool playing() const { return form->Viewer().stream.playing; }
+  // What the form shows at (8, 8) while Image1 is hidden.
+  QRgb formPixel(int x, int y) const { return form->ClientArea->grab().toImage().pixel(x, y); }
+  std::unique_ptr<TForm1> form;
+  QStringList errors;
+};
+
+// Grey of every pixel of a saved frame, or -1 when the file is missing or not uniform grey with
+// top byte 0.
+int FrameGrey(const QString& path) {
+  const Bmp bmp = ReadBmp(path);
+  if (!bmp.ok || bmp.pixels.empty()) return -1;
+  const uint32_t first = bmp.pixels[0];
+  for (uint32_t p : bmp.pixels) {
+    if (p != first) return -1;
+  }
+  if (first != GreyPixel(static_cast<uint8_t>(first & 0xFF))) return -1;
+  return static_cast<int>(first & 0xFF);
+}
+
+QStringList Bmps(const QString& dir) {
+  return QDir(dir).entryList({"*.bmp"}, QDir::Files, QDir::Name);
+}
+
+}  // namespace
+
+class PlaybackTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { startDir_ = QDir::currentPath(); }
+  void cleanup() { QDir::setCurrent(startDir_); }
+
+  void steppingWritesNumberedFramesAndRestartsAfterReselection() {
+    QTemporaryDir dir;
+    QVERIFY(
+        WriteFile(dir.filePath("intro.stream"), CinepakStream(8, 4, 3, {{0x10}, {0x20}, {0x30}})));
+    QVERIFY(WriteFile(dir.filePath("other.txt"), {'x'}));
+    Window w(dir.path());
+    QVERIFY(w.select("intro.stream"));
+    w.form->Frame2BMP->setChecked(true);
+    // Frames 2 and 3, the header met after the wrap (nothing drawn or written), frame 1.
+    for (int i = 0; i < 4; ++i) w.step();
+    const QString base = dir.filePath("intro.stream");
+    QCOMPARE(Bmps(dir.path()), (QStringList{"intro.stream_fr_0.bmp", "intro.stream_fr_1.bmp",
+                                            "intro.stream_fr_2.bmp"}));
+    QCOMPARE(FrameGrey(base + "_fr_0.bmp"), 0x20);
+    QCOMPARE(FrameGrey(base + "_fr_1.bmp"), 0x30);
+    QCOMPARE(FrameGrey(base + "_fr_2.bmp"), 0x10);
+    QCOMPARE(w.form->FrameFileCounter, 3);
+    QCOMPARE(w.form->Image1->bitmap.pixels[0], GreyPixel(0x10));
+
+    // Another selection and back: numbering starts at 0 again and overwrites.
+    QVERIFY(WriteFile(base + "_fr_0.bmp", {'o', 'l', 'd'}));
+    QVERIFY(w.select("other.txt"));
+    QCOMPARE(w.form->FrameFileCounter, 0);
+    QVERIFY(w.select("intro.stream"));
+    w.step();
+    QCOMPARE(FrameGrey(base + "_fr_0.bmp"), 0x20);
+    QCOMPARE(w.form->FrameFileCounter, 1);
+
+    // Playing on continues the same counter under the playing name.
+    w.form->NoDelay->setChecked(true);
+    QTest::mouseClick(w.form->Button2, Qt::LeftButton);
+    w.ticks(1);
+    QCOMPARE(FrameGrey(base + "fr1.bmp"), 0x30);
+    QCOMPARE(w.form->FrameFileCounter, 2);
+    QVERIFY(w.errors.isEmpty());
+  }
+
+  void steppingWithoutAStreamDoesNothing() {
+    QTemporaryDir dir;
+    QVERIFY(WriteFile(dir.filePath("a.cel"), UnpackedCel16(4, 2)));
+    Window w(dir.path());
+    QVERIFY(w.select("a.cel"));
+    w.form->Frame2BMP->setChecked(true);
+    const auto before = w.form->Image1->bitmap.pixels;
+    w.step();
+    QCOMPARE(w.form->Image1->bitmap.pixels, before);
+    QCOMPARE(Bmps(dir.path()), QStringList());
+    QTest::mouseClick(w.form->Button2, Qt::LeftButton);
+    w.ticks(3);
+    QVERIFY(!w.form->Image1->isHidden());
+    QCOMPARE(w.form->Image1->bitmap.pixels, before);
+  }
+
+  void playingStopsAfterTheFrameCountAndPlaysOnFromThere() {
+    QTemporaryDir dir;
+    QVERIFY(WriteFile(dir.filePath("s"), CinepakStream(8, 4, 3, {{0x10}, {0x20}, {0x30}})));
+    Window w(dir.path());
+    QVERIFY(w.select("s"));
+    w.form->NoDelay->setChecked(true);
+    w.form->Button2Click();
+    w.ticks(1);
+    QVERIFY(w.form->Image1->isHidden());
+    QCOMPARE(w.formPixel(8, 8), qRgb(0x20, 0x20, 0x20));  // drawn on the form at (8, 8)
+    QCOMPARE(w.formPixel(15, 11), qRgb(0x20, 0x20, 0x20));
+    w.ticks(2);
+    QCOMPARE(w.fetched(), 3);
+    QVERIFY(w.playing());
+    w.ticks(1);  // the fetch count is reached
+    QVERIFY(!w.playing());
+    QCOMPARE(w.fetched(), 0);
+    QVERIFY(w.form->Image1->isHidden());
+    w.ticks(1);  // the first tick that finds playing off shows Image1 again
+    QVERIFY(!w.form->Image1->isHidden());
+
+    w.form->Button2Click();
+    w.ticks(3);
+    QCOMPARE(w.fetched(), 3);
+    w.ticks(1);
+    QVERIFY(!w.playing());
+  }
+
+  void stopButtonEndsPlaying() {
+    QTemporaryDir dir;
+    QVERIFY(WriteFile(dir.filePath("s"), CinepakStream(8, 4, 3, {{0x10}, {0x20}})));
+    Window w(dir.path());
+    QVERIFY(w.select("s"));
+    w.form->NoDelay->setChecked(true);
+    QTest::mouseClick(w.form->Button2, Qt::LeftButton);
+    w.ticks(1);
+    QTest::mouseClick(w.form->Button3, Qt::LeftButton);
+    QVERIFY(!w.playing());
+    w.ticks(2);
+    QCOMPARE(w.fetched(), 1);
+    QVERIFY(!w.form->Image1->isHidden());
+  }
+
+  // A frame stays for as many ticks as its duration, unless NoDelay is checked.
+  void pacing_data() {
+    QTest::addColumn<uint32_t>("duration");
+    QTest::addColumn<bool>("noDelay");
+    QTest::addColumn<QList<int>>("fetchedAfterEachTick");
+    QTest::newRow("duration 3") << 3u << false << QList<int>{0, 0, 1, 1, 1, 2};
+    QTest::newRow("duration 1") << 1u << false << QList<int>{1, 2, 3, 4};
+    QTest::newRow("duration 0") << 0u << false << QList<int>{1, 2, 3};
+    QTest::newRow("duration 30, NoDelay") << 30u << true << QList<int>{1, 2, 3};
+    QList<int> thirty(29, 0);
+    thirty << 1;
+    QTest::newRow("duration 30") << 30u << false << thirty;
+  }
+  void pacing() {
+    QFETCH(uint32_t, duration);
+    QFETCH(bool, noDelay);
+    QFETCH(QList<int>, fetchedAfterEachTick);
+    QTemporaryDir dir;
+    std::vector<StreamFrame> frames(6, StreamFrame{0x40, duration});
+    QVERIFY(WriteFile(dir.filePath("s"), CinepakStream(8, 4, 100, frames)));
+    Window w(dir.path());
+    QVERIFY(w.select("s"));
+    w.form->NoDelay->setChecked(noDelay);
+    w.form->Button2Click();
+    QList<int> fetched;
+    for (qsizetype i = 0; i < fetchedAfterEachTick.size(); ++i) {
+      w.ticks(1);
+      fetched.append(w.fetched());
+    }
+    QCOMPARE(fetched, fetchedAfterEachTick);
+  }
+
+  void tallFramesAreNotDrawnByPlayingButByStepping() {
+    QTemporaryDir dir;
+    QVERIFY(WriteFile(dir.filePath("tall"), CinepakStream(8, 244, 5, {{0x50}, {0x60}, {0x70}})));
+    QVERIFY(WriteFile(dir.filePath("fits"), CinepakStream(8, 241, 5, {{0x50}, {0x60}})));
+    Window w(dir.path());
+    QVERIFY(w.select("tall"));
+    w.form->Frame2BMP->setChecked(true);
+    w.form->NoDelay->setChecked(true);
+    w.form->Button2Click();
+    w.ticks(1);
+    QCOMPARE(w.fetched(), 1);
+    QVERIFY(w.form->ClientArea->Drawing().isNull());
+    QCOMPARE(w.form->Image1->bitmap.pixels, std::vector<uint32_t>(8 * 244, 0u));  // blank
+    QCOMPARE(Bmps(dir.path()), QStringList());
+    w.form->Button3Click();
+    w.step();  // ">" still draws it
+    QCOMPARE(w.form->Image1->bitmap.height, 244);
+    QCOMPARE(w.form->Image1->bitmap.pixels.back(), GreyPixel(0x70));
+    QCOMPARE(Bmps(dir.path()), QStringList{"tall_fr_0.bmp"});
+
+    QVERIFY(w.select("fits"));
+    w.form->Button2Click();
+    w.ticks(1);
+    QCOMPARE(w.form->ClientArea->Drawing().height(), 241);
+    QCOMPARE(FrameGrey(dir.filePath("fitsfr0.bmp")), 0x60);
+  }
+
+  void steppingFollowsAChangeOfFrameSize() {
+    QTemporaryDir dir;
+    Bytes file = CinepakStream(8, 4, 2, {{0x10}});
+    const Bytes larger = CinepakStream(16, 8, 2, {{0x90}});
+    file.insert(file.end(), larger.begin(), larger.end());
+    QVERIFY(WriteFile(dir.filePath("s"), file));
+    Window w(dir.path());
+    QVERIFY(w.select("s"));
+    QCOMPARE(w.form->Image1->bitmap.width, 8);
+    w.step();  // the second film header: nothing decoded
+    QCOMPARE(w.form->Image1->bitmap.width, 8);
+    w.step();
+    QCOMPARE(w.form->Image1->bitmap.width, 16);
+    QCOMPARE(w.form->Image1->bitmap.height, 8);
+    QCOMPARE(w.form->Image1->bitmap.pixels.back(), GreyPixel(0x90));
+  }
+
+  void aFrameThatCannotBeSavedStopsPlayingWithOneError() {
+    QTemporaryDir dir;
+    QVERIFY(WriteFile(dir.filePath("s"), CinepakStream(8, 4, 50, {{0x10}, {0x20}})));
+    QVERIFY(QDir(dir.path()).mkdir("sfr0.bmp"));
+    Window w(dir.path());
+    QVERIFY(w.select("s"));
+    w.form->Frame2BMP->setChecked(true);
+    w.form->NoDelay->setChecked(true);
+    w.form->Button2Click();
+    w.ticks(5);
+    QCOMPARE(w.errors.size(), 1);
+    QVERIFY(!w.playing());
+    QCOMPARE(w.form->FrameFileCounter, 0);
+  }
+
+ private:
+  QString startDir_;
+};
+
+QTEST_MAIN(PlaybackTest)
+#include "playback_test.moc"

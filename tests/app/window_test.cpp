@@ -1,0 +1,458 @@
+// The window driven through its real widgets: layout and texts, browsing, what each kind of file
+// shows, the dispatch order, "Save", "Convert Current Dir", "Save Log", "Help", "About", the memo.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "app/fixtures.h"
+#include "app/texts.h"
+#include "app/unit1.h"
+
+using lanternfish::TForm1;
+using namespace apptest;
+
+namespace {
+
+// A window on a fresh directory; errors the toolkit would show in a box are collected instead.
+struct Window {
+  explicit Window(const QString& dir) {
+    form = std::make_unique<TForm1>();
+    form->Timer1->stop();
+    form->ShowToolkitError = [this](const QString& message) { errors.append(message); };
+    form->ChangeDirectory(dir);
+  }
+  bool select(const QString& name) {
+    const auto found = form->FileListBox1->findItems(name, Qt::MatchExactly);
+    if (found.isEmpty()) return false;
+    form->FileListBox1->setCurrentItem(found.first());
+    return true;
+  }
+  // What Image1 shows at (x, y) on screen.
+  QRgb shown(int x, int y) const { return form->Image1->grab().toImage().pixel(x, y); }
+  std::unique_ptr<TForm1> form;
+  QStringList errors;
+};
+
+QStringList FileNames(const QString& dir) {
+  return QDir(dir).entryList(QDir::Files, QDir::Name);
+}
+
+}  // namespace
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { startDir_ = QDir::currentPath(); }
+  void cleanup() { QDir::setCurrent(startDir_); }
+
+  void layoutNamesCaptionsAndPlaces() {
+    QTemporaryDir dir;
+    Window w(dir.path());
+    TForm1& f = *w.form;
+    QCOMPARE(f.ClientArea->size(), QSize(733, 564));
+    const struct {
+      const char* name;
+      QRect place;
+    } places[] = {
+        {"Image1", {8, 8, 320, 240}},           {"Memo1", {8, 264, 422, 289}},
+        {"DriveComboBox1", {436, 8, 289, 19}},  {"DirectoryListBox1", {436, 32, 289, 201}},
+        {"FileListBox1", {436, 240, 289, 313}}, {"Button1", {363, 8, 41, 25}},
+        {"Button2", {363, 40, 41, 25}},         {"Button3", {363, 72, 41, 25}},
+        {"Button4", {355, 104, 57, 25}},        {"NoDelay", {335, 144, 59, 17}},
+        {"Frame2BMP", {335, 163, 97, 17}},
+    };
+    for (const auto& p : places) {
+      auto* widget = f.findChild<QWidget*>(QString::fromLatin1(p.name));
+      QVERIFY2(widget != nullptr, p.name);
+      QCOMPARE(widget->parentWidget(), f.ClientArea);
+      QCOMPARE(widget->geometry(), p.place);
+    }
+    QCOMPARE(f.Button1->text(), QStringLiteral(">"));
+    QCOMPARE(f.Button2->text(), QStringLiteral("->"));
+    QCOMPARE(f.Button3->text(), QStringLiteral("X"));
+    QCOMPARE(f.Button4->text(), QStringLiteral("Extract"));
+    QCOMPARE(f.NoDelay->text(), QStringLiteral("NoDelay"));
+    QCOMPARE(f.Frame2BMP->text(), QStringLiteral("Frames to BMP"));
+    QVERIFY(!f.Button4->isEnabled());
+    QVERIFY(!f.NoDelay->isChecked());
+    QVERIFY(!f.Frame2BMP->isChecked());
+    QCOMPARE(f.windowTitle(), QStringLiteral("Lanternfish 0.0.7 "));
+    QVERIFY(f.SaveDialog1 != nullptr && f.OpenDialog1 != nullptr);
+
+    // The menu bar: "Command" with its four entries, an empty "Options", "Help", "About".
+    QStringList bar;
+    for (QAction* a : f.MainMenu1->actions()) bar.append(a->text());
+    QCOMPARE(bar, (QStringList{"Command", "Options", "Help", "About"}));
+    QStringList command;
+    for (QAction* a : f.Command1->actions()) command.append(a->isSeparator() ? "-" : a->text());
+    QCOMPARE(command, (QStringList{"Convert Current Dir", "Save", "-", "Save Log"}));
+    QVERIFY(f.About1->actions().isEmpty());
+    QCOMPARE(f.Memo1->Lines(), lanternfish::MemoInitialLines());
+  }
+
+  void timerRunsEveryTenMillisecondsFromTheStart() {
+    TForm1 f;
+    QVERIFY(f.Timer1->isActive());
+    QCOMPARE(f.Timer1->interval(), 10);
+  }
+
+  void memoInitialLines() {
+    const QStringList lines = lanternfish::MemoInitialLines();
+    QCOMPARE(lines.size(), 11);
+    QCOMPARE(lines[0], QStringLiteral("If you find some bugs - you can write to the forum topic:"));
+    QCOMPARE(lines[2], QStringLiteral("or mail to:"));
+    QVERIFY(lines[3].contains(u'@'));
+    QCOMPARE(lines[4], QString());
+    QCOMPARE(lines[5], QStringLiteral("Настоятельно рекомендуется прочитать Help :)"));
+    QCOMPARE(lines[6], QString());
+    QCOMPARE(lines[7], QStringLiteral("По возникающим вопросам обращайтесь на форум:"));
+    QVERIFY(lines[8].startsWith(QStringLiteral("https://")));
+    QCOMPARE(lines[9], QString());
+    QCOMPARE(lines[10], QStringLiteral("Версия: 0.0.6 от 04.06.2013"));
+  }
+
+  void browsingListsFilesByNameAndEntersDirectories() {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir(QStringLiteral("sub"));
+    for (const char* name : {"b.cel", "a.txt", "C.dat", ".hidden"}) {
+      QVERIFY(WriteFile(dir.filePath(QString::fromLatin1(name)), {1, 2, 3}));
+    }
+    Window w(dir.path());
+    TForm1& f = *w.form;
+    QStringList files;
+    for (int i = 0; i < f.FileListBox1->count(); ++i) files.append(f.FileListBox1->item(i)->text());
+    QCOMPARE(files, (QStringList{".hidden", "a.txt", "b.cel", "C.dat"}));
+    QCOMPARE(QDir::currentPath(), QDir(dir.path()).canonicalPath());
+
+    // The directory list: ancestors from the root, the directory itself, then its subdirectory.
+    const QListWidget* dirs = f.DirectoryListBox1;
+    QCOMPARE(dirs->item(0)->data(Qt::UserRole).toString(), QStringLiteral("/"));
+    QCOMPARE(dirs->currentItem()->data(Qt::UserRole).toString(), f.Directory());
+    QListWidgetItem* last = dirs->item(dirs->count() - 1);
+    QCOMPARE(last->text().trimmed(), QStringLiteral("sub"));
+
+    // Choosing the subdirectory makes it the current directory and re-reads the files.
+    emit f.DirectoryListBox1->itemActivated(last);
+    QCOMPARE(f.Directory(), QDir(dir.filePath(QStringLiteral("sub"))).absolutePath());
+    QCOMPARE(QDir::current().absolutePath(), f.Directory());
+    QCOMPARE(f.FileListBox1->count(), 0);
+
+    // The drive box lists the root first and shows the drive of the directory.
+    QCOMPARE(f.DriveComboBox1->itemText(0), QStringLiteral("/"));
+    QVERIFY(f.Directory().startsWith(f.DriveComboBox1->currentText()));
+  }
+
+  void selectingEachKindOfFile() {
+    QTemporaryDir dir;
+    QVERIFY(WriteFile(dir.filePath("pic.cel"), UnpackedCel16(12, 10)));
+    QVERIFY(WriteFile(dir.filePath("pic.img"), ImagPicture(6, 5)));
+    QVERIFY(WriteFile(dir.filePath("title.scr"), Banner(8, 4)));
+    QVERIFY(WriteFile(dir.filePath("intro.stream"), CinepakStream(16, 8, 2, {{0x40}, {0x80}})));
+    QVERIFY(WriteFile(dir.filePath("sound.big"), BigArchive({{1, 2, 3}, {4, 5}})));
+    QVERIFY(WriteFile(dir.filePath("notes.txt"), {'h', 'e', 'l', 'l', 'o', '\n'}));
+    Window w(dir.path());
+    TForm1& f = *w.form;
+    const auto caption = [&](const char* name) {
+      return QStringLiteral("Lanternfish 0.0.7 ") + QDir(f.Directory()).filePath(name);
+    };
+
+    QVERIFY(w.select("pic.cel"));
+    QCOMPARE(f.windowTitle(), caption("pic.cel"));
+    QCOMPARE(f.Image1->bitmap.width, 12);
+    QCOMPARE(f.Image1->bitmap.height, 10);
+    QCOMPARE(f.Image1->bitmap.pixels[3 * 12 + 5], DisplayColour(DefaultPattern(5, 3)));
+    QCOMPARE(w.shown(5, 3), 0xFF000000u | DisplayColour(DefaultPattern(5, 3)));
+    QCOMPARE(w.shown(12, 3), qRgb(255, 255, 255));  // beyond the picture: blank
+    QVERIFY(!f.Button4->isEnabled());
+
+    QVERIFY(w.select("pic.img"));
+    QCOMPARE(f.Image1->bitmap.width, 6);
+    QCOMPARE(w.shown(4, 3), 0xFF000000u | DisplayColour(DefaultPattern(4, 3)));
+    QCOMPARE(w.shown(4, 4), 0xFF000000u | DisplayColour(DefaultPattern(4, 4)));
+
+    QVERIFY(w.select("title.scr"));
+    QCOMPARE(f.Image1->bitmap.width, 8);
+    QCOMPARE(f.Image1->bitmap.height, 4);
+    QCOMPARE(w.shown(7, 1), 0xFF000000u | DisplayColour(DefaultPattern(7, 1)));
+
+    QVERIFY(w.select("intro.stream"));
+    QVERIFY(f.Viewer().stream.open);
+    QCOMPARE(f.Image1->bitmap.width, 16);
+    QCOMPARE(f.Image1->bitmap.pixels[0], GreyPixel(0x40));
+    QCOMPARE(w.shown(15, 7), qRgb(0x40, 0x40, 0x40));
+
+    // An archive that is no picture: "Extract" becomes available, the area stays blank.
+    QVERIFY(w.select("sound.big"));
+    QCOMPARE(f.windowTitle(), caption("sound.big"));
+    QVERIFY(f.Button4->isEnabled());
+    QVERIFY(!f.Viewer().stream.open);
+    QCOMPARE(f.Image1->bitmap.width, 0);
+    QCOMPARE(w.shown(0, 0), qRgb(255, 255, 255));
+
+    QVERIFY(w.select("notes.txt"));
+    QCOMPARE(f.windowTitle(), caption("notes.txt"));
+    QVERIFY(!f.Button4->isEnabled());
+    QCOMPARE(f.Image1->bitmap.width, 0);
+    QCOMPARE(w.shown(0, 0), qRgb(255, 255, 255));
+    QVERIFY(w.errors.isEmpty());
+    QCOMPARE(f.Memo1->Lines(), lanternfish::MemoInitialLines());  // no message for a non-picture
+  }
+
+  void extractUnpacksTheSelectedArchiveBesideIt() {
+    QTemporaryDir dir;
+    QVERIFY(WriteFile(dir.filePath("sound.big"), BigArchive({{1, 2, 3}, {4, 5}})));
+    Window w(dir.path());
+    QVERIFY(w.select("sound.big"));
+    QTest::mouseClick(w.form->Button4, Qt::LeftButton);
+    const QString folder = dir.filePath("ext_sound.big");
+    QCOMPARE(FileNames(folder), (QStringList{"0.big", "1.big", "sound.big.bigh"}));
+    QCOMPARE(ReadFile(folder + "/1.big"), (Bytes{4, 5}));
+    // The new folder shows in the directory list.
+    QCOMPARE(w.form->DirectoryListBox1->findItems("ext_sound.big", Qt::MatchEndsWith).size(), 1);
+  }
+
+  void clearingTheSelectionBlanksAndKeepsExtract() {
+    QTemporaryDir dir;
+    QVERIFY(WriteFile(dir.filePath("a.big"), BigArchive({{7}})));
+    Window w(dir.path());
+    QVERIFY(w.select("a.big"));
+    QVERIFY(w.form->Button4->isEnabled());
+    w.form->FileListBox1->setCurrentRow(-1);
+    QCOMPARE(w.form->windowTitle(), QStringLiteral("Lanternfish 0.0.7 "));
+    QVERIFY(w.form->Button4->isEnabled());
+  }
+
+  // Which format a file is shown as follows the order cel, IMAG, stream.
+  void dispatchOrder_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("width");  // of the shown picture, 0 for nothing
+    QTest::addColumn<uint32_t>("pixel0");
+
+    const Pattern red = [](int, int) { return uint16_t{0x7C00}; };
+    const Pattern blue = [](int, int) { return uint16_t{0x001F}; };
+    // A cel of depth 7 is given up on, though the same bytes also hold a valid IMAG picture.
+    Bytes depth7 = UnpackedCel16(4, 4, red, 7);
+    const Bytes imag = ImagPicture(3, 2, blue);
+    depth7.insert(depth7.end(), imag.begin(), imag.end());
+    // Depth 0 ends the dispatch in the same way.
+    Bytes depth0 = UnpackedCel16(4, 4, red, 0);
+    // A file that begins with "CCB " but has no "PDAT" fails as a cel and shows as a banner.
+    Bytes ccbBanner = Banner(5, 2, blue);
+    std::copy_n("CCB ", 4, ccbBanner.begin());
+    Bytes ccbImag = ImagPicture(3, 2, blue);
+    ccbImag.insert(ccbImag.begin(), {'C', 'C', 'B', ' ', 0, 0, 0, 8});
+    // A valid cel that also contains IMAG chunks shows as the cel.
+    Bytes celFirst = UnpackedCel16(2, 2, red);
+    celFirst.insert(celFirst.end(), imag.begin(), imag.end());
+    const auto bytes = [](const Bytes& b) {
+      return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+    };
+    QTest::newRow("depth 7 cel that is also IMAG") << bytes(depth7) << 0 << 0u;
+    QTest::newRow("depth 0 cel") << bytes(depth0) << 0 << 0u;
+    QTest::newRow("CCB file that is an IMAG picture") << bytes(ccbImag) << 3 << 0x0000F8u;
+    QTest::newRow("cel that also holds IMAG chunks") << bytes(celFirst) << 2 << 0xF80000u;
+    QTest::newRow("empty file") << QByteArray() << 0 << 0u;
+    QTest::newRow("stream") << bytes(CinepakStream(8, 4, 1, {{0x22}})) << 8 << GreyPixel(0x22);
+  }
+  void dispatchOrder() {
+    QFETCH(QByteArray, file);
+    QFETCH(int, width);
+    QFETCH(uint32_t, pixel0);
+    QTemporaryDir dir;
+    QVERIFY(WriteFile(dir.filePath("f"), Bytes(file.begin(), file.end())));
+    Window w(dir.path());
+    QVERIFY(w.select("f"));
+    QCOMPARE(w.form->Image1->bitmap.width, width);
+    if (width > 0) QCOMPARE(w.form->Image1->bitmap.pixels[0], pixel0);
+  }
+
+  void largeCelIsClippedOnScreenButSavedWhole() {
+    QTemporaryDir dir;
+    QVERIFY(WriteFile(dir.filePath("big.cel"), UnpackedCel16(400, 300)));
+    Window w(dir.path());
+    QVERIFY(w.select("big.cel"));
+    const QImage shown = w.form->Image1->grab().toImage();
+    QCOMPARE(shown.size(), QSize(320, 240));
+    QCOMPARE(shown.pixel(319, 239), 0xFF000000u | DisplayColour(DefaultPattern(319, 239)));
+    w.form->Save1Click();
+    const Bmp bmp = ReadBmp(dir.filePath("big.cel.bmp"));
+    QVERIFY(bmp.ok);
+    QCOMPARE(bmp.width, 400);
+    QCOMPARE(bmp.height, 300);
+    QCOMPARE(bmp.at(399, 299), DisplayColour(DefaultPattern(399, 299)));
+  }
+
+  void celAfterStreamHasRedAndBlueExchanged() {
+    QTemporaryDir dir;
+    QVERIFY(WriteFile(dir.filePath("a.stream"), CinepakStream(8, 4, 1, {{0x10}})));
+    const Pattern red = [](int, int) { return uint16_t{0x7C00}; };
+    QVERIFY(WriteFile(dir.filePath("b.cel"), UnpackedCel16(2, 2, red)));
+    Window w(dir.path());
+    QVERIFY(w.select("a.stream"));
+    QVERIFY(w.form->Viewer().stream.open);
+    QVERIFY(w.select("b.cel"));
+    QVERIFY(!w.form->Viewer().stream.open);
+    QCOMPARE(w.form->Image1->bitmap.pixels[0], 0x00F80000u);
+    QCOMPARE(w.shown(0, 0), qRgb(0xF8, 0, 0));
+  }
+
+  void saveWritesBesideTheSourceAndLogs() {
+    QTemporaryDir dir;
+    // Pixel 0 transparent, pixel 1 pure red: stored blue, green, red, then the marker byte.
+    QVERIFY(WriteFile(dir.filePath("a.cel"), PackedCel16TransparentFirst(0x7C00)));
+    Window w(dir.path());
+    QVERIFY(w.select("a.cel"));
+    QCOMPARE(w.shown(0, 0), qRgb(0, 0, 0));  // a transparent pixel shows black
+    QCOMPARE(w.shown(1, 0), qRgb(0xF8, 0, 0));
+    w.form->Save1->trigger();
+    const QString saved = dir.filePath("a.cel.bmp");
+    const Bytes first = ReadFile(saved);
+    QVERIFY(ReadBmp(saved).ok);
+    QCOMPARE(Bytes(first.end() - 8, first.end()), (Bytes{0, 0, 0, 0xFF, 0, 0, 0xF8, 0}));
+    w.form->Save1->trigger();
+    QCOMPARE(ReadFile(saved), first);
+    QStringList expected = lanternfish::MemoInitialLines();
+    expected << "Cel saved as BMP."
+             << "Cel saved as BMP.";
+    QCOMPARE(w.form->Memo1->Lines(), expected);
+  }
+
+  void saveAfterARejectedFileWritesABlankOfTheLastSize() {
+    QTemporaryDir dir;
+    QVERIFY(WriteFile(dir.filePath("a.cel"), UnpackedCel16(3, 2)));
+    QVERIFY(WriteFile(dir.filePath("b.txt"), {'x'}));
+    Window w(dir.path());
+    QVERIFY(w.select("a.cel"));
+    QVERIFY(w.select("b.txt"));
+    w.form->Save1Click();
+    const Bmp bmp = ReadBmp(dir.filePath("b.txt.bmp"));
+    QVERIFY(bmp.ok);
+    QCOMPARE(bmp.width, 3);
+    QCOMPARE(bmp.height, 2);
+    QCOMPARE(bmp.pixels, std::vector<uint32_t>(6, 0u));
+    QCOMPARE(w.form->Memo1->Lines().last(), QStringLiteral("Cel saved as BMP."));
+  }
+
+  void saveThatCannotWriteReportsAndLogsNothing() {
+    QTemporaryDir dir;
+    QVERIFY(WriteFile(dir.filePath("a.cel"), UnpackedCel16(3, 2)));
+    QVERIFY(QDir(dir.path()).mkdir("a.cel.bmp"));  // a directory where the file should go
+    Window w(dir.path());
+    QVERIFY(w.select("a.cel"));
+    w.form->Save1Click();
+    QCOMPARE(w.errors.size(), 1);
+    QVERIFY(w.errors[0].contains("a.cel.bmp"));
+    QCOMPARE(w.form->Memo1->Lines(), lanternfish::MemoInitialLines());
+  }
+
+  void convertCurrentDirWritesEveryPicture() {
+    QTemporaryDir dir;
+    QVERIFY(WriteFile(dir.filePath("a.cel"), UnpackedCel16(3, 2)));
+    QVERIFY(WriteFile(dir.filePath("b.img"), ImagPicture(4, 4)));
+    QVERIFY(WriteFile(dir.filePath("c.txt"), {'n', 'o'}));
+    Window w(dir.path());
+    QVERIFY(w.select("c.txt"));
+    const QString caption = w.form->windowTitle();
+    w.form->FrameFileCounter = 5;
+    w.form->ConvertCurrentDir1->trigger();
+    QCOMPARE(FileNames(dir.path()),
+             (QStringList{"a.cel", "a.cel.bmp", "b.img", "b.img.bmp", "c.txt"}));
+    QStringList expected = lanternfish::MemoInitialLines();
+    expected << "a.cel - Cel saved as BMP."
+             << "b.img - Cel saved as BMP.";
+    QCOMPARE(w.form->Memo1->Lines(), expected);
+    QCOMPARE(ReadBmp(dir.filePath("b.img.bmp")).at(3, 3), DisplayColour(DefaultPattern(3, 3)));
+    // Loaded as if selected, but caption and counter stay; the last picture stays drawn.
+    QCOMPARE(w.form->windowTitle(), caption);
+    QCOMPARE(w.form->FrameFileCounter, 5);
+    QCOMPARE(w.form->Image1->bitmap.width, 4);
+  }
+
+  void saveLogWritesTheMemoAsUtf8WithCrLf() {
+    QTemporaryDir dir;
+    Window w(dir.path());
+    const QString target = dir.filePath("log.txt");
+    w.form->RunSaveDialog = [&] { return std::optional<QString>(target); };
+    w.form->Memo1->SetLines({"first", "Версия", ""});
+    w.form->SaveLog1->trigger();
+    const QByteArray expected = QStringLiteral("first\r\nВерсия\r\n\r\n").toUtf8();
+    QCOMPARE(ReadFile(target), Bytes(expected.begin(), expected.end()));
+  }
+
+  void cancellingSaveLogWritesNothing() {
+    QTemporaryDir dir;
+    Window w(dir.path());
+    w.form->RunSaveDialog = [] { return std::optional<QString>(); };
+    w.form->SaveLog1Click();
+    QCOMPARE(FileNames(dir.path()), QStringList());
+    QVERIFY(w.errors.isEmpty());
+  }
+
+  void helpAndAboutReplaceTheMemo() {
+    TForm1 f;
+    f.Memo1->AddLine("old");
+    f.Help1->trigger();
+    const QStringList help = f.Memo1->Lines();
+    QCOMPARE(help.size(), 15);
+    QCOMPARE(help, lanternfish::HelpLines());
+    QCOMPARE(help[0], QStringLiteral("->>>>>>Help....."));
+    QCOMPARE(help[1], QStringLiteral("See menu - all easy! (я знаю вы во всем сами с усами, зачем "
+                                     "вы вообще нажали эту кнопочку? :)"));
+    QCOMPARE(help[2], QStringLiteral("...and if you want clear log memo - do double click..."));
+    QVERIFY(help[3].contains(QStringLiteral("3DO CD-ROM")));
+    QCOMPARE(help[4], QStringLiteral("...and for video STREAMS clic to (>) for frame change, (->) "
+                                     "for play, (X) for stop..."));
+    QCOMPARE(help[5], QStringLiteral("...that's all..."));
+    QCOMPARE(help[6], QStringLiteral(".../--------------- Как смотреть видео? "
+                                     "--------------------------///"));
+    QCOMPARE(help[7], QStringLiteral("...1) Щёлкаем по файлу, где предположительно есть видео."));
+    QCOMPARE(help[9], QStringLiteral("...3) Если экран просмотра чем-то заполнился,то скорее всего "
+                                     "видео посмотрим :)"));
+    QCOMPARE(help[14], QStringLiteral("...6) Для сохранения кадров видео в пронумерованные BMP "
+                                      "файлы выставьте флаг Frames to BMP и нажмите (>) или (->)"));
+
+    f.About2->trigger();
+    const QStringList about = f.Memo1->Lines();
+    QCOMPARE(about.size(), 41);
+    QCOMPARE(about[0], QString());
+    QCOMPARE(about[1], QStringLiteral("->>>>>>About..... Lanternfish 0.0.7 "));
+    const QString rule = QStringLiteral(" /") + QString(30, u'-') + QStringLiteral("/ ");
+    for (int line : {5, 9, 16, 20, 24, 27, 31, 39}) QCOMPARE(about[line - 1], rule);
+    QCOMPARE(about[5], QStringLiteral("Great thanks for help:"));
+    QCOMPARE(about[9], QStringLiteral("means:"));
+    QCOMPARE(about[10], QStringLiteral(" + CEL partial support"));
+    QCOMPARE(about[13], QStringLiteral(" + STREAM CinePAK video support"));
+    QCOMPARE(about[14], QStringLiteral(" + accessible - Save to BMP"));
+    QCOMPARE(about[16], QStringLiteral(" *** NEW up to v.0.0.7: "));
+    QCOMPARE(about[17], QStringLiteral(" + Resolved problem with crash when video changing from "
+                                       "low res to max"));
+    QCOMPARE(about[21], QStringLiteral(" + Support of JOIN chunks added, more videos to play now"));
+    QCOMPARE(about[28], QStringLiteral(" + as much as possible clear screen in video streams "));
+    QCOMPARE(about[33], QStringLiteral(" now is possible to watch most cvid streams!!!"));
+    QCOMPARE(about[37], QStringLiteral(" - No sound support in the video "));
+    QCOMPARE(about[39], QStringLiteral(" *** up to v.0.0.2: "));
+    QCOMPARE(about[40], QStringLiteral(" +BIG file extraction added "));
+
+    // A double click on the memo clears it.
+    QTest::mouseDClick(f.Memo1->viewport(), Qt::LeftButton);
+    QCOMPARE(f.Memo1->Lines(), QStringList());
+    QCOMPARE(f.Memo1->toPlainText(), QString());
+  }
+
+ private:
+  QString startDir_;
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"
