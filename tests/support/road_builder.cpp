@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -80,14 +81,18 @@ std::vector<RoadNode> SampleRoadNodes() {
   };
   auto at = [&](double s) -> Point {
     s = std::fmod(s, length);
-    if (s < straight) return {radius, s - straight / 2, 0};
+    // On the straights the banking eases in over the last 3 units before a bend.
+    auto ease = [&](double along) {
+      return std::max(0.0, 1 - std::min(along, straight - along) / 3);
+    };
+    if (s < straight) return {radius, s - straight / 2, ease(s)};
     s -= straight;
     if (s < pi * radius) {
       const double a = s / radius;
       return {radius * std::cos(a), straight / 2 + radius * std::sin(a), 1};
     }
     s -= pi * radius;
-    if (s < straight) return {-radius, straight / 2 - s, 0};
+    if (s < straight) return {-radius, straight / 2 - s, ease(s)};
     s -= straight;
     const double a = pi + s / radius;
     return {radius * std::cos(a), -straight / 2 + radius * std::sin(a), 1};
@@ -105,13 +110,14 @@ std::vector<RoadNode> SampleRoadNodes() {
     node.y = static_cast<int32_t>(std::lround(height * 1e6));
     node.z = static_cast<int32_t>(std::lround(p.z * 1e6));
     node.heading = HeadingOf(ahead.x - p.x, ahead.z - p.z);
-    // The bends lean 6 degrees into the curve; the verges widen a little there.
-    node.slant = static_cast<int16_t>(p.bank * 6 * 65353 / 360);
-    node.vergeLeft = static_cast<uint8_t>(p.bank > 0 ? 130 : 120);
-    node.vergeRight = static_cast<uint8_t>(p.bank > 0 ? 130 : 120);
+    // The bends lean 6 degrees into the curve; the road and the run-off outside widen there.
+    node.slant = static_cast<int16_t>(std::lround(p.bank * 6 * 65353 / 360));
+    node.vergeLeft = static_cast<uint8_t>(std::lround(120 + 10 * p.bank));
+    node.vergeRight = node.vergeLeft;
     node.barrierLeft = 200;
-    node.barrierRight = static_cast<uint8_t>(p.bank > 0 ? 230 : 200);
-    node.flags = p.bank > 0 ? std::array<int8_t, 4>{4, 6, 6, 3} : std::array<int8_t, 4>{3, 6, 6, 3};
+    node.barrierRight = static_cast<uint8_t>(std::lround(200 + 30 * p.bank));
+    node.flags =
+        p.bank > 0.5 ? std::array<int8_t, 4>{4, 6, 6, 3} : std::array<int8_t, 4>{3, 6, 6, 3};
     nodes.push_back(node);
   }
   return nodes;
