@@ -186,7 +186,8 @@ void ReadVirtualRoad(Run& run) {
   const std::span<const uint8_t> track(run.TrackFile);
   const TrackLayout layout = run.layout();
   if (track.size() < 4) {
-    std::fprintf(stderr, "trackloom: %s: the file ends at offset %zu inside the edition word\n",
+    std::fprintf(stderr,
+                 "trackloom: %s: offset 0: the file ends inside the edition word (%zu bytes)\n",
                  run.TrackName.c_str(), track.size());
   }
   PrintBanner(layout, "virtual road");
@@ -205,13 +206,19 @@ void ReadVirtualRoad(Run& run) {
   VirtRdRecord& current = run.Work.road.record<VirtRdRecord>();
   const bool bigEndian = layout.bigEndian;
   size_t offset = layout.roadOffset;
-  int n = 0;
-  for (; n < kRoadCapacity; ++n) {
-    if (offset > track.size() || track.size() - offset < kVirtRdRecordSize) {
-      std::fprintf(stderr,
-                   "trackloom: %s: road record #%d at offset %zu is cut short by the end of the "
-                   "file (%zu bytes)\n",
-                   run.TrackName.c_str(), n + 1, offset, track.size());
+  for (int n = 0; n < kRoadCapacity; ++n) {
+    if (offset >= track.size()) {
+      std::fprintf(
+          stderr,
+          "trackloom: %s: offset %zu: road record #%d lies past the end of the file (%zu bytes)\n",
+          run.TrackName.c_str(), offset, n + 1, track.size());
+      break;
+    }
+    if (track.size() - offset < kVirtRdRecordSize) {
+      std::fprintf(
+          stderr,
+          "trackloom: %s: offset %zu: road record #%d is cut short by the end of the file\n",
+          run.TrackName.c_str(), offset, n + 1);
       break;
     }
     const std::span<const uint8_t, kVirtRdRecordSize> bytes =
@@ -246,8 +253,7 @@ void ReadVirtualRoad(Run& run) {
   WriteRoadFaces(road, files.model);
   // The rest of the track after the last record read, so the copy keeps the input's length.
   if (files.trackCopy) {
-    const size_t copied = std::min(std::max<size_t>(offset, layout.roadOffset), track.size());
-    files.trackCopy->write(track.subspan(copied));
+    files.trackCopy->write(track.subspan(std::min(offset, track.size())));
   }
   files.close();
 }
