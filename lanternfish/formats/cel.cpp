@@ -294,6 +294,7 @@ DecodeCelResult DecodeCel(const CelState& cel, CurrentPicture& picture) {
                         kUnwrittenPixel);
   const int bits = CelBitsPerPixel(cel.depthCode());
   if (bits == 0) return DecodeCelResult::UnsupportedDepth;
+  if (picture.pixels.empty()) return DecodeCelResult::Decoded;  // rows of no pixels
   if (bits == 16) {
     if (cel.packed()) {
       DecodePackedWideRows(cel, picture);

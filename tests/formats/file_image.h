@@ -1,0 +1,15 @@
+// Builder output as the loaders see a file read from disk.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "formats/picture.h"
+
+inline lanternfish::FileImage ImageOf(const std::vector<uint8_t>& bytes) {
+  lanternfish::FileImage image;
+  image.length = bytes.size();
+  image.bytes = bytes;
+  image.bytes.resize(bytes.size() + 64, 0);
+  return image;
+}

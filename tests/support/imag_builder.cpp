@@ -1,0 +1,58 @@
+#include "support/imag_builder.h"
+
+#include "support/cel_builder.h"
+
+namespace support {
+
+std::vector<uint8_t> RowPairWords(int32_t width, int32_t height,
+                                  const std::vector<uint16_t>& colours) {
+  std::vector<uint8_t> out;
+  const auto w = static_cast<size_t>(width);
+  const auto h = static_cast<size_t>(height);
+  for (size_t pair = 0; pair * 2 < h; ++pair) {
+    for (size_t x = 0; x < w; ++x) {
+      PutBE16(out, colours[pair * 2 * w + x]);
+      PutBE16(out, pair * 2 + 1 < h ? colours[(pair * 2 + 1) * w + x] : 0);
+    }
+  }
+  return out;
+}
+
+namespace {
+
+void DropTail(std::vector<uint8_t>& bytes, size_t count) {
+  bytes.resize(count < bytes.size() ? bytes.size() - count : 0);
+}
+
+}  // namespace
+
+std::vector<uint8_t> BuildImag(const ImagSpec& spec) {
+  std::vector<uint8_t> out(spec.leadingBytes, 0x20);
+  PutText(out, "IMAG");
+  PutBE32(out, 24);
+  PutBE32(out, static_cast<uint32_t>(spec.width));
+  PutBE32(out, static_cast<uint32_t>(spec.height));
+  PutBE32(out, static_cast<uint32_t>(spec.width) * 2);  // bytes per row, not read
+  PutBE32(out, 16);                                     // bits per pixel, not read
+  const std::vector<uint8_t> words = RowPairWords(spec.width, spec.height, spec.colours);
+  PutText(out, "PDAT");
+  PutBE32(out, static_cast<uint32_t>(words.size() + 8));
+  out.insert(out.end(), words.begin(), words.end());
+  DropTail(out, spec.pixelBytesDropped);
+  return out;
+}
+
+std::vector<uint8_t> BuildBanner(const ImagSpec& spec) {
+  std::vector<uint8_t> out = {0x01, 'A', 'P', 'P'};
+  PutText(out, "SCRN");
+  PutBE32(out, 0);
+  PutBE16(out, static_cast<uint16_t>(spec.height));
+  PutBE16(out, static_cast<uint16_t>(spec.width));
+  out.resize(24, 0);
+  const std::vector<uint8_t> words = RowPairWords(spec.width, spec.height, spec.colours);
+  out.insert(out.end(), words.begin(), words.end());
+  DropTail(out, spec.pixelBytesDropped);
+  return out;
+}
+
+}  // namespace support
