@@ -65,4 +65,9 @@ std::vector<uint8_t> PacketModelContainer(const PacketModelSpec& spec);
 uint32_t PacketModelTailOffset(const PacketModelSpec& spec);
 std::vector<uint8_t> PacketModelBlock(const std::vector<std::vector<uint8_t>>& containers);
 
+// The bundled sample's 3D models (two containers each; the sample's SceneryType 1 objects use
+// model numbers 3 and 4): block 3 of its family file and the model block of its packet file.
+std::vector<uint8_t> SampleFamilyModelBlock();
+std::vector<uint8_t> SamplePacketModelBlock();
+
 }  // namespace support
