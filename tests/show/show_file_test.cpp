@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "show/show_file.h"
+#include "support/cel_builder.h"
+#include "support/imag_builder.h"
+#include "support/stream_builder.h"
+
+namespace lanternfish {
+namespace {
+
+std::vector<uint8_t> SmallCel(int depthCode, const std::vector<uint16_t>& palette = {}) {
+  support::CelSpec spec;
+  spec.width = 2;
+  spec.height = 2;
+  spec.bitsPerPixel = 4;
+  spec.depthCode = depthCode;
+  spec.palette = palette;
+  spec.values = {1, 2, 3, 4};
+  return support::BuildCel(spec);
+}
+
+std::vector<uint8_t> SmallImag() {
+  support::ImagSpec spec;
+  spec.width = 3;
+  spec.height = 2;
+  spec.colours = {0x7C00, 0x03E0, 0x001F, 1, 2, 3};
+  return support::BuildImag(spec);
+}
+
+std::vector<uint8_t> TwoFrameStream() {
+  using namespace support::streams;
+  const Bytes first =
+      OneStripFrame(16, 4, {FlatGreyV1Codebook({0x40}), CinepakChunk(0x3200, {0, 0, 0, 0})});
+  const Bytes second =
+      OneStripFrame(16, 4, {FlatGreyV1Codebook({0x80}), CinepakChunk(0x3200, {0, 0, 0, 0})});
+  return FilmStream(16, 4, {first, second});
+}
+
+TEST(ShowFileDispatch, EachKindIsRecognisedInOrder) {
+  support::FixtureFolder folder;
+  support::ImagSpec bannerSpec;
+  bannerSpec.width = 2;
+  bannerSpec.height = 2;
+  bannerSpec.colours = {1, 2, 3, 4};
+  std::vector<uint8_t> banner = support::BuildBanner(bannerSpec);
+  banner.resize(84 + 8, 0);
+
+  // Begins with "CCB " but fails the cel's size check, and holds an IMAG picture after the block.
+  std::vector<uint8_t> celThenImag = SmallCel(3);
+  celThenImag.resize(80);
+  celThenImag[72] = 0x7F;  // width far beyond the cel limit
+  const std::vector<uint8_t> imag = SmallImag();
+  celThenImag.insert(celThenImag.end(), imag.begin(), imag.end());
+
+  // A cel of DepthCode 7 ends the dispatch even though the file also holds an IMAG picture.
+  std::vector<uint8_t> depth7ThenImag = SmallCel(7);
+  depth7ThenImag.insert(depth7ThenImag.end(), imag.begin(), imag.end());
+
+  const struct {
+    const char* name;
+    std::vector<uint8_t> file;
+    ShownKind kind;
+    int width;
+  } cases[] = {
+      {"cel", SmallCel(3), ShownKind::Cel, 2},
+      {"IMAG", imag, ShownKind::Imag, 3},
+      {"banner", banner, ShownKind::Banner, 2},
+      {"stream", TwoFrameStream(), ShownKind::Stream, 16},
+      {"failing cel, then IMAG", celThenImag, ShownKind::Imag, 3},
+      {"depth 7 cel", depth7ThenImag, ShownKind::Nothing, 2},
+      {"text", {'h', 'e', 'l', 'l', 'o'}, ShownKind::Nothing, -1},
+  };
+  ViewerState viewer;
+  for (const auto& c : cases) {
+    const ShowResult result = ShowFile(viewer, folder.write("file", c.file));
+    EXPECT_EQ(result.kind, c.kind) << c.name;
+    EXPECT_EQ(result.code(), c.kind == ShownKind::Nothing ? 1 : 0) << c.name;
+    if (c.width >= 0) {
+      EXPECT_EQ(viewer.picture.width, c.width) << c.name;
+    }
+    if (c.kind == ShownKind::Nothing) {
+      EXPECT_TRUE(viewer.picture.pixels.empty()) << c.name;
+    } else {
+      EXPECT_EQ(viewer.picture.pixels.size(),
+                static_cast<size_t>(viewer.picture.width * viewer.picture.height))
+          << c.name;
+    }
+  }
+  const ShowResult depth7 = ShowFile(viewer, folder.write("file", depth7ThenImag));
+  EXPECT_TRUE(depth7.celUnsupportedDepth);
+  EXPECT_FALSE(depth7.imagTried);
+  EXPECT_FALSE(depth7.streamTried);
+}
+
+TEST(ShowFileDispatch, ANewFileClosesTheStreamAndKeepsThePalette) {
+  support::FixtureFolder folder;
+  std::vector<uint16_t> palette(32);
+  for (size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<uint16_t>(i << 10);
+  ViewerState viewer;
+  ASSERT_EQ(ShowFile(viewer, folder.write("pal.cel", SmallCel(3, palette))).kind, ShownKind::Cel);
+  const ShowResult stream = ShowFile(viewer, folder.write("a.stream", TwoFrameStream()));
+  ASSERT_EQ(stream.kind, ShownKind::Stream);
+  EXPECT_TRUE(stream.streamFrame());
+  EXPECT_TRUE(viewer.stream.open);
+
+  const ShowResult cel = ShowFile(viewer, folder.write("nopal.cel", SmallCel(3)));
+  ASSERT_EQ(cel.kind, ShownKind::Cel);
+  EXPECT_FALSE(cel.streamFrame());
+  EXPECT_FALSE(viewer.stream.open);
+  EXPECT_TRUE(viewer.cel.pixelData.size() > 0);
+  EXPECT_EQ(viewer.picture.pixels[3], Rgb555ToColour(palette[4]));
+}
+
+TEST(ShowFileDispatch, MissingFileReportsEveryLoader) {
+  support::FixtureFolder folder;
+  ViewerState viewer;
+  const ShowResult result = ShowFile(viewer, folder.file("absent"));
+  EXPECT_EQ(result.kind, ShownKind::Nothing);
+  EXPECT_EQ(result.celCode, CelResult::CannotOpen);
+  EXPECT_TRUE(result.imagTried);
+  EXPECT_EQ(result.imagCode, ImagResult::CannotOpen);
+  EXPECT_TRUE(result.streamTried);
+  EXPECT_EQ(result.streamCode, OpenStreamCode::CannotOpen);
+}
+
+}  // namespace
+}  // namespace lanternfish
