@@ -49,8 +49,8 @@ std::vector<DirectoryEntry> DirectoryListEntries(const QString& dir) {
 }
 
 QStringList DirectoryFiles(const QString& dir) {
-  return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System,
-                             QDir::Name | QDir::IgnoreCase);
+  // Regular files only: a pipe or device in the list would block the window when it is read.
+  return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
 }
 
 }  // namespace lanternfish

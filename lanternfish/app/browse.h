@@ -24,7 +24,7 @@ struct DirectoryEntry {
 };
 std::vector<DirectoryEntry> DirectoryListEntries(const QString& dir);
 
-// Every file of the directory (hidden ones included, no directories), sorted by name.
+// Every regular file of the directory (hidden ones included), sorted by name.
 QStringList DirectoryFiles(const QString& dir);
 
 }  // namespace lanternfish

@@ -245,6 +245,8 @@ void TForm1::CreateComponents() {
     auto* button = new QPushButton(QString::fromLatin1(caption), ClientArea);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(place);
+    // Return or Enter on a focused button presses it; held down, it steps frame after frame.
+    button->setAutoDefault(true);
     return button;
   };
   Button1 = makeButton("Button1", ">", QRect(363, 8, 41, 25));
@@ -491,7 +493,13 @@ void TForm1::Timer1Timer() {
     Image1->Refresh();
     const QString name = FileListBox1FileName() + QStringLiteral("fr") +
                          QString::number(FrameFileCounter) + QStringLiteral(".bmp");
-    if (!SaveOrReport(Image1->bitmap, name)) return;
+    if (!SaveBitmapToFile(Image1->bitmap, name)) {
+      // Stopped first: playing on would meet the same error on every tick, even while the error
+      // box is open.
+      stream.playing = false;
+      ReportCannotCreate(name);
+      return;
+    }
     ++FrameFileCounter;
   }
 }
@@ -499,14 +507,15 @@ void TForm1::Timer1Timer() {
 // ---------------------------------------------------------------------------------------------
 // Menu commands
 
+void TForm1::ReportCannotCreate(const QString& path) {
+  if (!ShowToolkitError) return;
+  ShowToolkitError(QStringLiteral("Cannot create file \"%1\".")
+                       .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+}
+
 bool TForm1::SaveOrReport(const Bitmap32& bitmap, const QString& path) {
   if (SaveBitmapToFile(bitmap, path)) return true;
-  // Playing on would raise the same error on every tick.
-  viewer_.stream.playing = false;
-  if (ShowToolkitError) {
-    ShowToolkitError(QStringLiteral("Cannot create file \"%1\".")
-                         .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
-  }
+  ReportCannotCreate(path);
   return false;
 }
 
@@ -533,10 +542,7 @@ void TForm1::SaveLog1Click() {
   for (const QString& line : Memo1->Lines()) text += line + QStringLiteral("\r\n");
   QSaveFile file(*chosen);
   if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-    if (ShowToolkitError) {
-      ShowToolkitError(QStringLiteral("Cannot create file \"%1\".")
-                           .arg(QDir::toNativeSeparators(QFileInfo(*chosen).absoluteFilePath())));
-    }
+    ReportCannotCreate(*chosen);
   }
 }
 

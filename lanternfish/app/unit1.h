@@ -166,6 +166,7 @@ class TForm1 : public QMainWindow {
   void FillDirectoryList();
   void FillFileList();
   void BlankImageArea();
+  void ReportCannotCreate(const QString& path);
   // Saves a bitmap; on failure shows the toolkit's error and gives false.
   bool SaveOrReport(const Bitmap32& bitmap, const QString& path);
   void CopyPictureClearingMarker(Bitmap32& target) const;

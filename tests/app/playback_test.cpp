@@ -106,6 +106,17 @@ class PlaybackTest : public QObject {
     QVERIFY(w.errors.isEmpty());
   }
 
+  void returnOnTheFocusedStepButtonSteps() {
+    QTemporaryDir dir;
+    QVERIFY(WriteFile(dir.filePath("s"), CinepakStream(8, 4, 3, {{0x10}, {0x20}, {0x30}})));
+    Window w(dir.path());
+    QVERIFY(w.select("s"));
+    QTest::keyClick(w.form->Button1, Qt::Key_Return);
+    QCOMPARE(w.form->Image1->bitmap.pixels[0], GreyPixel(0x20));
+    QTest::keyClick(w.form->Button1, Qt::Key_Enter);
+    QCOMPARE(w.form->Image1->bitmap.pixels[0], GreyPixel(0x30));
+  }
+
   void steppingWithoutAStreamDoesNothing() {
     QTemporaryDir dir;
     QVERIFY(WriteFile(dir.filePath("a.cel"), UnpackedCel16(4, 2)));

@@ -1,5 +1,6 @@
 // The window driven through its real widgets: layout and texts, browsing, what each kind of file
 // shows, the dispatch order, "Save", "Convert Current Dir", "Save Log", "Help", "About", the memo.
+#include <sys/stat.h>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +14,8 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+
+#include "formats/bmp_writer.h"
 
 #include "app/fixtures.h"
 #include "app/texts.h"
@@ -42,6 +45,21 @@ struct Window {
   std::unique_ptr<TForm1> form;
   QStringList errors;
 };
+
+// Compares memo lines with expected ones: "" stands for a line of our own wording (present, not
+// empty), "(empty)" for an empty line.
+void CompareLines(const QStringList& actual, const QStringList& expected) {
+  QCOMPARE(actual.size(), expected.size());
+  for (qsizetype i = 0; i < expected.size(); ++i) {
+    if (expected[i] == QStringLiteral("(empty)")) {
+      QVERIFY2(actual[i].isEmpty(), qPrintable(QString::number(i + 1)));
+    } else if (expected[i].isEmpty()) {
+      QVERIFY2(!actual[i].trimmed().isEmpty(), qPrintable(QString::number(i + 1)));
+    } else {
+      QCOMPARE(actual[i], expected[i]);
+    }
+  }
+}
 
 QStringList FileNames(const QString& dir) {
   return QDir(dir).entryList(QDir::Files, QDir::Name);
@@ -128,6 +146,8 @@ class WindowTest : public QObject {
     for (const char* name : {"b.cel", "a.txt", "C.dat", ".hidden"}) {
       QVERIFY(WriteFile(dir.filePath(QString::fromLatin1(name)), {1, 2, 3}));
     }
+    // A pipe is no file to show: reading it would block the window.
+    QCOMPARE(mkfifo(QFile::encodeName(dir.filePath("pipe")).constData(), 0600), 0);
     Window w(dir.path());
     TForm1& f = *w.form;
     QStringList files;
@@ -151,6 +171,21 @@ class WindowTest : public QObject {
     // The drive box lists the root first and shows the drive of the directory.
     QCOMPARE(f.DriveComboBox1->itemText(0), QStringLiteral("/"));
     QVERIFY(f.Directory().startsWith(f.DriveComboBox1->currentText()));
+    // Choosing the root drive: another drive starts at its root, the same drive stays put.
+    const QString before = f.Directory();
+    const bool sameDrive = f.DriveComboBox1->currentIndex() == 0;
+    f.DriveComboBox1->setCurrentIndex(0);
+    emit f.DriveComboBox1->activated(0);
+    QCOMPARE(f.Directory(), sameDrive ? before : QStringLiteral("/"));
+    QCOMPARE(QDir::currentPath(), f.Directory());
+
+    // Starting at a directory shows it with nothing selected.
+    TForm1 started;
+    started.Timer1->stop();
+    started.OpenAt(dir.path());
+    QCOMPARE(started.Directory(), QDir(dir.path()).absolutePath());
+    QCOMPARE(started.FileListBox1->count(), 4);
+    QCOMPARE(started.FileListBox1FileName(), QString());
   }
 
   void selectingEachKindOfFile() {
@@ -328,6 +363,22 @@ class WindowTest : public QObject {
     QCOMPARE(w.form->Memo1->Lines(), expected);
   }
 
+  // The window and lanternfish-cli share one writer: the window's files are its bytes exactly.
+  void savedBytesMatchTheSharedWriter() {
+    QTemporaryDir dir;
+    QVERIFY(WriteFile(dir.filePath("a.cel"), PackedCel16TransparentFirst(0x03E0)));
+    QVERIFY(WriteFile(dir.filePath("b.img"), ImagPicture(5, 3)));
+    QVERIFY(WriteFile(dir.filePath("c.stream"), CinepakStream(8, 4, 1, {{0x33}})));
+    Window w(dir.path());
+    for (const char* name : {"a.cel", "b.img", "c.stream"}) {
+      QVERIFY(w.select(name));
+      w.form->Save1Click();
+      const bool stream = w.form->Viewer().stream.open;
+      QCOMPARE(ReadFile(dir.filePath(QString::fromLatin1(name) + ".bmp")),
+               lanternfish::EncodeBmp(w.form->Viewer().picture, stream));
+    }
+  }
+
   void saveAfterARejectedFileWritesABlankOfTheLastSize() {
     QTemporaryDir dir;
     QVERIFY(WriteFile(dir.filePath("a.cel"), UnpackedCel16(3, 2)));
@@ -399,50 +450,86 @@ class WindowTest : public QObject {
     QVERIFY(w.errors.isEmpty());
   }
 
+  // Lines given word for word are compared as such; the ones whose wording is ours (empty
+  // entries below) only have to be there and not be empty.
   void helpAndAboutReplaceTheMemo() {
     TForm1 f;
+    f.Timer1->stop();
     f.Memo1->AddLine("old");
     f.Help1->trigger();
-    const QStringList help = f.Memo1->Lines();
-    QCOMPARE(help.size(), 15);
-    QCOMPARE(help, lanternfish::HelpLines());
-    QCOMPARE(help[0], QStringLiteral("->>>>>>Help....."));
-    QCOMPARE(help[1], QStringLiteral("See menu - all easy! (я знаю вы во всем сами с усами, зачем "
-                                     "вы вообще нажали эту кнопочку? :)"));
-    QCOMPARE(help[2], QStringLiteral("...and if you want clear log memo - do double click..."));
-    QVERIFY(help[3].contains(QStringLiteral("3DO CD-ROM")));
-    QCOMPARE(help[4], QStringLiteral("...and for video STREAMS clic to (>) for frame change, (->) "
-                                     "for play, (X) for stop..."));
-    QCOMPARE(help[5], QStringLiteral("...that's all..."));
-    QCOMPARE(help[6], QStringLiteral(".../--------------- Как смотреть видео? "
-                                     "--------------------------///"));
-    QCOMPARE(help[7], QStringLiteral("...1) Щёлкаем по файлу, где предположительно есть видео."));
-    QCOMPARE(help[9], QStringLiteral("...3) Если экран просмотра чем-то заполнился,то скорее всего "
-                                     "видео посмотрим :)"));
-    QCOMPARE(help[14], QStringLiteral("...6) Для сохранения кадров видео в пронумерованные BMP "
-                                      "файлы выставьте флаг Frames to BMP и нажмите (>) или (->)"));
+    const QStringList help = {
+        "->>>>>>Help.....",
+        "See menu - all easy! (я знаю вы во всем сами с усами, зачем вы вообще нажали эту "
+        "кнопочку? :)",
+        "...and if you want clear log memo - do double click...",
+        "",
+        "...and for video STREAMS clic to (>) for frame change, (->) for play, (X) for stop...",
+        "...that's all...",
+        ".../--------------- Как смотреть видео? --------------------------///",
+        "...1) Щёлкаем по файлу, где предположительно есть видео.",
+        "...2) Если при открытии видео файла окошко просмотра осталось пустым, значит видео не "
+        "поддерживается...",
+        "...3) Если экран просмотра чем-то заполнился,то скорее всего видео посмотрим :)",
+        "... Для этого жмём (>) чтобы смотреть покадрово (можно зажать Enter) или (->) для "
+        "воспроизведения...",
+        "...4) Если видео слишком медленно показывается поставьте галочку NoDelay и всё полетит",
+        "...5) Когда видео остановилось, попробуйте нажать (>) или (->), возможно оно разбито на "
+        "куски и вы не всё увидели...",
+        "...Помните, что видео не обязательно хранится в файле с расширением .stream, это может "
+        "быть и любой другой файл",
+        "...6) Для сохранения кадров видео в пронумерованные BMP файлы выставьте флаг Frames to "
+        "BMP "
+        "и нажмите (>) или (->)",
+    };
+    CompareLines(f.Memo1->Lines(), help);
+    QVERIFY(f.Memo1->Lines()[3].contains("3DO CD-ROM"));
 
     f.About2->trigger();
-    const QStringList about = f.Memo1->Lines();
-    QCOMPARE(about.size(), 41);
-    QCOMPARE(about[0], QString());
-    QCOMPARE(about[1], QStringLiteral("->>>>>>About..... Lanternfish 0.0.7 "));
     const QString rule = QStringLiteral(" /") + QString(30, u'-') + QStringLiteral("/ ");
-    for (int line : {5, 9, 16, 20, 24, 27, 31, 39}) QCOMPARE(about[line - 1], rule);
-    QCOMPARE(about[5], QStringLiteral("Great thanks for help:"));
-    QCOMPARE(about[9], QStringLiteral("means:"));
-    QCOMPARE(about[10], QStringLiteral(" + CEL partial support"));
-    QCOMPARE(about[13], QStringLiteral(" + STREAM CinePAK video support"));
-    QCOMPARE(about[14], QStringLiteral(" + accessible - Save to BMP"));
-    QCOMPARE(about[16], QStringLiteral(" *** NEW up to v.0.0.7: "));
-    QCOMPARE(about[17], QStringLiteral(" + Resolved problem with crash when video changing from "
-                                       "low res to max"));
-    QCOMPARE(about[21], QStringLiteral(" + Support of JOIN chunks added, more videos to play now"));
-    QCOMPARE(about[28], QStringLiteral(" + as much as possible clear screen in video streams "));
-    QCOMPARE(about[33], QStringLiteral(" now is possible to watch most cvid streams!!!"));
-    QCOMPARE(about[37], QStringLiteral(" - No sound support in the video "));
-    QCOMPARE(about[39], QStringLiteral(" *** up to v.0.0.2: "));
-    QCOMPARE(about[40], QStringLiteral(" +BIG file extraction added "));
+    const QStringList about = {
+        "(empty)",
+        "->>>>>>About..... Lanternfish 0.0.7 ",
+        "",
+        "",
+        rule,
+        "Great thanks for help:",
+        "",
+        "",
+        rule,
+        "means:",
+        " + CEL partial support",
+        " + IMAG 16-bit support",
+        " + BANNERs support",
+        " + STREAM CinePAK video support",
+        " + accessible - Save to BMP",
+        rule,
+        " *** NEW up to v.0.0.7: ",
+        " + Resolved problem with crash when video changing from low res to max",
+        "",
+        rule,
+        " *** NEW up to v.0.0.6: ",
+        " + Support of JOIN chunks added, more videos to play now",
+        " + Banners bug fixed",
+        rule,
+        " *** NEW up to v.0.0.5: ",
+        " + fixed video play to the end",
+        rule,
+        " *** NEW up to v.0.0.4: ",
+        " + as much as possible clear screen in video streams ",
+        " + supports more video headers ",
+        rule,
+        " *** NEW up to v.0.0.3: ",
+        " + fixed STREAM video support :) ",
+        " now is possible to watch most cvid streams!!!",
+        " known issues: ",
+        " - half of the picture has scratchy pixels :(",
+        " - Some Stream files still unsupported ",
+        " - No sound support in the video ",
+        rule,
+        " *** up to v.0.0.2: ",
+        " +BIG file extraction added ",
+    };
+    CompareLines(f.Memo1->Lines(), about);
 
     // A double click on the memo clears it.
     QTest::mouseDClick(f.Memo1->viewport(), Qt::LeftButton);
