@@ -1,0 +1,234 @@
+// Runs the built lanternfish-cli on files from the builders and checks its outputs.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "formats/bmp_writer.h"
+#include "show/show_file.h"
+#include "support/big_builder.h"
+#include "support/cel_builder.h"
+#include "support/imag_builder.h"
+#include "support/stream_builder.h"
+
+namespace lanternfish {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int exitCode = -1;
+  std::string out;
+};
+
+std::string Quoted(const std::string& text) {
+  return "'" + text + "'";
+}
+
+RunResult RunCli(const std::string& arguments) {
+  RunResult result;
+  const std::string command = std::string(LANTERNFISH_CLI) + " " + arguments + " 2>/dev/null";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, got);
+  const int status = pclose(pipe);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::vector<uint8_t> PackedCel() {
+  support::CelSpec spec;
+  spec.width = 5;
+  spec.height = 3;
+  spec.bitsPerPixel = 8;
+  spec.packed = true;
+  spec.uncoded = true;
+  spec.values = {0xE0, 0x1C, 0x03, support::kTransparent, 0xFF, 1, 1, 1, 1, 1, 0, 0x24,
+                 0x48, 0x90, 0x11};
+  return support::BuildCel(spec);
+}
+
+std::vector<uint8_t> Imag() {
+  support::ImagSpec spec;
+  spec.width = 3;
+  spec.height = 3;
+  spec.colours = {0x7C00, 0x03E0, 0x001F, 1, 2, 3, 0x7FFF, 0x4210, 0x0842};
+  return support::BuildImag(spec);
+}
+
+std::vector<uint8_t> Banner() {
+  support::ImagSpec spec;
+  spec.width = 2;
+  spec.height = 2;
+  spec.colours = {1, 2, 3, 4};
+  std::vector<uint8_t> file = support::BuildBanner(spec);
+  file.resize(84 + 8, 0);
+  return file;
+}
+
+std::vector<uint8_t> TwoFrameStream() {
+  using namespace support::streams;
+  const Bytes first =
+      OneStripFrame(16, 4, {FlatGreyV1Codebook({0x40}), CinepakChunk(0x3200, {0, 0, 0, 0})});
+  const Bytes second =
+      OneStripFrame(16, 4, {FlatGreyV1Codebook({0x80}), CinepakChunk(0x3200, {0, 0, 0, 0})});
+  return FilmStream(16, 4, {first, second});
+}
+
+// What the window saves for the file: the dispatch, then the one BMP writer.
+std::vector<uint8_t> WindowSave(const std::string& path) {
+  ViewerState viewer;
+  const ShowResult shown = ShowFile(viewer, path);
+  return EncodeBmp(viewer.picture, shown.streamFrame());
+}
+
+TEST(CliConvert, ConvertsEveryPictureOfADirectoryAsTheWindowSaves) {
+  support::FixtureFolder folder;
+  const std::vector<std::string> pictures = {
+      folder.write("a.cel", PackedCel()), folder.write("b.imag", Imag()),
+      folder.write("c.banner", Banner()), folder.write("d.stream", TwoFrameStream())};
+  folder.write("e.txt", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'});
+  fs::create_directories(folder.path() / "sub");
+  folder.write("sub/f.cel", PackedCel());
+
+  const RunResult run = RunCli("convert " + Quoted(folder.path().string()));
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  for (const std::string& picture : pictures) {
+    EXPECT_NE(run.out.find(picture + " - Cel saved as BMP.\n"), std::string::npos) << run.out;
+    EXPECT_EQ(support::ReadWholeFile(picture + ".bmp"), WindowSave(picture)) << picture;
+  }
+  EXPECT_NE(run.out.find("Converted 4 of 5 files.\n"), std::string::npos) << run.out;
+  EXPECT_FALSE(fs::exists(folder.file("e.txt.bmp")));
+  EXPECT_FALSE(fs::exists(folder.file("sub/f.cel.bmp")));
+
+  // The BMP files of the first run are files like any other in a second run.
+  const RunResult again = RunCli("convert " + Quoted(folder.path().string()));
+  EXPECT_EQ(again.exitCode, 0);
+  EXPECT_NE(again.out.find("Converted 4 of 9 files.\n"), std::string::npos) << again.out;
+}
+
+TEST(CliConvert, NamedFilesMustBeAccepted) {
+  support::FixtureFolder folder;
+  const std::string cel = folder.write("a.cel", PackedCel());
+  const std::string text = folder.write("b.txt", {'x'});
+  EXPECT_EQ(RunCli("convert " + Quoted(cel)).exitCode, 0);
+  EXPECT_EQ(RunCli("convert " + Quoted(cel) + " " + Quoted(text)).exitCode, 1);
+  EXPECT_EQ(RunCli("convert " + Quoted(folder.file("missing"))).exitCode, 1);
+  fs::create_directories(folder.path() / "x.cel.bmp");  // the output cannot be created
+  const std::string blocked = folder.write("x.cel", PackedCel());
+  EXPECT_EQ(RunCli("convert " + Quoted(blocked)).exitCode, 1);
+}
+
+TEST(CliConvert, AnIndependentReaderSeesTheSameColours) {
+  if (std::system("command -v ffmpeg > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ffmpeg";
+  support::FixtureFolder folder;
+  const std::string imag = folder.write("p.imag", Imag());
+  ASSERT_EQ(RunCli("convert " + Quoted(imag)).exitCode, 0);
+  const std::string raw = folder.file("p.raw");
+  const std::string decode = "ffmpeg -loglevel error -y -i " + Quoted(imag + ".bmp") +
+                             " -f rawvideo -pix_fmt rgb24 " + Quoted(raw) + " > /dev/null 2>&1";
+  ASSERT_EQ(std::system(decode.c_str()), 0);
+  const std::vector<uint8_t> rgb = support::ReadWholeFile(raw);
+  ASSERT_EQ(rgb.size(), 27u);
+  // Top-left pure red, then green, blue; 0x4210 in the middle of the bottom row.
+  EXPECT_EQ(std::vector<uint8_t>(rgb.begin(), rgb.begin() + 9),
+            (std::vector<uint8_t>{0xF8, 0, 0, 0, 0xF8, 0, 0, 0, 0xF8}));
+  EXPECT_EQ(std::vector<uint8_t>(rgb.begin() + 21, rgb.begin() + 24),
+            (std::vector<uint8_t>{0x80, 0x80, 0x80}));
+}
+
+TEST(CliInfo, DescribesEachFile) {
+  support::FixtureFolder folder;
+  const std::string cel = folder.write("a.cel", PackedCel());
+  const std::string stream = folder.write("d.stream", TwoFrameStream());
+  const std::string big = folder.write("s.big", support::BuildBig({{1, 2}, {3}}));
+  const std::string text = folder.write("t.txt", {'x'});
+  RunResult run = RunCli("info " + Quoted(cel) + " " + Quoted(stream) + " " + Quoted(big));
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.out.find(cel + ": " + std::to_string(PackedCel().size()) +
+                         " bytes, cel 5 x 3, DepthCode 5 (8 bits per pixel), packed, uncoded"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("LoadCel 0 (loaded), DecodeCel 0\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(stream + ": " + std::to_string(TwoFrameStream().size()) +
+                         " bytes, stream 16 x 4, 2 frames"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find(big + ": 43 bytes, nothing, BIG archive of 2 packed files"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("LoadCel 3 (no \"CCB \" at the start), LoadImag 3"), std::string::npos)
+      << run.out;
+
+  run = RunCli("info " + Quoted(text));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.out.find(text + ": 1 bytes, nothing"), std::string::npos) << run.out;
+}
+
+TEST(CliExtract, UnpacksArchivesAndRefusesOtherFiles) {
+  support::FixtureFolder folder;
+  const std::string big = folder.write("S.BIG", support::BuildBig({{1, 2}, {3}}));
+  const RunResult run = RunCli("extract " + Quoted(big));
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.out.find("3 of 3 items extracted"), std::string::npos) << run.out;
+  EXPECT_EQ(support::ReadWholeFile(folder.file("ext_S.BIG/1.big")), (std::vector<uint8_t>{3}));
+  EXPECT_TRUE(fs::exists(folder.file("ext_S.BIG/S.BIG.bigh")));
+  EXPECT_EQ(RunCli("extract " + Quoted(folder.write("c.cel", PackedCel()))).exitCode, 1);
+}
+
+TEST(CliFrames, WritesFramesInTheWalksOrder) {
+  support::FixtureFolder folder;
+  const std::string stream = folder.write("intro.stream", TwoFrameStream());
+  fs::create_directories(folder.path() / "out");
+  const RunResult run =
+      RunCli("frames " + Quoted(stream) + " --count 3 --out " + Quoted(folder.file("out")));
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  const auto frame = [&](int n) {
+    return support::ReadWholeFile(folder.file("out/intro.stream_fr_" + std::to_string(n) + ".bmp"));
+  };
+  // Frame 1, frame 2, then (past the film header met after the wrap) frame 1 again.
+  const std::vector<uint8_t> first = frame(0);
+  ASSERT_EQ(first.size(), 54u + 16u * 4u * 4u);
+  EXPECT_NE(frame(1), first);
+  EXPECT_EQ(frame(2), first);
+  for (size_t i = 54 + 3; i < first.size(); i += 4) ASSERT_EQ(first[i], 0) << i;
+  EXPECT_FALSE(fs::exists(folder.file("out/intro.stream_fr_3.bmp")));
+
+  // Without options: the header's frame count, beside the stream.
+  EXPECT_EQ(RunCli("frames " + Quoted(stream)).exitCode, 0);
+  EXPECT_EQ(support::ReadWholeFile(folder.file("intro.stream_fr_0.bmp")), first);
+  EXPECT_TRUE(fs::exists(folder.file("intro.stream_fr_1.bmp")));
+  EXPECT_FALSE(fs::exists(folder.file("intro.stream_fr_2.bmp")));
+  EXPECT_EQ(RunCli("frames " + Quoted(folder.write("x.cel", PackedCel()))).exitCode, 1);
+}
+
+TEST(CliUsage, ExitCodes) {
+  const struct {
+    const char* arguments;
+    int exitCode;
+  } cases[] = {
+      {"", 2},
+      {"--help", 0},
+      {"--version", 0},
+      {"frobnicate x", 2},
+      {"convert", 2},
+      {"info", 2},
+      {"extract", 2},
+      {"frames", 2},
+      {"frames a b", 2},
+      {"frames a --count", 2},
+      {"frames a --count -1", 2},
+      {"frames a --bogus 1", 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RunCli(c.arguments).exitCode, c.exitCode) << c.arguments;
+  EXPECT_NE(RunCli("--help").out.find("Usage: lanternfish-cli"), std::string::npos);
+  EXPECT_EQ(RunCli("--version").out, "lanternfish-cli 0.0.7\n");
+}
+
+}  // namespace
+}  // namespace lanternfish
