@@ -47,7 +47,9 @@ void AddSampleBlocks(SampleFiles& sample) {
       }
       if (r < 4) block.triples[r] = {static_cast<uint32_t>(n), 0, 0};
     }
-    const bool bend = nodes[static_cast<size_t>(4 * h)].flags[0] == 4;
+    // A block on a bend turns between its first and last row.
+    const bool bend = nodes[static_cast<size_t>(4 * h)].heading !=
+                      nodes[static_cast<size_t>((4 * h + 4) % count)].heading;
     // Road, verge, bank, slope and hill textures; the hills differ on the bends.
     block.strips = {1, 2, 3, 4, static_cast<uint8_t>(bend ? 6 : 5),
                     1, 2, 3, 4, static_cast<uint8_t>(bend ? 6 : 5)};
