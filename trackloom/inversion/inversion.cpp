@@ -1,6 +1,11 @@
 #include "inversion/inversion.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,19 +17,45 @@ namespace inversion {
 
 namespace {
 
+constexpr const char* kCelDirectory = "TRDKcels3DO";
+
+// The blocks that have a cel file "TRDKcels3DO/TRKD<i>", found with one look at the directory
+// rather than one failed open per block (a PC track has none at all).
+std::vector<bool> BlocksWithCelFiles() {
+  std::vector<bool> present(kBlockCount, false);
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(kCelDirectory, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() < 5 || name.size() > 7 || name.compare(0, 4, "TRKD") != 0) continue;
+    const std::string digits = name.substr(4);
+    if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (digits.size() > 1 && digits[0] == '0') continue;
+    const size_t block = std::stoul(digits);
+    if (block < kBlockCount) present[block] = true;
+  }
+  return present;
+}
+
 // Reads a whole cel file; false when it cannot be opened (the block then has no cel).
 bool ReadCelFile(const std::string& path, std::vector<uint8_t>& out) {
   out.clear();
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  uint8_t chunk[1 << 14];
-  size_t n = 0;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-    out.insert(out.end(), chunk, chunk + n);
-  if (std::ferror(file) != 0) {
-    std::fprintf(stderr, "trackloom: cannot read %s at offset %zu\n", path.c_str(), out.size());
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  uint8_t chunk[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n > 0) {
+      out.insert(out.end(), chunk, chunk + n);
+    } else if (n == 0 || errno != EINTR) {
+      if (n < 0) {
+        std::fprintf(stderr, "trackloom: %s: offset %zu: cannot read the rest of the cel\n",
+                     path.c_str(), out.size());
+      }
+      break;
+    }
   }
-  std::fclose(file);
+  ::close(fd);
   return true;
 }
 
@@ -80,8 +111,9 @@ void WriteInvertedTrack(OutputHealth& health, const std::string& trackPrefix,
   blocks.reserve(kBlockCount * 0x3000);
   std::vector<uint32_t> celSizes(kBlockCount, 0);
   std::vector<uint8_t> cel;
+  const std::vector<bool> withCel = BlocksWithCelFiles();
   for (size_t i = 0; i < kBlockCount; ++i) {
-    if (ReadCelFile("TRDKcels3DO/TRKD" + std::to_string(i), cel)) {
+    if (withCel[i] && ReadCelFile(std::string(kCelDirectory) + "/TRKD" + std::to_string(i), cel)) {
       celSizes[i] = static_cast<uint32_t>(cel.size());
       AppendBlock(blocks, tables.trkd, i, std::span<const uint8_t>(cel));
     } else {

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Conversion benchmark: builds the full-size synthetic track of each edition, converts it with
+# trackloom, and in the same run copies the produced output tree with `cp -r` as the floor (the
+# same files and bytes written without any conversion). Prints the median times, their ratio
+# (goal: at most 2) and the converter's peak resident memory from /usr/bin/time -v (goal: at
+# most 64 MiB).
+#
+#   bench/track/run.sh [BUILD_DIR] [REPEATS]     (defaults: build-bench, 5)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$(pwd)
+build=${1:-build-bench}
+repeats=${2:-5}
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=ON \
+    -DBUILD_VIEWER=OFF >/dev/null
+else
+  cmake -S . -B "$build" -DBUILD_BENCHMARKS=ON >/dev/null
+fi
+cmake --build "$build" --target trackloom make-bench-track -j2 >/dev/null
+trackloom="$root/$build/trackloom/trackloom"
+generator="$root/$build/bench/track/make-bench-track"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/trackloom-bench-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+now() { date +%s%N; }
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
+
+status=0
+for edition in original 3do; do
+  "$generator" "$edition" "$work/input-$edition"
+  convert_times=() copy_times=() peaks=()
+  for ((i = 0; i < repeats; i++)); do
+    run="$work/run-$edition-$i"
+    cp -r "$work/input-$edition" "$run"
+    sync
+    start=$(now)
+    (cd "$run" && /usr/bin/time -v -o "$work/time.txt" "$trackloom" AL1.TRK </dev/null >/dev/null)
+    convert_times+=($(($(now) - start)))
+    peaks+=("$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")")
+
+    # The floor: the output tree alone, copied file for file.
+    rm -f "$run/AL1.TRK" "$run/AL1_001.FAM" "$run/AL1_PKT_000"
+    sync
+    start=$(now)
+    cp -r "$run" "$work/floor-$edition-$i"
+    copy_times+=($(($(now) - start)))
+    rm -rf "$work/floor-$edition-$i"
+  done
+  files=$(find "$run" -type f | wc -l)
+  bytes=$(du -sb "$run" | cut -f1)
+  rm -rf "$work"/run-"$edition"-*
+
+  convert=$(printf '%s\n' "${convert_times[@]}" | median)
+  copy=$(printf '%s\n' "${copy_times[@]}" | median)
+  peak=$(printf '%s\n' "${peaks[@]}" | sort -n | tail -1)
+  awk -v e="$edition" -v c="$convert" -v f="$copy" -v p="$peak" -v n="$files" -v b="$bytes" 'BEGIN {
+    ratio = c / f; mem = p / 1024 / 64
+    printf "%-8s %4d files, %5.1f MiB: conversion %7.1f ms, cp -r floor %7.1f ms, time ratio %.2f (goal <= 2), peak RSS %.1f MiB = %.2f x 64 MiB (goal <= 1)\n",
+      e, n, b / 1048576, c / 1e6, f / 1e6, ratio, p / 1024, mem
+    exit (ratio <= 2 && mem <= 1) ? 0 : 1 }' || status=1
+done
+exit $status
