@@ -257,9 +257,8 @@ TEST(FamilyReaders, EveryTruncationIsSafe) {
   const uint64_t model = family.blockOffset(3) + models.itemOffset(0);
 
   TextureRun t;
-  for (size_t length = 0; length <= file.size(); length += (length < 64 ? 1 : 7)) {
-    t.family(Slice(file, 0, length));
-    t.restart();
+  for (size_t length = 0; length <= file.size(); ++length) {
+    t.familyInMemory(Slice(file, 0, length));
     (void)LoadSceneryTexture(*t.run, 0);
     (void)LoadObjectTexture(*t.run, 0);
     (void)LoadModelTexture(*t.run, model, 77);

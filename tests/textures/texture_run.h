@@ -43,6 +43,14 @@ struct TextureRun {
     run = std::move(next);
   }
 
+  // The file contents as if read from disk, without touching it (for sweeps over many variants).
+  void familyInMemory(std::vector<uint8_t> bytes) {
+    run->Textures.family = {true, true, std::move(bytes)};
+  }
+  void packetInMemory(std::vector<uint8_t> bytes) {
+    run->Textures.packet = {true, true, std::move(bytes)};
+  }
+
   bool exists(const std::string& name) const { return directory.exists(name); }
   std::vector<uint8_t> bytes(const std::string& name) const { return support::ReadFile(name); }
 };

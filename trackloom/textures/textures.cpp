@@ -567,8 +567,10 @@ void CutTrackCels(Run& run) {
         if (plutWords < kPlutWordsAfterTag) WarnAt(name, at, "PLUT chunk cut short");
         AppendRange(cel, data, at, at + 4 + 4 * plutWords);
         at += 4 + 4 * plutWords;
-      } else if (Inside(data, at, 4)) {
-        at += 4;  // a word other than "PLUT" after the payload is dropped
+      } else if (Inside(data, at, 4) && !TagAt(data, at, "CCB ")) {
+        // Any other word after the payload is dropped; a "CCB " there opens the next cel, which
+        // would otherwise be lost.
+        at += 4;
       }
     }
     WriteOutput(run, NumberedPath("TRDKcels3DO/TRKD", number++), cel);
