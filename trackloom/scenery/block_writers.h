@@ -24,6 +24,11 @@ struct BlockWalk {
   int fencesWritten = 0;      // f: fences written so far over the whole section
 };
 
+// 3DO blocks vary in length: the next one starts at the next "TRKD" word on the 4-byte grid
+// counted from the reader's position. Leaves the reader at that tag and returns true, or at the end
+// of the data and returns false.
+bool SeekNextBlockTag(ByteReader& reader);
+
 // Splits a non-zero fence byte into the block's fence fields: bit 7, bit 6 and the texture of
 // bits 0-5, where 16 stands for texture 48.
 void DecodeFenceByte(uint8_t fenceByte, TrackBlock& block);

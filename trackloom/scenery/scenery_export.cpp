@@ -31,20 +31,9 @@ void ShiftRow(TrackBlock& block, int row) {
 void SubstituteRow4(Run& run, ByteReader& track, TrackBlock& block) {
   const TrackLayout layout = run.layout();
   ByteReader next = track;
-  if (layout.isThreeDO()) {
-    bool found = false;
-    while (next.remaining() >= 4) {
-      const auto word = next.peek(4);
-      if (word[0] == 'T' && word[1] == 'R' && word[2] == 'K' && word[3] == 'D') {
-        found = true;
-        break;
-      }
-      next.skip(4);
-    }
-    if (!found) {
-      track.seek(track.size());
-      return;
-    }
+  if (layout.isThreeDO() && !SeekNextBlockTag(next)) {
+    track.seek(track.size());
+    return;
   }
   const size_t following = next.pos();
   next.seek(following + 48);

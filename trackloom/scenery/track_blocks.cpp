@@ -126,17 +126,16 @@ bool ReadBlock(ByteReader& reader, bool threeDO, BlockTables& tables, int32_t h)
   return fenceByte != 0;
 }
 
-// 3DO blocks vary in length: the next one starts at the next "TRKD" word on the 4-byte grid
-// counted from the current position. Leaves the reader at that tag, or at the end of the data.
-void SeekNextBlock(ByteReader& reader) {
+}  // namespace
+
+bool SeekNextBlockTag(ByteReader& reader) {
   while (reader.remaining() >= 4) {
-    if (AtTag(reader, "TRKD")) return;
+    if (AtTag(reader, "TRKD")) return true;
     reader.skip(4);
   }
   reader.seek(reader.size());
+  return false;
 }
-
-}  // namespace
 
 void ReadTrackBlocks(Run& run) {
   const TrackLayout layout = run.layout();
@@ -174,7 +173,7 @@ void ReadTrackBlocks(Run& run) {
                    run.TrackName.c_str(), reader.size(), blockStart);
       break;
     }
-    if (threeDO) SeekNextBlock(reader);
+    if (threeDO) SeekNextBlockTag(reader);
     if (reader.atEnd()) break;
   }
 
