@@ -1,5 +1,5 @@
-// Small input files for the window tests (cels, IMAG pictures, banners, streams, BIG archives)
-// and a reader for the BMP files the window writes.
+// The window tests' input files (cels, IMAG pictures, banners, streams, BIG archives) in the
+// shapes the tests need, built with the shared builders, and a reader for the BMP files written.
 #pragma once
 
 #include <QString>
