@@ -106,31 +106,42 @@ void WriteInvertedTrack(OutputHealth& health, const std::string& trackPrefix,
     points.text(BuildReferencePoints(tables.trkd).c_str());
   }
 
-  // The block files are assembled in memory, each directly behind the one before.
-  std::vector<uint8_t> blocks;
-  blocks.reserve(kBlockCount * 0x3000);
-  std::vector<uint32_t> celSizes(kBlockCount, 0);
-  std::vector<uint8_t> cel;
+  // The cels first: the header area needs every block's cel size before the first block.
   const std::vector<bool> withCel = BlocksWithCelFiles();
+  std::vector<std::optional<std::vector<uint8_t>>> cels(kBlockCount);
+  std::vector<uint32_t> celSizes(kBlockCount, 0);
   for (size_t i = 0; i < kBlockCount; ++i) {
+    std::vector<uint8_t> cel;
     if (withCel[i] && ReadCelFile(std::string(kCelDirectory) + "/TRKD" + std::to_string(i), cel)) {
       celSizes[i] = static_cast<uint32_t>(cel.size());
-      AppendBlock(blocks, tables.trkd, i, std::span<const uint8_t>(cel));
-    } else {
-      AppendBlock(blocks, tables.trkd, i, std::nullopt);
+      cels[i] = std::move(cel);
     }
   }
-  WritePiece(health, "Inverted_track/TRKD", blocks);
   const std::vector<uint8_t> headers = BuildHeaderArea(celSizes);
-  WritePiece(health, "Inverted_track/Headers", headers);
 
-  // The join goes on from the pieces in memory, also when a piece file could not be written.
+  // Each block (its "TRKD" header and body) is built once, in one reused buffer, and goes both to
+  // the track block piece and to the joined track, which follows the pieces in memory, so it is
+  // complete even when a piece file could not be written.
+  OutputFile blockPiece(health, "Inverted_track/TRKD", OutputFile::Mode::CreateBinary);
   OutputFile joined(health, "Inverted_track/" + trackPrefix + "_reversed.trk",
                     OutputFile::Mode::CreateBinary);
   joined.write(headers);
   joined.write(road);
   joined.write(objects);
-  joined.write(blocks);
+  std::vector<uint8_t> block;
+  block.reserve(0x4000);
+  for (size_t i = 0; i < kBlockCount; ++i) {
+    block.clear();
+    if (cels[i]) {
+      AppendBlock(block, tables.trkd, i, std::span<const uint8_t>(*cels[i]));
+    } else {
+      AppendBlock(block, tables.trkd, i, std::nullopt);
+    }
+    blockPiece.write(block);
+    joined.write(block);
+  }
+  blockPiece.close();
+  WritePiece(health, "Inverted_track/Headers", headers);
 }
 
 }  // namespace inversion
