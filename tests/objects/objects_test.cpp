@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -8,8 +9,12 @@
 
 #include "driver/run.h"
 #include "objects/objects.h"
+#include "support/family_builder.h"
+#include "support/model_builder.h"
 #include "support/object_builder.h"
+#include "support/packet_builder.h"
 #include "support/road_builder.h"
+#include "support/sample.h"
 #include "support/track_image.h"
 
 namespace trackloom {
@@ -19,6 +24,7 @@ using support::DescriptorSpec;
 using support::RefnodeSpec;
 using support::TrackEdition;
 using testing::HasSubstr;
+using testing::Not;
 
 std::unique_ptr<Run> RunFor(const support::TrackImage& track) {
   auto run = std::make_unique<Run>();
@@ -182,7 +188,7 @@ class ObjectExport : public testing::Test {
  protected:
   void SetUp() override { track_ = std::make_unique<support::TrackImage>(TrackEdition::Original); }
   trackloom::Run& convert(const std::vector<DescriptorSpec>& descriptors,
-               const std::vector<RefnodeSpec>& refnodes) {
+                          const std::vector<RefnodeSpec>& refnodes) {
     support::PutDescriptors(*track_, descriptors);
     support::PutRefnodes(*track_, refnodes);
     run_ = RunFor(*track_);
@@ -333,6 +339,61 @@ TEST(ObjectSection, DamagedSectionsStopCleanly) {
     testing::internal::CaptureStderr();
     ReadObjects(*run);
     testing::internal::GetCapturedStderr();
+  }
+}
+
+}  // namespace
+}  // namespace trackloom
+
+namespace trackloom {
+namespace {
+
+TEST(SampleObjects, StandBesideTheSampleRoadWithTheirModels) {
+  for (TrackEdition edition : {TrackEdition::Original, TrackEdition::ThreeDO}) {
+    SCOPED_TRACE(support::EditionName(edition));
+    support::ScratchDirectory dir;
+    for (const char* name : {"ObjectTextures3D", "ObjectTextures3D/2", "ThreeDO3DobjTextures",
+                             "ThreeDO3DobjTextures/2", "ObjectTextures", "ThreeDOObjTextures"})
+      MakeDirectory(name);
+    const support::SampleFiles sample = support::BuildSample(edition);
+    // The sample's model blocks, in family and packet files of their own.
+    support::FamilyBuilder family;
+    family.block(3, support::SampleFamilyModelBlock());
+    support::WriteFile("TST_001.FAM", family.build());
+    support::PacketBuilder packet;
+    packet.modelBlock(support::SamplePacketModelBlock());
+    support::WriteFile("TST_PKT_000", packet.build());
+
+    auto run = RunFor(sample.track);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    ReadVirtualRoad(*run);
+    ReadObjects(*run);
+    testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    // No damage reported in the object section or the models (the object pictures are not in
+    // this family file).
+    EXPECT_THAT(err, Not(HasSubstr("TST.TRK")));
+    EXPECT_THAT(err, Not(HasSubstr("3D model")));
+
+    const std::string obj = dir.text("Objects.obj");
+    const std::vector<std::string> groups = LinesStarting(obj, "o Node");
+    ASSERT_EQ(groups.size(), 40u);
+    // Every object's base point lies within a few units of its road record's centre.
+    const std::vector<Point> v = Vertices(obj);
+    size_t at = 0;
+    for (const std::string& group : groups) {
+      int road = 0, bitmap = 0;
+      ASSERT_EQ(std::sscanf(group.c_str(), "o Node%dBitmap%d", &road, &bitmap), 2);
+      const std::array<float, 3>& c = run->Road.RoadCentres[static_cast<size_t>(road)];
+      EXPECT_LT(std::hypot(v[at].x - c[0], v[at].z - c[1]), 4.0) << group;
+      at += run->Objects.DescriptorTable[static_cast<size_t>(bitmap)].SceneryType == 6 ? 10 : 6;
+    }
+    // The 3D models stand in "Object3D.obj" with their materials.
+    const std::string models = dir.text("Object3D.obj");
+    EXPECT_EQ(LinesStarting(models, "o 3DObject").size(), 10u);
+    EXPECT_EQ(static_cast<int>(Vertices(models).size()), run->Models.ModelVertexTotal);
+    EXPECT_FALSE(dir.text("Obj3D.mtl").empty());
   }
 }
 
