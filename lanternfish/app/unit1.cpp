@@ -264,6 +264,12 @@ void TForm1::CreateComponents() {
   Frame2BMP = new QCheckBox(QStringLiteral("Frames to BMP"), ClientArea);
   Frame2BMP->setObjectName(QStringLiteral("Frame2BMP"));
   Frame2BMP->setGeometry(335, 163, 97, 17);
+  // The boxes keep the form's narrow widths: a small indicator close to its caption leaves the
+  // captions room in the default sans-serif, which runs wider than the form's font.
+  const QString compact = QStringLiteral(
+      "QCheckBox { spacing: 3px; } QCheckBox::indicator { width: 11px; height: 11px; }");
+  NoDelay->setStyleSheet(compact);
+  Frame2BMP->setStyleSheet(compact);
 
   SaveDialog1 = new QFileDialog(this);
   SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
