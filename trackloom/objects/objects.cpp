@@ -23,28 +23,23 @@ void Warn(const Run& run, size_t offset, const char* what) {
 
 // Decodes one 16-byte descriptor into its table entry and the inversion's copy. The size bytes
 // lie at 6 and 14 in the PC editions and at 5 and 13 in the 3DO edition; the byte beside each
-// is kept only for the inversion.
-void StoreDescriptor(ObjectTables& tables, int index, const std::array<uint8_t, kDescriptorSize>& d,
-                     bool threeDO) {
+// is kept only for the inversion. index is below 64.
+void StoreDescriptor(ObjectTables& tables, size_t index,
+                     const std::array<uint8_t, kDescriptorSize>& d, bool threeDO) {
   const uint8_t width = threeDO ? d[5] : d[6];
   const uint8_t height = threeDO ? d[13] : d[14];
   const uint8_t keptBesideWidth = threeDO ? d[6] : 0;
   const uint8_t keptBesideHeight = threeDO ? d[14] : d[13];
 
-  if (index < kDescriptorCapacity) {
-    ObjectDescriptor& entry = tables.DescriptorTable[static_cast<size_t>(index)];
-    entry.Width = width;
-    entry.Height = height;
-    entry.SceneryType = d[1];
-    entry.SceneryFlags = d[0];
-    entry.rID = d[2];
-    entry.rID2 = d[3];
-  }
-  if (index < kDescriptorCopyCount) {
-    std::array<uint8_t, 16>& copy = tables.DescriptorCopies[static_cast<size_t>(index)];
-    copy = {width, height, d[1], d[0],  d[2],  d[3],  keptBesideWidth,  0,
-            d[7],  d[8],   d[9], d[10], d[11], d[12], keptBesideHeight, 0};
-  }
+  ObjectDescriptor& entry = tables.DescriptorTable[index];
+  entry.Width = width;
+  entry.Height = height;
+  entry.SceneryType = d[1];
+  entry.SceneryFlags = d[0];
+  entry.rID = d[2];
+  entry.rID2 = d[3];
+  tables.DescriptorCopies[index] = {width, height, d[1], d[0],  d[2],  d[3],  keptBesideWidth,  0,
+                                    d[7],  d[8],   d[9], d[10], d[11], d[12], keptBesideHeight, 0};
 }
 
 // Reads the descriptor block and writes one dump line per descriptor to "Objects_test.obj".
@@ -71,7 +66,7 @@ void ReadDescriptors(Run& run, const TrackLayout& layout, OutputFile& dump) {
       Warn(run, at, "object descriptor cut short");
       return;
     }
-    StoreDescriptor(run.Objects, i, raw, layout.isThreeDO());
+    StoreDescriptor(run.Objects, static_cast<size_t>(i), raw, layout.isThreeDO());
     const ObjectDescriptor& d = run.Objects.DescriptorTable[static_cast<size_t>(i)];
     dump.printf("Counter %d SceneryFlags %d SceneryType %d rID %d rID2 %d Width %f Height %f \n", i,
                 d.SceneryFlags, d.SceneryType, d.rID, d.rID2, static_cast<double>(d.Width),
