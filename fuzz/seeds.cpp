@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "support/big_builder.h"
+#include "support/cel_builder.h"
+#include "support/imag_builder.h"
 #include "support/sample.h"
+#include "support/stream_builder.h"
 #include "support/track_image.h"
 
 namespace {
@@ -24,6 +28,78 @@ std::vector<uint8_t> Prefixed(uint8_t mode, const std::vector<uint8_t>& bytes) {
   out[0] = mode;
   std::copy(bytes.begin(), bytes.end(), out.begin() + 1);
   return out;
+}
+
+// A gradient of values below 2^bits, with a transparent run in packed cels.
+support::CelSpec CelOf(int bits, bool packed, bool uncoded, bool withPalette) {
+  support::CelSpec spec;
+  spec.width = 13;
+  spec.height = 5;
+  spec.bitsPerPixel = bits;
+  spec.packed = packed;
+  spec.uncoded = uncoded;
+  const int32_t limit = bits >= 16 ? 0x8000 : (1 << bits);
+  for (int32_t i = 0; i < spec.width * spec.height; ++i)
+    spec.values.push_back(packed && i % 7 == 3 ? support::kTransparent : (i * 37) % limit);
+  if (withPalette)
+    for (uint16_t c = 0; c < 32; ++c) spec.palette.push_back(static_cast<uint16_t>(c * 0x0421));
+  return spec;
+}
+
+void ViewerSeeds(const std::string& root) {
+  namespace st = support::streams;
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> pictures;
+  for (int bits : {1, 2, 4, 6, 8, 16}) {
+    for (bool packed : {false, true}) {
+      const bool uncoded = bits >= 8 && packed;
+      const std::string name = "cel-" + std::to_string(bits) + (packed ? "-packed" : "-unpacked");
+      pictures.emplace_back(name, support::BuildCel(CelOf(bits, packed, uncoded, bits < 8)));
+    }
+  }
+  support::ImagSpec imag;
+  imag.width = 7;
+  imag.height = 5;
+  for (uint16_t i = 0; i < 35; ++i) imag.colours.push_back(static_cast<uint16_t>(i * 0x0843));
+  pictures.emplace_back("imag", support::BuildImag(imag));
+  pictures.emplace_back("banner", support::BuildBanner(imag));
+
+  for (const auto& [name, bytes] : pictures) {
+    if (name.rfind("cel", 0) == 0)
+      Seed(root, "cel_decode", name, bytes);
+    else
+      Seed(root, "imag", name, bytes);
+    Seed(root, "show_file", name, bytes);
+  }
+
+  // Frames of 16 x 8: a grey V1 codebook and one index per 4 x 4 block, then an inter frame
+  // that keeps half of the blocks.
+  const st::Bytes key = st::OneStripFrame(16, 8,
+                                          {st::FlatGreyV1Codebook({0x10, 0x80, 0xF0}),
+                                           st::CinepakChunk(0x3200, {0, 1, 2, 1, 0, 2, 1, 0})});
+  const st::Bytes inter =
+      st::OneStripFrame(16, 8, {st::CinepakChunk(0x3100, {0xAA, 0, 0, 0, 1, 2, 0, 1})}, 1);
+  // The fuzz target makes 1 + b0 * 640 / 256 by 1 + b1 * 480 / 256 pixels of the first two bytes.
+  std::vector<uint8_t> sized = {6, 4};
+  sized.insert(sized.end(), key.begin(), key.end());
+  Seed(root, "cinepak_frame", "key-16x8", sized);
+  sized.resize(2);
+  sized.insert(sized.end(), inter.begin(), inter.end());
+  Seed(root, "cinepak_frame", "inter-16x8", sized);
+
+  const st::Bytes stream = st::FilmStream(16, 8, {key, inter, key});
+  Seed(root, "stream_walk", "film", stream);
+  Seed(root, "show_file", "stream", stream);
+  st::Bytes bare = st::BareFilmHeader(16, 8, 2);
+  st::Append(bare, st::FrameChunk(key, 2, "EZFL"));
+  st::Append(bare, st::StreamChunk("SHDR", 32));
+  st::Append(bare, st::FrameChunk(inter, 1));
+  Seed(root, "stream_walk", "bare-header", bare);
+
+  const std::vector<uint8_t> archive =
+      support::BuildBig({pictures.front().second, pictures.back().second, {1, 2, 3}});
+  Seed(root, "big_archive", "three-files", archive);
+  Seed(root, "big_archive", "empty-directory", support::BuildBig({}));
+  Seed(root, "show_file", "archive", archive);
 }
 
 }  // namespace
@@ -47,5 +123,7 @@ int main(int argc, char** argv) {
       Seed(root, "track_conversion", "packet-" + name, Prefixed(2, sample.packetFile));
   }
   Seed(root, "track_conversion", "empty", {0});
+
+  ViewerSeeds(root);
   return 0;
 }
