@@ -1,7 +1,10 @@
+#include <cmath>
+
 #include "support/family_builder.h"
 #include "support/model_builder.h"
 #include "support/object_builder.h"
 #include "support/packet_builder.h"
+#include "support/road_builder.h"
 #include "support/sample.h"
 
 namespace support {
@@ -73,17 +76,24 @@ std::vector<uint8_t> SamplePacketModelBlock() {
 void AddSampleObjects(SampleFiles& sample) {
   PutDescriptors(sample.track, SampleDescriptors());
 
-  // Forty objects along the loop, every fifth road record, on alternating sides of the road.
+  // Forty objects along the loop, every fifth road record, three units to the left and right of
+  // the road in turn (the offsets are along the stored axes, so they follow the road's direction).
+  const std::vector<RoadNode> road = SampleRoadNodes();
   const uint8_t kinds[8] = {0, 1, 0, 2, 5, 3, 0, 4};
   std::vector<RefnodeSpec> refnodes;
-  for (int i = 0; i < 40; ++i) {
+  for (size_t i = 0; i < 40; ++i) {
+    const size_t n = (5 * i + 1) % road.size();
+    const RoadNode& here = road[n];
+    const RoadNode& next = road[(n + 1) % road.size()];
+    const double dx = next.x - here.x, dz = next.z - here.z;
+    const double length = std::hypot(dx, dz);
+    const double side = (i % 2 == 0 ? 3.0 : -3.0) * 3800.0 / (length > 0 ? length : 1.0);
     RefnodeSpec r;
-    r.roadRecord = 5 * i + 1;
+    r.roadRecord = static_cast<int32_t>(n);
     r.bitmap = kinds[i % 8];
-    r.angle = static_cast<uint8_t>(i % 2 == 0 ? 0 : 128);
-    r.x = static_cast<int16_t>(i % 2 == 0 ? 3 * 3800 : -3 * 3800);
-    r.y = 0;
-    r.z = static_cast<int16_t>((i % 3 - 1) * 1900);
+    r.angle = static_cast<uint8_t>(i % 4 == 1 ? 16 : 0);
+    r.x = static_cast<int16_t>(std::lround(dz * side));
+    r.z = static_cast<int16_t>(std::lround(-dx * side));
     refnodes.push_back(r);
   }
   PutRefnodes(sample.track, refnodes);
