@@ -26,12 +26,14 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/trackloom-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 now() { date +%s%N; }
+# User plus system time in ms from a /usr/bin/time -v report.
+cpu_ms() { awk -F': ' '/User time|System time/ {t += $2} END {printf "%d\n", t * 1000}' "$1"; }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
 
 status=0
 for edition in original 3do; do
   "$generator" "$edition" "$work/input-$edition"
-  convert_times=() copy_times=() peaks=()
+  convert_times=() copy_times=() convert_cpu=() copy_cpu=() peaks=()
   for ((i = 0; i < repeats; i++)); do
     run="$work/run-$edition-$i"
     cp -r "$work/input-$edition" "$run"
@@ -40,13 +42,15 @@ for edition in original 3do; do
     (cd "$run" && /usr/bin/time -v -o "$work/time.txt" "$trackloom" AL1.TRK </dev/null >/dev/null)
     convert_times+=($(($(now) - start)))
     peaks+=("$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")")
+    convert_cpu+=("$(cpu_ms "$work/time.txt")")
 
     # The floor: the output tree alone, copied file for file.
     rm -f "$run/AL1.TRK" "$run/AL1_001.FAM" "$run/AL1_PKT_000"
     sync
     start=$(now)
-    cp -r "$run" "$work/floor-$edition-$i"
+    /usr/bin/time -v -o "$work/time.txt" cp -r "$run" "$work/floor-$edition-$i"
     copy_times+=($(($(now) - start)))
+    copy_cpu+=("$(cpu_ms "$work/time.txt")")
     rm -rf "$work/floor-$edition-$i"
   done
   files=$(find "$run" -type f | wc -l)
@@ -55,11 +59,18 @@ for edition in original 3do; do
 
   convert=$(printf '%s\n' "${convert_times[@]}" | median)
   copy=$(printf '%s\n' "${copy_times[@]}" | median)
+  cpu=$(printf '%s\n' "${convert_cpu[@]}" | median)
+  copycpu=$(printf '%s\n' "${copy_cpu[@]}" | median)
   peak=$(printf '%s\n' "${peaks[@]}" | sort -n | tail -1)
-  awk -v e="$edition" -v c="$convert" -v f="$copy" -v p="$peak" -v n="$files" -v b="$bytes" 'BEGIN {
+  awk -v e="$edition" -v c="$convert" -v f="$copy" -v p="$peak" -v n="$files" -v b="$bytes" \
+      -v cc="$cpu" -v fc="$copycpu" 'BEGIN {
     ratio = c / f; mem = p / 1024 / 64
-    printf "%-8s %4d files, %5.1f MiB: conversion %7.1f ms, cp -r floor %7.1f ms, time ratio %.2f (goal <= 2), peak RSS %.1f MiB = %.2f x 64 MiB (goal <= 1)\n",
-      e, n, b / 1048576, c / 1e6, f / 1e6, ratio, p / 1024, mem
+    printf "%-8s %4d files, %5.1f MiB written\n", e, n, b / 1048576
+    printf "  wall time: conversion %7.1f ms, cp -r floor %7.1f ms, ratio %.2f (goal <= 2)\n",
+      c / 1e6, f / 1e6, ratio
+    printf "  cpu time:  conversion %7d ms, cp -r floor %7d ms, ratio %.2f (user + system)\n",
+      cc, fc, (fc > 0 ? cc / fc : 0)
+    printf "  peak RSS:  %.1f MiB = %.2f x 64 MiB (goal <= 1)\n", p / 1024, mem
     exit (ratio <= 2 && mem <= 1) ? 0 : 1 }' || status=1
 done
 exit $status
