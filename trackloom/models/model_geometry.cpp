@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "driver/sphere_cut.h"
+#include "textures/textures.h"
 
 namespace trackloom {
 
@@ -14,6 +15,29 @@ uint32_t EntriesThatFit(const ByteReader& reader, uint64_t offset, uint64_t coun
   const uint64_t total = reader.size();
   const uint64_t room = offset < total ? (total - offset) / size : 0;
   return static_cast<uint32_t>(count < room ? count : room);
+}
+
+std::optional<uint64_t> FindModelRecord(ByteReader& reader, const std::string& file,
+                                        uint64_t blockOffsetAt, uint64_t recordWordAt,
+                                        uint64_t headerBytes, bool secondSet) {
+  reader.seek(blockOffsetAt);
+  const uint64_t block = reader.u32();
+  reader.seek(block + 4);
+  const uint32_t K = reader.u32();
+  if (!reader.ok() || K == 0) {
+    WarnAt(file, block, "3D model block missing or empty; model skipped");
+    return std::nullopt;
+  }
+  const uint64_t entry = K > 1 && secondSet ? K - 1 : 0;
+  reader.seek(block + 8 + 4 * entry);
+  const uint64_t container = block + reader.u32();
+  reader.seek(container + recordWordAt);
+  const uint64_t record = container + reader.u32();
+  if (!reader.ok() || EntriesThatFit(reader, record, 1, headerBytes) == 0) {
+    WarnAt(file, container, "3D model record outside the file; model skipped");
+    return std::nullopt;
+  }
+  return record;
 }
 
 std::vector<ModelVertex> ReadModelVertices(ByteReader& reader, uint64_t offset, uint32_t count) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,15 @@ struct ModelVertex {
 
 // How many entries of `size` bytes from `offset` on the data holds, at most `count`.
 uint32_t EntriesThatFit(const ByteReader& reader, uint64_t offset, uint64_t count, uint64_t size);
+
+// Finds the model record of a ModelBlock (family or packet file, in the reader's byte order):
+// the block's offset is the word at blockOffsetAt, its second word the entry count K, then K
+// entry offsets from the block. The second set takes the last entry, otherwise entry 0; the
+// record lies at the container plus the word at recordWordAt within the container. None, with a
+// warning naming `file`, when the block is empty or the record header does not fit the data.
+std::optional<uint64_t> FindModelRecord(ByteReader& reader, const std::string& file,
+                                        uint64_t blockOffsetAt, uint64_t recordWordAt,
+                                        uint64_t headerBytes, bool secondSet);
 
 // Reads `count` vertices (three signed 32-bit numbers each) from `offset`.
 std::vector<ModelVertex> ReadModelVertices(ByteReader& reader, uint64_t offset, uint32_t count);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,23 +47,11 @@ void ExportModel(Run& run, float heading, float px, float pz, float py, int32_t 
   const bool second = ModelNumber % 2 == 1;
   run.Models.SecondSet = second;
 
-  reader.seek(20);
-  const uint64_t block = reader.le32();
-  reader.seek(block + 4);
-  const uint32_t K = reader.le32();
-  if (!reader.ok() || K == 0) {
-    WarnAt(name, block, "3D model block missing or empty; model skipped");
-    return;
-  }
-  const uint64_t entry = K > 1 && second ? K - 1 : 0;
-  reader.seek(block + 8 + 4 * entry);
-  const uint64_t container = block + reader.le32();
-  reader.seek(container + 8);
-  const uint64_t R = container + reader.le32();
-  if (!reader.ok() || EntriesThatFit(reader, R, 1, 4 * kFamilyHeaderWords) == 0) {
-    WarnAt(name, container, "3D model record outside the file; model skipped");
-    return;
-  }
+  // BlockOffset[3] is file word 5; a model container keeps its record offset in word 2.
+  const std::optional<uint64_t> record =
+      FindModelRecord(reader, name, 20, 8, 4 * kFamilyHeaderWords, second);
+  if (!record) return;
+  const uint64_t R = *record;
   uint32_t h[kFamilyHeaderWords];
   reader.seek(R);
   for (uint32_t& word : h) word = reader.le32();

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ namespace {
 constexpr uint64_t kPacketHeaderWords = 34;
 constexpr uint64_t kPolygonSize = 24;
 constexpr uint32_t kOriginWord = 0x216F7269;  // "!ori" read big-endian
-constexpr uint32_t kOriginSearchWords = 128;
+constexpr uint64_t kOriginSearchWords = 128;
 
 struct PacketPolygon {
   bool triangle = false;
@@ -36,23 +37,11 @@ void ExportPacketModel(Run& run, float heading, float px, float pz, float py, in
   const bool second = ModelNumber % 2 == 1;
   run.Models.SecondSet = second;
 
-  reader.seek(16);
-  const uint64_t block = reader.be32();
-  reader.seek(block + 4);
-  const uint32_t K = reader.be32();
-  if (!reader.ok() || K == 0) {
-    WarnAt(name, block, "3D model block missing or empty; model skipped");
-    return;
-  }
-  const uint64_t entry = K > 1 && second ? K - 1 : 0;
-  reader.seek(block + 8 + 4 * entry);
-  const uint64_t S = block + reader.be32();
-  reader.seek(S + 16);
-  const uint64_t R = S + reader.be32();
-  if (!reader.ok() || EntriesThatFit(reader, R, 1, 4 * kPacketHeaderWords) == 0) {
-    WarnAt(name, S, "3D model record outside the file; model skipped");
-    return;
-  }
+  // The ModelBlock offset is header word 4; a container keeps its record offset in word 4.
+  const std::optional<uint64_t> record =
+      FindModelRecord(reader, name, 16, 16, 4 * kPacketHeaderWords, second);
+  if (!record) return;
+  const uint64_t R = *record;
   uint32_t h[kPacketHeaderWords];
   reader.seek(R);
   for (uint32_t& word : h) word = reader.be32();
@@ -77,15 +66,15 @@ void ExportPacketModel(Run& run, float heading, float px, float pz, float py, in
 
   // The polygon texture list lies q + 64 bytes past the texture area, q being the word after the
   // "!ori" marker (or after the 128 words searched when there is none).
-  uint64_t q_at = TailBase + 4 * kOriginSearchWords;
+  uint64_t qAt = TailBase + 4 * kOriginSearchWords;
   reader.seek(TailBase);
-  for (uint32_t i = 0; i < kOriginSearchWords && !reader.atEnd(); ++i) {
+  for (uint64_t i = 0; i < kOriginSearchWords && !reader.atEnd(); ++i) {
     if (reader.be32() == kOriginWord) {
-      q_at = reader.pos();
+      qAt = reader.pos();
       break;
     }
   }
-  reader.seek(q_at);
+  reader.seek(qAt);
   const uint64_t q = reader.be32();
   for (uint32_t k = 0; k < Q; ++k) {
     reader.seek(TailBase + q + 64 + 8 * uint64_t{k} + 4);
