@@ -24,31 +24,6 @@ using namespace support::streams;
 namespace fs = std::filesystem;
 using Frames = std::vector<Bytes>;
 
-// Synthetic footage: gradients that drift, a disc that moves across them and a little noise, so
-// codebooks hold varied luma and chroma and inter frames have both kept and changed blocks.
-Bytes MakeFootage(int width, int height, int count) {
-  Bytes rgb;
-  rgb.reserve(static_cast<size_t>(width * height * 3 * count));
-  uint32_t noise = 12345;
-  for (int t = 0; t < count; ++t) {
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        noise = noise * 1103515245u + 12345u;
-        const int grain = static_cast<int>((noise >> 16) & 7);
-        int r = (x * 3 + t * 5 + grain) & 255;
-        int g = (y * 2 + ((x / 8 + t) % 5) * 20) & 255;
-        int b = ((x ^ y) + t * 9) & 255;
-        const int dx = x - 12 - t * 6, dy = y - height / 2;
-        if (dx * dx + dy * dy < 120) r = 240, g = 40 + grain, b = 60;
-        rgb.push_back(static_cast<uint8_t>(r));
-        rgb.push_back(static_cast<uint8_t>(g));
-        rgb.push_back(static_cast<uint8_t>(b));
-      }
-    }
-  }
-  return rgb;
-}
-
 struct Clip {
   const char* name;
   int width;
@@ -118,7 +93,7 @@ class CinepakInterop : public ::testing::Test {
   Frames encode(const Clip& clip) {
     const std::string raw = path(std::string(clip.name) + ".rgb");
     const std::string avi = path(std::string(clip.name) + ".avi");
-    EXPECT_TRUE(WriteBytes(raw, MakeFootage(clip.width, clip.height, clip.frames)));
+    EXPECT_TRUE(WriteBytes(raw, SyntheticFootage(clip.width, clip.height, clip.frames)));
     std::vector<std::string> args = {ffmpeg_,
                                      "-nostdin",
                                      "-y",

@@ -125,6 +125,29 @@ Bytes FilmStream(uint32_t width, uint32_t height, const std::vector<Bytes>& fram
   return stream;
 }
 
+Bytes SyntheticFootage(int width, int height, int count) {
+  Bytes rgb;
+  rgb.reserve(static_cast<size_t>(width * height * 3 * count));
+  uint32_t noise = 12345;
+  for (int t = 0; t < count; ++t) {
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        noise = noise * 1103515245u + 12345u;
+        const int grain = static_cast<int>((noise >> 16) & 7);
+        int r = (x * 3 + t * 5 + grain) & 255;
+        int g = (y * 2 + ((x / 8 + t) % 5) * 20) & 255;
+        int b = ((x ^ y) + t * 9) & 255;
+        const int dx = x - 12 - t * 6, dy = y - height / 2;
+        if (dx * dx + dy * dy < 120) r = 240, g = 40 + grain, b = 60;
+        rgb.push_back(static_cast<uint8_t>(r));
+        rgb.push_back(static_cast<uint8_t>(g));
+        rgb.push_back(static_cast<uint8_t>(b));
+      }
+    }
+  }
+  return rgb;
+}
+
 bool WriteBytes(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),

@@ -45,6 +45,11 @@ Bytes BareFilmHeader(uint32_t width, uint32_t height, uint32_t frameCount,
 // A film header and one frame chunk per frame.
 Bytes FilmStream(uint32_t width, uint32_t height, const std::vector<Bytes>& frames);
 
+// Synthetic RGB24 footage (count frames of width x height, top row first): gradients that drift,
+// a disc that moves across them and a little noise, so that Cinepak codebooks hold varied luma
+// and chroma and inter frames have both kept and changed blocks.
+Bytes SyntheticFootage(int width, int height, int count);
+
 bool WriteBytes(const std::string& path, const Bytes& bytes);
 bool ReadBytes(const std::string& path, Bytes& bytes);
 
