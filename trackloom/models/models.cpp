@@ -20,6 +20,13 @@ constexpr uint64_t kFamilyHeaderWords = 28;
 constexpr uint64_t kPolygonSize = 12;
 constexpr uint64_t kTextureEntrySize = 20;
 
+// The four texture coordinates that every polygon writes, corner j using line TexBase + 4 k + j.
+constexpr const char* kPolygonTexCoords =
+    "\nvt 0.000000 1.000000\n"
+    "vt 0.000000 0.000000\n"
+    "vt 1.000000 0.000000\n"
+    "vt 1.000000 1.000000\n";
+
 struct FamilyPolygon {
   uint8_t texture = 0;      // index into the model's texture table
   uint32_t firstIndex = 0;  // first index-table entry of the four corners
@@ -97,10 +104,7 @@ void ExportModel(Run& run, float heading, float px, float pz, float py, int32_t 
   {
     OutputFile obj(run.Outputs, "Object3D.obj", OutputFile::Mode::Append);
     WriteModelGroup(obj, vertices, px, py, pz);
-    for (uint32_t k = 0; k < Q; ++k)
-      obj.text(
-          "\nvt 0.000000 1.000000\nvt 0.000000 0.000000\nvt 1.000000 0.000000\nvt 1.000000 "
-          "1.000000\n");
+    for (uint32_t k = 0; k < Q; ++k) obj.text(kPolygonTexCoords);
     bool missingIndex = false;
     for (uint32_t k = 0; k < Q; ++k) {
       const FamilyPolygon& polygon = polygons[k];

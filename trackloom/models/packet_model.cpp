@@ -18,6 +18,14 @@ constexpr uint64_t kPolygonSize = 24;
 constexpr uint32_t kOriginWord = 0x216F7269;  // "!ori" read big-endian
 constexpr uint64_t kOriginSearchWords = 128;
 
+// The four texture coordinates of every polygon (the cels lie the other way up from the PC
+// pictures); a triangle uses the first three.
+constexpr const char* kPolygonTexCoords =
+    "\nvt 0.000000 1.000000\n"
+    "vt 1.000000 1.000000\n"
+    "vt 1.000000 0.000000\n"
+    "vt 0.000000 0.000000\n";
+
 struct PacketPolygon {
   bool triangle = false;
   uint32_t corners[4] = {};
@@ -90,10 +98,7 @@ void ExportPacketModel(Run& run, float heading, float px, float pz, float py, in
   {
     OutputFile obj(run.Outputs, "Object3D.obj", OutputFile::Mode::Append);
     WriteModelGroup(obj, vertices, px, py, pz);
-    for (uint32_t k = 0; k < Q; ++k)
-      obj.text(
-          "\nvt 0.000000 1.000000\nvt 1.000000 1.000000\nvt 1.000000 0.000000\nvt 0.000000 "
-          "0.000000\n");
+    for (uint32_t k = 0; k < Q; ++k) obj.text(kPolygonTexCoords);
     for (uint32_t k = 0; k < Q; ++k) {
       const PacketPolygon& polygon = polygons[k];
       obj.printf("usemtl %d\n",
