@@ -42,14 +42,15 @@ bool StartsWith(const std::vector<uint8_t>& data, const char* text) {
 }
 
 // The converter run once over the sample of one edition, in a scratch directory.
-class FullConversion : public testing::TestWithParam<TrackEdition> {
+class ConversionRun : public testing::Test {
  protected:
-  void SetUp() override {
+  void convert(TrackEdition edition) {
+    edition_ = edition;
     const char* binary = std::getenv("TRACKLOOM_BIN");
     ASSERT_NE(binary, nullptr) << "TRACKLOOM_BIN names the converter";
     ASSERT_FALSE(scratch_.path().empty());
-    sample_ = support::BuildSample(GetParam());
-    ASSERT_TRUE(support::WriteSample(GetParam(), scratch_.path(), "AL1.TRK"));
+    sample_ = support::BuildSample(edition);
+    ASSERT_TRUE(support::WriteSample(edition, scratch_.path(), "AL1.TRK"));
     const std::string command =
         std::string("'") + binary + "' AL1.TRK </dev/null >stdout.txt 2>stderr.txt";
     const int status = std::system(command.c_str());
@@ -59,7 +60,7 @@ class FullConversion : public testing::TestWithParam<TrackEdition> {
     stderr_ = scratch_.text("stderr.txt");
   }
 
-  bool threeDO() const { return GetParam() == TrackEdition::ThreeDO; }
+  bool threeDO() const { return edition_ == TrackEdition::ThreeDO; }
   std::vector<uint8_t> file(const std::string& name) const {
     return support::ReadFile(scratch_.path() + "/" + name);
   }
@@ -79,9 +80,20 @@ class FullConversion : public testing::TestWithParam<TrackEdition> {
   }
 
   support::ScratchDirectory scratch_;
+  TrackEdition edition_ = TrackEdition::Original;
   support::SampleFiles sample_{support::TrackImage(TrackEdition::Original), {}, {}};
   int exitCode_ = -1;
   std::string stdout_, stderr_;
+};
+
+class FullConversion : public ConversionRun, public testing::WithParamInterface<TrackEdition> {
+ protected:
+  void SetUp() override { convert(GetParam()); }
+};
+
+class ThreeDOConversion : public ConversionRun {
+ protected:
+  void SetUp() override { convert(TrackEdition::ThreeDO); }
 };
 
 TEST_P(FullConversion, WritesEveryOutput) {
@@ -248,8 +260,7 @@ TEST_P(FullConversion, RebuiltTrackLaidOutAtThe3DOSectionOffsets) {
 // A 3DO track comes back as it was read: the three-byte table, the descriptors and the refnodes
 // sit at the offsets they were read from, and the road records up to the one whose position the
 // writer swaps are the input's.
-TEST_P(FullConversion, ThreeDOTablesComeBackWhereTheyWereRead) {
-  if (!threeDO()) GTEST_SKIP() << "the rebuilt track of a PC track keeps the PC byte order";
+TEST_F(ThreeDOConversion, TablesComeBackWhereTheyWereRead) {
   const auto& input = sample_.track.bytes();
   const auto track = file("Inverted_track/AL1_reversed.trk");
   ASSERT_GE(track.size(), 110592u);
@@ -277,6 +288,63 @@ TEST_P(FullConversion, ThreeDOTablesComeBackWhereTheyWereRead) {
     const auto in = Slice(input, 94288 + 16 * k, 16);
     EXPECT_EQ(Slice(track, 94288 + 16 * k, 16), in) << "refnode " << k;
     if (Be32(input, 94288 + 16 * k) == 0xFFFFFFFFu) break;
+  }
+}
+
+// The viewer's command line beside the converter in the build tree (or at LANTERNFISH_CLI_BIN);
+// empty when it is not there.
+std::string ViewerCli() {
+  if (const char* given = std::getenv("LANTERNFISH_CLI_BIN")) return given;
+  const char* converter = std::getenv("TRACKLOOM_BIN");
+  if (converter == nullptr) return {};
+  const fs::path cli =
+      fs::path(converter).parent_path().parent_path() / "lanternfish" / "cli" / "lanternfish-cli";
+  return fs::exists(cli) ? cli.string() : std::string();
+}
+
+// The cels a 3DO conversion cuts are CEL files for the viewer: converting their directories gives
+// every cel its picture NAME.bmp, and then every material of the 3DO models names a picture that
+// exists. A track cel cut with its "OFST" chunk in front does not begin with "CCB ", which the
+// viewer requires, so it gets no picture.
+TEST_F(ThreeDOConversion, CelsLoadInTheViewer) {
+  const std::string cli = ViewerCli();
+  if (cli.empty()) GTEST_SKIP() << "lanternfish-cli is not built";
+  const char* celDirectories[] = {"TRDKcels3DO",          "Textures3DO",
+                                  "ThreeDOObjTextures",   "ThreeDOSceneryTextures",
+                                  "ThreeDO3DobjTextures", "ThreeDO3DobjTextures/2"};
+  std::string command = "'" + cli + "' convert";
+  for (const char* directory : celDirectories) command += std::string(" ") + directory;
+  (void)std::system((command + " >viewer.txt 2>&1").c_str());
+
+  size_t cels = 0;
+  for (const char* directory : celDirectories) {
+    for (const auto& entry : fs::directory_iterator(scratch_.path() + "/" + directory)) {
+      if (!entry.is_regular_file() || entry.path().extension() == ".bmp") continue;
+      const std::string name = std::string(directory) + "/" + entry.path().filename().string();
+      const auto cel = file(name);
+      const auto picture = file(name + ".bmp");
+      if (StartsWith(cel, "OFST")) {
+        EXPECT_TRUE(picture.empty()) << name;
+        continue;
+      }
+      ++cels;
+      EXPECT_TRUE(StartsWith(picture, "BM")) << name << "\n" << scratch_.text("viewer.txt");
+      if (picture.size() >= 30) {
+        EXPECT_EQ(picture[28], 32) << name;
+      }
+    }
+  }
+  EXPECT_GT(cels, 0u);
+  if (sample_.packetFile.empty()) return;
+  for (const char* mtl : {"Scenery.mtl", "Fence.mtl", "Objects.mtl", "Obj3D.mtl"}) {
+    std::istringstream lines(scratch_.text(mtl));
+    std::string line;
+    while (std::getline(lines, line)) {
+      if (line.rfind("map_Kd ", 0) != 0) continue;
+      std::string path = line.substr(7);
+      std::replace(path.begin(), path.end(), '\\', '/');
+      EXPECT_TRUE(exists(path)) << mtl << ": " << line;
+    }
   }
 }
 
