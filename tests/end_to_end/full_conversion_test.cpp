@@ -98,6 +98,8 @@ class ThreeDOConversion : public ConversionRun {
 
 TEST_P(FullConversion, WritesEveryOutput) {
   EXPECT_EQ(exitCode_, 0) << stderr_;
+  // The sample is sound data: no step finds anything to warn about.
+  EXPECT_EQ(stderr_, "");
   EXPECT_EQ(
       stdout_.rfind("Directories created\nTrying to open AL1.TRK \nFile AL1.TRK is opened.\n", 0),
       0u)
