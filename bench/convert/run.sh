@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Conversion benchmark for the viewer: builds 1,000 synthetic 320 x 240 cels (mixed depths,
+# packed and unpacked), converts them with `lanternfish-cli convert`, and in the same run copies
+# 1,000 files of the produced BMPs' sizes with one `cp` as the floor (the same bytes read and
+# written without any decoding). Prints the median times and their ratio (goal: at most 2).
+#
+#   bench/convert/run.sh [BUILD_DIR] [REPEATS]     (defaults: build-bench, 5)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$(pwd)
+build=${1:-build-bench}
+repeats=${2:-5}
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=ON \
+    -DBUILD_VIEWER=OFF >/dev/null
+else
+  cmake -S . -B "$build" -DBUILD_BENCHMARKS=ON >/dev/null
+fi
+cmake --build "$build" --target lanternfish-cli make-bench-cels -j2 >/dev/null
+cli="$root/$build/lanternfish/cli/lanternfish-cli"
+generator="$root/$build/bench/convert/make-bench-cels"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/lanternfish-bench-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+now() { date +%s%N; }
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
+
+"$generator" "$work/cels" 1000
+convert_times=() copy_times=()
+for ((i = 0; i < repeats; i++)); do
+  run="$work/run-$i"
+  cp -r "$work/cels" "$run"
+  sync
+  start=$(now)
+  "$cli" convert "$run" >/dev/null
+  convert_times+=($(($(now) - start)))
+  converted=$(find "$run" -name '*.bmp' | wc -l)
+  if [ "$converted" -ne 1000 ]; then
+    echo "only $converted of 1000 cels converted" >&2
+    exit 1
+  fi
+
+  # The floor: 1,000 files of the BMPs' sizes, copied by one cp into a fresh folder.
+  mkdir "$work/floor-src-$i" "$work/floor-dst-$i"
+  for bmp in "$run"/*.bmp; do
+    head -c "$(stat -c %s "$bmp")" /dev/urandom >"$work/floor-src-$i/$(basename "$bmp")"
+  done
+  rm -rf "$run"
+  sync
+  start=$(now)
+  cp "$work/floor-src-$i"/* "$work/floor-dst-$i/"
+  copy_times+=($(($(now) - start)))
+  rm -rf "$work/floor-src-$i" "$work/floor-dst-$i"
+done
+
+convert_ns=$(printf '%s\n' "${convert_times[@]}" | median)
+copy_ns=$(printf '%s\n' "${copy_times[@]}" | median)
+awk -v c="$convert_ns" -v f="$copy_ns" 'BEGIN {
+  printf "convert: %.1f ms   floor (copy): %.1f ms   ratio: %.2f (goal: at most 2)\n",
+         c / 1e6, f / 1e6, c / f
+  exit (c / f <= 2) ? 0 : 1
+}'
