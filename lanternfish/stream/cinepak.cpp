@@ -69,15 +69,13 @@ bool BlockInside(const Canvas& canvas, int64_t x, int64_t y) {
 void PaintV1Block(const Canvas& canvas, int64_t x, int64_t y, const CodebookEntry& e) {
   const uint32_t c0 = e.c[0], c1 = e.c[1], c2 = e.c[2], c3 = e.c[3];
   if (BlockInside(canvas, x, y)) {
+    const uint32_t upper[4] = {c0, c0, c1, c1};
+    const uint32_t lower[4] = {c2, c2, c3, c3};
     uint32_t* row = canvas.pixels + y * canvas.width + x;
-    for (int pair = 0; pair < 2; ++pair) {
-      row[0] = c0, row[1] = c0, row[2] = c1, row[3] = c1;
-      row += canvas.width;
-    }
-    for (int pair = 0; pair < 2; ++pair) {
-      row[0] = c2, row[1] = c2, row[2] = c3, row[3] = c3;
-      row += canvas.width;
-    }
+    std::memcpy(row, upper, sizeof upper);
+    std::memcpy(row + canvas.width, upper, sizeof upper);
+    std::memcpy(row + 2 * canvas.width, lower, sizeof lower);
+    std::memcpy(row + 3 * canvas.width, lower, sizeof lower);
     return;
   }
   const uint32_t block[16] = {c0, c0, c1, c1, c0, c0, c1, c1, c2, c2, c3, c3, c2, c2, c3, c3};

@@ -69,8 +69,9 @@ NextFrameCode PlayFilmChunk(StreamState& stream, CurrentPicture& picture, uint64
   if (size > kFilmChunkLimit) return NextFrameCode::ChunkTooLarge;
   // A chunk that reaches past the end of the file holds the bytes present.
   const auto present = static_cast<size_t>(std::min<uint64_t>(size, stream.length - q));
-  stream.chunk.resize(std::max(present, kFrameDataOffset));
-  ReadAt(stream, q, stream.chunk.data(), stream.chunk.size());
+  // Fields of a chunk too short to hold them read as zeros.
+  stream.chunk.assign(std::max(present, kFrameDataOffset), 0);
+  ReadAt(stream, q, stream.chunk.data(), present);
   const uint8_t* chunk = stream.chunk.data();
   if (!IsId(chunk + 16, "FRME")) return NextFrameCode::NotAFrame;
   stream.delay = static_cast<int32_t>(ReadBE32(chunk + 20));
