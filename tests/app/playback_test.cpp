@@ -252,6 +252,42 @@ class PlaybackTest : public QObject {
     QCOMPARE(w.form->Image1->bitmap.pixels.back(), GreyPixel(0x90));
   }
 
+  // Files cut short at many lengths: selecting, stepping, playing and saving each one must
+  // neither crash nor hang; whatever is shown stays within the picture.
+  void damagedFilesAreShownOrLeftBlank() {
+    QTemporaryDir dir;
+    Bytes twoSizes = CinepakStream(8, 4, 4, {{0x10}, {0x20}});
+    const Bytes larger = CinepakStream(16, 8, 4, {{0x30}});
+    twoSizes.insert(twoSizes.end(), larger.begin(), larger.end());
+    const std::vector<Bytes> whole = {UnpackedCel16(9, 5),
+                                      PackedCel16TransparentFirst(0x1234),
+                                      ImagPicture(5, 3),
+                                      Banner(6, 2),
+                                      twoSizes,
+                                      BigArchive({{1, 2, 3}, {4}})};
+    Window w(dir.path());
+    w.form->NoDelay->setChecked(true);
+    w.form->Frame2BMP->setChecked(true);
+    int file = 0;
+    for (const Bytes& bytes : whole) {
+      for (size_t cut = 0; cut < bytes.size(); cut += 5) {
+        const QString name = QStringLiteral("f%1_%2").arg(file).arg(cut);
+        QVERIFY(WriteFile(dir.filePath(name), Bytes(bytes.begin(), bytes.begin() + cut)));
+        w.form->ChangeDirectory(dir.path());
+        QVERIFY(w.select(name));
+        const auto& bitmap = w.form->Image1->bitmap;
+        QCOMPARE(bitmap.pixels.size(), static_cast<size_t>(bitmap.width) * bitmap.height);
+        w.step();
+        w.form->Button2Click();
+        w.ticks(4);
+        w.form->Button3Click();
+        w.form->Save1Click();
+      }
+      ++file;
+    }
+    QVERIFY(w.errors.isEmpty());
+  }
+
   void aFrameThatCannotBeSavedStopsPlayingWithOneError() {
     QTemporaryDir dir;
     QVERIFY(WriteFile(dir.filePath("s"), CinepakStream(8, 4, 50, {{0x10}, {0x20}})));
