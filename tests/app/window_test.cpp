@@ -119,10 +119,12 @@ class WindowTest : public QObject {
     QCOMPARE(f.Memo1->Lines(), lanternfish::MemoInitialLines());
   }
 
-  void timerRunsEveryTenMillisecondsFromTheStart() {
+  void startsInTheCurrentDirectoryWithTheTimerRunning() {
     TForm1 f;
     QVERIFY(f.Timer1->isActive());
     QCOMPARE(f.Timer1->interval(), 10);
+    QCOMPARE(f.Directory(), QDir::currentPath());
+    QCOMPARE(f.FileListBox1FileName(), QString());
   }
 
   void memoInitialLines() {
@@ -428,6 +430,18 @@ class WindowTest : public QObject {
     QCOMPARE(w.form->windowTitle(), caption);
     QCOMPARE(w.form->FrameFileCounter, 5);
     QCOMPARE(w.form->Image1->bitmap.width, 4);
+  }
+
+  void convertCurrentDirStopsAtAFileThatCannotBeWritten() {
+    QTemporaryDir dir;
+    QVERIFY(WriteFile(dir.filePath("a.cel"), UnpackedCel16(3, 2)));
+    QVERIFY(WriteFile(dir.filePath("b.cel"), UnpackedCel16(3, 2)));
+    QVERIFY(QDir(dir.path()).mkdir("a.cel.bmp"));
+    Window w(dir.path());
+    w.form->ConvertCurrentDir1Click();
+    QCOMPARE(w.errors.size(), 1);
+    QVERIFY(!QFile::exists(dir.filePath("b.cel.bmp")));
+    QCOMPARE(w.form->Memo1->Lines(), lanternfish::MemoInitialLines());
   }
 
   void saveLogWritesTheMemoAsUtf8WithCrLf() {
