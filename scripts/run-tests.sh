@@ -1,8 +1,29 @@
 #!/usr/bin/env bash
-# Quick start, second command: set up, build everything and run every test through ctest.
+# Quick start, second command: set up, build everything and run every test through ctest; then
+# the same suite in an AddressSanitizer + UndefinedBehaviorSanitizer build, and every fuzz target
+# for a few seconds from its seeds (when clang is there).
+#   scripts/run-tests.sh           all three
+#   scripts/run-tests.sh --quick   the ordinary build's suite only
 set -euo pipefail
 cd "$(dirname "$0")/.."
+quick=0
+[ "${1:-}" = "--quick" ] && quick=1
+
+export QT_QPA_PLATFORM=offscreen
+jobs=$(nproc)
+
+echo "== build and test"
 scripts/setup.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARNINGS_AS_ERRORS=ON
-cmake --build build
-cd build
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600
+cmake --build build -j "$jobs"
+(cd build && ctest --output-on-failure --timeout 900 -j "$jobs")
+((quick)) && exit 0
+
+echo "== the same suite with AddressSanitizer and UndefinedBehaviorSanitizer"
+scripts/setup.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DENABLE_SANITIZERS=ON -DWARNINGS_AS_ERRORS=ON
+cmake --build build-asan -j "$jobs"
+(cd build-asan &&
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --output-on-failure --timeout 1800 -j "$jobs")
+
+echo "== every fuzz target, briefly"
+scripts/fuzz.sh --seconds 10
