@@ -19,7 +19,7 @@ cmake --build build -j "$jobs"
 ((quick)) && exit 0
 
 echo "== the same suite with AddressSanitizer and UndefinedBehaviorSanitizer"
-scripts/setup.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DENABLE_SANITIZERS=ON -DWARNINGS_AS_ERRORS=ON
+scripts/setup.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENABLE_SANITIZERS=ON -DWARNINGS_AS_ERRORS=ON
 cmake --build build-asan -j "$jobs"
 (cd build-asan &&
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

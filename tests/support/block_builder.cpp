@@ -34,7 +34,8 @@ BlockGrid StraightGrid(int h) {
     const int32_t along = 4 * h + r;
     for (int c = 0; c < 11; ++c) {
       const int32_t side = c <= 5 ? (5 - c) * 1000000 : -(c - 5) * 1000000 - 500000;
-      grid[r][c] = {side, along * 1000, along * 4000000};
+      // Past block 133 the distance along no longer fits 32 bits and wraps round.
+      grid[r][c] = {side, along * 1000, static_cast<int32_t>(int64_t{along} * 4000000)};
     }
   }
   return grid;

@@ -33,7 +33,8 @@ struct TrackBlockSpec {
 
 // A straight grid for the block at position h: row r lies at z = (4h + r) * 4,000,000 and height
 // (4h + r) * 1,000; column c at x = (c - 5.5) * 1,000,000 for c = 6..10, and (5 - c) * 1,000,000
-// for c = 0..5, so every point differs from its neighbours. Plausible for 3DO row 4.
+// for c = 0..5, so every point differs from its neighbours. Plausible for 3DO row 4 up to block
+// 133; further on z wraps round.
 BlockGrid StraightGrid(int h);
 
 // One block in the edition's byte order: 1364 bytes for the PC editions, 780 + tail for 3DO.
