@@ -1,7 +1,7 @@
 // The walk over the "TRKD" blocks: each block is copied into TrkdTable as stored, decoded into
 // CurrentBlock, and handed to the fence and scenery writers before the next one is read.
-#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "driver/run.h"
 #include "scenery/block_writers.h"
@@ -77,8 +77,7 @@ bool FirstCandidatePlausible(const TrackBlock& block) {
 }
 
 // Reads the block at the reader's position (its tag already checked) into TrkdTable entry h and
-// CurrentBlock.
-// Returns whether its fence byte was non-zero.
+// CurrentBlock. Returns whether its fence byte was non-zero.
 bool ReadBlock(ByteReader& reader, bool threeDO, BlockTables& tables, int32_t h) {
   const size_t position = static_cast<size_t>(h);
   TrkdRecord& record = tables.TrkdTable[position];
@@ -155,9 +154,7 @@ void ReadTrackBlocks(Run& run) {
   while (AtTag(reader, "TRKD")) {
     const int32_t h = tables.BlocksRead;
     if (h == kMaxTrackBlocks) {
-      std::fprintf(stderr,
-                   "trackloom: %s: offset %zu: more than %d track blocks, the rest is not read\n",
-                   run.TrackName.c_str(), reader.pos(), kMaxTrackBlocks);
+      WarnAt(run.TrackName, reader.pos(), "more than 600 track blocks, the rest is not read");
       break;
     }
     const size_t blockStart = reader.pos();
@@ -169,8 +166,9 @@ void ReadTrackBlocks(Run& run) {
     ++tables.BlocksRead;
 
     if (cutShort) {
-      std::fprintf(stderr, "trackloom: %s: offset %zu: track block at offset %zu is cut short\n",
-                   run.TrackName.c_str(), reader.size(), blockStart);
+      const std::string what = "track block at offset " + std::to_string(blockStart) +
+                               " is cut short at the end of the file";
+      WarnAt(run.TrackName, reader.size(), what.c_str());
       break;
     }
     if (threeDO) SeekNextBlockTag(reader);
