@@ -39,7 +39,7 @@ struct RoadModel {
   std::array<RoadRecord, kRoadCapacity> RoadRecords{};
   // n = 0 .. RoadCount - 1: (east, negated third axis, height) in units.
   std::array<std::array<float, 3>, kRoadCapacity> RoadCentres{};
-  // n = 0 .. RoadCount - 1: the road's direction in degrees, in (-180, 180].
+  // n = 0 .. RoadCount - 1: the road's direction in degrees (stored 0 .. 16383 give -180 .. 180).
   std::array<float, kRoadCapacity> RoadHeadings{};
   // RoadFlagTable[k][n] = RoadFlags[k] of record n, sign-extended; n = 0 .. RoadCount.
   std::array<std::array<int32_t, kRoadCapacity>, 4> RoadFlagTable{};
