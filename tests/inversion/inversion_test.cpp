@@ -409,5 +409,33 @@ TEST(InvertedTrackWriter, WritesThePiecesAndJoinsThemAtTheTrackOffsets) {
   EXPECT_EQ(Be32(joined, 0x1B000 + 0x3000 + 4), 8672u);
 }
 
+TEST(InvertedTrackWriter, APieceThatCannotBeWrittenLeavesTheOthersAndTheJoin) {
+  support::ScratchDirectory scratch;
+  ASSERT_FALSE(scratch.path().empty());
+  ::mkdir("Inverted_track", 0777);
+  // A directory where the objects piece and the block piece should go: neither can be created.
+  ::mkdir("Inverted_track/TrafficAndObjects", 0777);
+  ::mkdir("Inverted_track/TRKD", 0777);
+  auto run = RunWithRoad(5);
+  run->TrackPrefix = "AL1";
+  testing::internal::CaptureStderr();
+  InvertedTrackWriter(*run);
+  const std::string messages = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(run->Outputs.lost);  // exit code 1
+  EXPECT_NE(messages.find("Inverted_track/TrafficAndObjects"), std::string::npos) << messages;
+  EXPECT_NE(messages.find("Inverted_track/TRKD"), std::string::npos) << messages;
+
+  const auto headers = support::ReadFile("Inverted_track/Headers");
+  const auto road = support::ReadFile("Inverted_track/VirtualRoad");
+  const auto joined = support::ReadFile("Inverted_track/AL1_reversed.trk");
+  EXPECT_EQ(headers.size(), 5044u);
+  EXPECT_EQ(road.size(), 86400u);
+  ASSERT_EQ(joined.size(), 110592u + 600u * 0x3000u);
+  EXPECT_EQ(Slice(joined, 0, 5044), headers);
+  EXPECT_EQ(Slice(joined, 5044, 86400), road);
+  EXPECT_EQ(Be32(joined, 93244), 64u);
+  EXPECT_EQ(Slice(joined, 110592, 4), (std::vector<uint8_t>{'T', 'R', 'K', 'D'}));
+}
+
 }  // namespace
 }  // namespace trackloom

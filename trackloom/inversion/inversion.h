@@ -33,16 +33,16 @@ constexpr size_t kDescriptorCount = 64;
 constexpr size_t kDescriptorBytes = 16;
 constexpr size_t kRefnodeCount = 1000;
 constexpr size_t kRefnodeBytes = 16;
-constexpr size_t kTripleEntries = 601;
 
 constexpr size_t kHeaderAreaBytes = 5044;
 constexpr size_t kRoadPieceBytes = kRoadRecordCapacity * kRoadRecordBytes;  // 86400
 constexpr size_t kObjectsPieceBytes = 19148;
-constexpr uint32_t kFirstBlockOffset = 0x1B000;  // 5044 + 86400 + 19148
+constexpr uint32_t kFirstBlockOffset = 0x1B000;
+static_assert(kHeaderAreaBytes + kRoadPieceBytes + kObjectsPieceBytes == kFirstBlockOffset,
+              "the pieces before the blocks end where the first block starts");
 constexpr size_t kBlockImageBytes = 600;
 constexpr size_t kRowImageBytes = 156;
 constexpr size_t kCelHeaderBytes = 80;
-constexpr size_t kBlockHeaderBytes = 12;
 
 // The tables the writer reads, as the bytes they hold (multi-byte values in the byte order the
 // readers kept them in). Spans shorter than the full table read as zero-filled.
