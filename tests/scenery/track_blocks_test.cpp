@@ -225,6 +225,38 @@ TEST(BlockWalk, ExportsABlockCutShortAndStops) {
   }
 }
 
+TEST(BlockWalk, TrackCutAnywhereGivesTheBlocksBeforeTheCut) {
+  for (const TrackEdition edition : {TrackEdition::Special, TrackEdition::ThreeDO}) {
+    TrackImage whole(edition);
+    auto blocks = StraightBlocks(2);
+    blocks[0].fenceByte = 0xC3;
+    blocks[0].number = 0;  // with an empty row 4: the following block's first row is wanted
+    blocks[0].grid[4][0] = {0, 0, 0};
+    blocks[0].grid[4][1].x = 0;
+    if (edition == TrackEdition::ThreeDO) {
+      blocks[0].tail = support::ThreeDOTrackCel(true, 3, true, 0x21);
+    }
+    const auto offsets = support::PutTrackBlocks(whole, blocks);
+    const size_t end = whole.size();
+    for (size_t cut = offsets[0]; cut < end; cut += 11) {
+      TrackImage track = whole;
+      track.resize(cut);
+      BlockRun walk(track);
+      ::testing::internal::CaptureStderr();
+      walk.convert();
+      const std::string errors = ::testing::internal::GetCapturedStderr();
+      const int32_t expected = cut < offsets[0] + 4 ? 0 : cut < offsets[1] + 4 ? 1 : 2;
+      EXPECT_EQ(walk.run->Blocks.BlocksRead, expected) << cut;
+      // Only a cut through the bytes a block uses (all but the PC blocks' last 596) is damage.
+      const size_t used = edition == TrackEdition::ThreeDO ? 780 : 768;
+      const bool damaged = (cut >= offsets[0] + 4 && cut < offsets[0] + used) ||
+                           (cut >= offsets[1] + 4 && cut < offsets[1] + used);
+      EXPECT_EQ(errors.find("track block at offset") != std::string::npos, damaged)
+          << cut << errors;
+    }
+  }
+}
+
 TEST(BlockWalk, EndsQuietlyAtAnotherTagOrTheEndOfTheFile) {
   struct Case {
     TrackEdition edition;
