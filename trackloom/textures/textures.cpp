@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -221,11 +222,13 @@ constexpr uint32_t kTrackCelHeadWords = 70;  // words searched for "PDAT" after 
 constexpr uint32_t kPlutWordsAfterTag = 18;  // the rest of a 76-byte "PLUT" chunk
 constexpr uint64_t kOfstChunkBytes = 24;
 
+// Chunk names are compared as their four bytes in file order.
 bool TagAt(Bytes data, uint64_t offset, const char (&tag)[5]) {
-  return Inside(data, offset, 4) && data[offset] == static_cast<uint8_t>(tag[0]) &&
-         data[offset + 1] == static_cast<uint8_t>(tag[1]) &&
-         data[offset + 2] == static_cast<uint8_t>(tag[2]) &&
-         data[offset + 3] == static_cast<uint8_t>(tag[3]);
+  if (!Inside(data, offset, 4)) return false;
+  ByteReader reader(data);
+  reader.seek(offset);
+  const std::span<const uint8_t> word = reader.peek(4);
+  return std::memcmp(word.data(), tag, 4) == 0;
 }
 
 // The packet file of a run with its name for warnings.
@@ -286,12 +289,15 @@ void WarnAt(const std::string& file, uint64_t offset, const char* what) {
 
 std::optional<FamilyPalette> ReadFamilyPalette(std::span<const uint8_t> file, uint64_t offset) {
   if (!Inside(file, offset, kPaletteBytes)) return std::nullopt;
+  ByteReader reader(file);
+  reader.seek(offset);
+  std::array<uint8_t, kPaletteBytes> stored{};  // red, green, blue per entry
+  reader.bytes(stored);
   FamilyPalette colours{};
   for (size_t entry = 0; entry < 256; ++entry) {
-    const uint8_t* stored = file.data() + offset + 3 * entry;  // red, green, blue
     for (size_t component = 0; component < 3; ++component) {
       // 6-bit intensities to 8 bits; a value of 64 or more loses its top bits.
-      colours[3 * entry + component] = static_cast<uint8_t>(stored[2 - component] << 2);
+      colours[3 * entry + component] = static_cast<uint8_t>(stored[3 * entry + 2 - component] << 2);
     }
   }
   return colours;
