@@ -66,7 +66,8 @@ bool BlockInside(const Canvas& canvas, int64_t x, int64_t y) {
   return x + 4 <= canvas.width && y + 4 <= canvas.height;
 }
 
-void PaintV1Block(const Canvas& canvas, int64_t x, int64_t y, const CodebookEntry& e) {
+[[gnu::always_inline]] inline void PaintV1Block(const Canvas& canvas, int64_t x, int64_t y,
+                                                const CodebookEntry& e) {
   const uint32_t c0 = e.c[0], c1 = e.c[1], c2 = e.c[2], c3 = e.c[3];
   if (BlockInside(canvas, x, y)) {
     const uint32_t upper[4] = {c0, c0, c1, c1};
@@ -82,8 +83,9 @@ void PaintV1Block(const Canvas& canvas, int64_t x, int64_t y, const CodebookEntr
   PaintClippedBlock(canvas, x, y, block);
 }
 
-void PaintV4Block(const Canvas& canvas, int64_t x, int64_t y, const CodebookEntry& a,
-                  const CodebookEntry& b, const CodebookEntry& c, const CodebookEntry& d) {
+[[gnu::always_inline]] inline void PaintV4Block(const Canvas& canvas, int64_t x, int64_t y,
+                                                const CodebookEntry& a, const CodebookEntry& b,
+                                                const CodebookEntry& c, const CodebookEntry& d) {
   if (BlockInside(canvas, x, y)) {
     uint32_t* row = canvas.pixels + y * canvas.width + x;
     std::memcpy(row, &a.c[0], 8);

@@ -24,11 +24,12 @@ inline constexpr std::array<uint8_t, 1024> ClampTable = MakeClampTable();
 
 // One 2x2 patch: its luma and chroma as stored and its four pixel colours, computed once when
 // the entry is read so that painting only copies words.
-struct CodebookEntry {
-  std::array<uint8_t, 4> y{};  // top-left, top-right, bottom-left, bottom-right
+// Aligned to 32 bytes so that an entry is found by a shift and its colours by aligned loads.
+struct alignas(32) CodebookEntry {
+  std::array<uint32_t, 4> c{};  // 0x00RRGGBB
+  std::array<uint8_t, 4> y{};   // top-left, top-right, bottom-left, bottom-right
   int8_t u = 0;
   int8_t v = 0;
-  std::array<uint32_t, 4> c{};  // 0x00RRGGBB
 };
 
 using Codebook = std::array<CodebookEntry, 256>;
