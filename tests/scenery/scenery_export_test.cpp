@@ -141,10 +141,19 @@ TEST(SceneryTail, StripsGetCoordinatesMaterialsAndFaces) {
 TEST(SceneryMaterials, OneMaterialPerDistinctNonZeroTexture) {
   struct Case {
     TrackEdition edition;
-    const char* path;
+    const char* mtl;
   };
-  for (const Case c : {Case{TrackEdition::Special, "SceneryTextures\\ScnTex"},
-                       Case{TrackEdition::ThreeDO, "ThreeDOSceneryTextures\\Tex"}}) {
+  const Case cases[] = {
+      {TrackEdition::Special,
+       "newmtl 3\nmap_Kd SceneryTextures\\ScnTex3.bmp\nnewmtl 5\nmap_Kd "
+       "SceneryTextures\\ScnTex5.bmp\nnewmtl 7\nmap_Kd SceneryTextures\\ScnTex7.bmp\n"
+       "newmtl 12\nmap_Kd SceneryTextures\\ScnTex12.bmp\n"},
+      {TrackEdition::ThreeDO,
+       "newmtl 3\nmap_Kd ThreeDOSceneryTextures\\Tex3.bmp\nnewmtl 5\nmap_Kd "
+       "ThreeDOSceneryTextures\\Tex5.bmp\nnewmtl 7\nmap_Kd ThreeDOSceneryTextures\\Tex7.bmp\n"
+       "newmtl 12\nmap_Kd ThreeDOSceneryTextures\\Tex12.bmp\n"},
+  };
+  for (const Case& c : cases) {
     TrackImage track(c.edition);
     auto blocks = StraightBlocks(2);
     blocks[0].strips = {0, 3, 3, 7, 0, 0, 0, 0, 0, 12};
@@ -153,10 +162,7 @@ TEST(SceneryMaterials, OneMaterialPerDistinctNonZeroTexture) {
     BlockRun walk(track);
     walk.neutralFlags();
     walk.convert();
-    const std::string p = c.path;
-    EXPECT_EQ(walk.text("Scenery.mtl"), "newmtl 3\nmap_Kd " + p + "3.bmp\nnewmtl 5\nmap_Kd " + p +
-                                            "5.bmp\nnewmtl 7\nmap_Kd " + p +
-                                            "7.bmp\nnewmtl 12\nmap_Kd " + p + "12.bmp\n");
+    EXPECT_EQ(walk.text("Scenery.mtl"), c.mtl);
     // Strips of texture 0 still name material 0.
     EXPECT_EQ(LinesStartingWith(walk.lines("Scenery.obj"), "usemtl 0").size(), 11u);
     EXPECT_EQ(walk.run->Blocks.SceneryTextureCount, 20);
@@ -200,8 +206,9 @@ TEST(GridCorrections, RoadFlagsMovePoints) {
   auto road = std::make_unique<RoadModel>();
   for (const Case& c : cases) {
     road->RoadFlagTable[3].fill(1);
-    road->RoadFlagTable[3][static_cast<size_t>(4 * c.h)] = c.firstFlag;
-    road->RoadFlagTable[3][static_cast<size_t>(4 * c.h + 3)] = c.lastFlag;
+    const size_t firstRecord = 4 * static_cast<size_t>(c.h);
+    road->RoadFlagTable[3][firstRecord] = c.firstFlag;
+    road->RoadFlagTable[3][firstRecord + 3] = c.lastFlag;
     TrackBlock block;
     for (int r = 0; r < 5; ++r) {
       for (int col = 0; col < 11; ++col) block.grid[r][col] = {100 * r + col, r, col};

@@ -48,8 +48,10 @@ void AddSampleBlocks(SampleFiles& sample) {
       if (r < 4) block.triples[r] = {static_cast<uint32_t>(n), 0, 0};
     }
     // A block on a bend turns between its first and last row.
-    const bool bend = nodes[static_cast<size_t>(4 * h)].heading !=
-                      nodes[static_cast<size_t>((4 * h + 4) % count)].heading;
+    const int firstNode = 4 * h;
+    const int nextNode = (4 * h + 4) % count;
+    const bool bend = nodes[static_cast<size_t>(firstNode)].heading !=
+                      nodes[static_cast<size_t>(nextNode)].heading;
     // Road, verge, bank, slope and hill textures; the hills differ on the bends.
     block.strips = {1, 2, 3, 4, static_cast<uint8_t>(bend ? 6 : 5),
                     1, 2, 3, 4, static_cast<uint8_t>(bend ? 6 : 5)};

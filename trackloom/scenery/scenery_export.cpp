@@ -61,7 +61,8 @@ BlockWalk::BlockWalk(OutputHealth& health, bool threeDOTrack)
 
 void WriteCoordinateSet(OutputFile& out, CoordinateSet set) {
   for (int i = 0; i < 10; ++i) {
-    const double u = 0.25 * (i / 2);
+    const int row = i / 2;  // two lines per row of the band
+    const double u = 0.25 * row;
     // Lines 1 and 2 hold the two edges at u = 0; afterwards the edges swap places each pair.
     const bool firstEdge = i == 0 || (i > 1 && i % 2 == 1);
     const double v = firstEdge == set.firstEdgeAtOne ? 1.0 : 0.0;

@@ -10,7 +10,6 @@ namespace trackloom {
 
 namespace {
 
-constexpr size_t kPcBlockSize = 1364;
 constexpr size_t kPointSize = 12;
 constexpr size_t kRowSize = kGridColumns * kPointSize;  // 132
 
@@ -39,12 +38,12 @@ const uint8_t* CopyStored(ByteReader& reader, TrkdRecord& record, size_t at, siz
 }
 
 // Reference triple t: three 32-bit values, each with its bytes reversed against the file.
-void CopyReferenceTriple(ByteReader& reader, TrkdRecord& record, int t) {
-  for (int i = 0; i < 3; ++i) {
+void CopyReferenceTriple(ByteReader& reader, TrkdRecord& record, size_t t) {
+  for (size_t i = 0; i < 3; ++i) {
     uint8_t b[4];
     reader.bytes(b);
     uint8_t* out = record.bytes.data() + TrkdRecord::kReferenceTriples + 12 * t + 4 * i;
-    for (int j = 0; j < 4; ++j) out[j] = b[3 - j];
+    for (size_t j = 0; j < 4; ++j) out[j] = b[3 - j];
   }
 }
 
@@ -101,7 +100,7 @@ bool ReadBlock(ByteReader& reader, bool threeDO, BlockTables& tables, int32_t h)
   reader.skip(12);
   for (int row = 0; row < 4; ++row) {
     CopyRow(reader, record, block, row);
-    if (row < 3) CopyReferenceTriple(reader, record, row + 1);
+    if (row < 3) CopyReferenceTriple(reader, record, static_cast<size_t>(row) + 1);
   }
   if (threeDO) {
     reader.skip(12);
@@ -121,7 +120,7 @@ bool ReadBlock(ByteReader& reader, bool threeDO, BlockTables& tables, int32_t h)
   for (int c = 1; c < kGridColumns; ++c) {
     block.grid[4][c] = DecodePoint(row4 + kPointSize * (c - 1), reader.bigEndian());
   }
-  if (!threeDO) reader.skip(596);
+  if (!threeDO) reader.skip(596);  // the unused rest of a 1364-byte PC block
   return fenceByte != 0;
 }
 
