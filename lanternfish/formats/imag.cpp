@@ -73,6 +73,7 @@ ImagResult LoadImagImage(CurrentPicture& picture, const FileImage& image, ImagFo
   const auto w = static_cast<size_t>(width);
   const auto h = static_cast<size_t>(height);
   picture.pixels.assign(w * h, Rgb555ToColour(0));
+  if (picture.pixels.empty()) return ImagResult::Loaded;  // rows of no pixels
   const uint8_t* file = image.bytes.data();
   for (size_t y = 0; y < h; ++y) {
     uint32_t* row = picture.pixels.data() + y * w;

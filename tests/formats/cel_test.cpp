@@ -351,6 +351,18 @@ TEST(CelResults, UnsupportedDepthsAllocateButDoNotDecode) {
   }
 }
 
+TEST(CelResults, ZeroWidthWithAHugeHeightDecodesAtOnce) {
+  for (bool packed : {false, true}) {
+    std::vector<uint8_t> file = CelOfSize(0, 0x7FFFFFFF, true);
+    if (packed) file[14] = 0x02;  // PackedFlag
+    CelState cel;
+    const Decoded got = LoadAndDecode(cel, file);
+    EXPECT_EQ(got.load, CelResult::Loaded);
+    EXPECT_EQ(got.decode, DecodeCelResult::Decoded);
+    EXPECT_TRUE(got.picture.pixels.empty());
+  }
+}
+
 TEST(CelResults, FailingLoadHasAlreadySetTheSize) {
   CelState cel;
   CurrentPicture picture;

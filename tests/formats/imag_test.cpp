@@ -135,7 +135,7 @@ TEST(ImagLoad, ResultCodes) {
       {"both negative", imagOfSize(0xFFFFFFFE, 0xFFFFFFFE), ImagResult::BadSize},
       {"too few bytes", imagOfSize(3, 2), ImagResult::BadSize},
       {"8 bytes short of the pixels", imagOfSize(2, 2), ImagResult::Loaded},
-      {"no pixels", imagOfSize(0, 5), ImagResult::Loaded},
+      {"no pixels in many rows", imagOfSize(0, 0x7FFFFFFF), ImagResult::Loaded},
   };
   for (const auto& c : cases) {
     CurrentPicture picture;
