@@ -7,23 +7,9 @@ namespace lanternfish {
 
 namespace {
 
-// The big-endian word at byte offset 4 * index of the file; words outside the file read as zero.
+// The big-endian word at byte offset 4 * index of the file; words outside it read as zero.
 uint32_t FileWord(const FileImage& image, int64_t index) {
-  if (index < 0) return 0;
-  const auto offset = static_cast<uint64_t>(index) * 4;
-  if (offset + 4 > image.length) return 0;
-  return ReadBE32(image.bytes.data() + offset);
-}
-
-// Big-endian numbers of the file read through the buffer's zero spare and zeros beyond it.
-uint32_t BE32At(const FileImage& image, uint64_t offset) {
-  if (offset + 4 > image.bytes.size()) return 0;
-  return ReadBE32(image.bytes.data() + offset);
-}
-
-uint16_t BE16At(const FileImage& image, uint64_t offset) {
-  if (offset + 2 > image.bytes.size()) return 0;
-  return ReadBE16(image.bytes.data() + offset);
+  return index < 0 ? 0 : image.be32(static_cast<uint64_t>(index) * 4);
 }
 
 // Reads the pixel data as one stream of bits, most significant bit of each byte first. Every
@@ -247,7 +233,7 @@ CelResult LoadCelImage(CelState& cel, CurrentPicture& picture, const FileImage& 
   if (plut >= 0) {
     const auto entries = static_cast<uint64_t>(plut) * 4 + 12;
     for (size_t i = 0; i < cel.CelPalette.size(); ++i) {
-      cel.CelPalette[i] = BE16At(image, entries + 2 * i);
+      cel.CelPalette[i] = image.be16(entries + 2 * i);
     }
   }
 
@@ -255,7 +241,7 @@ CelResult LoadCelImage(CelState& cel, CurrentPicture& picture, const FileImage& 
   if (pdat < 0) return CelResult::NoPixelData;
   const auto chunk = static_cast<uint64_t>(pdat) * 4;
   // A chunk size below its own 8-byte header leaves an empty payload.
-  const int64_t payloadSize = std::max<int64_t>(int64_t{BE32At(image, chunk + 4)} - 8, 0);
+  const int64_t payloadSize = std::max<int64_t>(int64_t{image.be32(chunk + 4)} - 8, 0);
   if (static_cast<int64_t>(image.length - chunk) < payloadSize) return CelResult::BadSize;
 
   // The check above lets the payload run up to 8 bytes into the zero spare after the file.
@@ -264,10 +250,10 @@ CelResult LoadCelImage(CelState& cel, CurrentPicture& picture, const FileImage& 
       std::min<uint64_t>(payload + static_cast<uint64_t>(payloadSize), image.bytes.size());
   uint64_t pixelsStart = payload;
   if ((cel.flags() & kPreambleInBlockFlag) == 0) {
-    cel.blockWords[kPreamble0Word] = BE32At(image, payload);
+    cel.blockWords[kPreamble0Word] = image.be32(payload);
     pixelsStart += 4;
     if ((cel.flags() & kPackedFlag) == 0) {
-      cel.blockWords[kPreamble1Word] = BE32At(image, payload + 4);
+      cel.blockWords[kPreamble1Word] = image.be32(payload + 4);
       pixelsStart += 4;
     }
   }

@@ -6,11 +6,6 @@ namespace lanternfish {
 
 namespace {
 
-uint32_t BE32At(const FileImage& image, uint64_t offset) {
-  if (offset + 4 > image.bytes.size()) return 0;
-  return ReadBE32(image.bytes.data() + offset);
-}
-
 constexpr uint8_t kBannerSignature[8] = {0x01, 'A', 'P', 'P', 'S', 'C', 'R', 'N'};
 
 }  // namespace
@@ -39,8 +34,8 @@ ImagResult LoadImagImage(CurrentPicture& picture, const FileImage& image, ImagFo
   const int64_t imag = FindChunkWord(image.file(), image.length, "IMAG");
   if (imag >= 0) {
     const auto chunk = static_cast<uint64_t>(imag) * 4;
-    width = static_cast<int32_t>(BE32At(image, chunk + 8));
-    height = static_cast<int32_t>(BE32At(image, chunk + 12));
+    width = static_cast<int32_t>(image.be32(chunk + 8));
+    height = static_cast<int32_t>(image.be32(chunk + 12));
     const int64_t pdat = FindChunkWord(image.file(), image.length, "PDAT");
     if (pdat < 0) return ImagResult::NotAnImage;
     sizeReference = static_cast<uint64_t>(pdat) * 4;

@@ -42,6 +42,16 @@ FileImageResult ReadFileImage(const std::string& path, uint64_t maxLength, FileI
   return FileImageResult::Ok;
 }
 
+uint32_t FileImage::be32(uint64_t offset) const {
+  if (offset > bytes.size() || bytes.size() - offset < 4) return 0;
+  return ReadBE32(bytes.data() + offset);
+}
+
+uint16_t FileImage::be16(uint64_t offset) const {
+  if (offset > bytes.size() || bytes.size() - offset < 2) return 0;
+  return ReadBE16(bytes.data() + offset);
+}
+
 uint32_t ReadBE32(const uint8_t* bytes) {
   return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
          uint32_t{bytes[3]};

@@ -31,6 +31,10 @@ struct FileImage {
   std::vector<uint8_t> bytes;  // length + 64 bytes
   size_t length = 0;           // the file's length
   std::span<const uint8_t> file() const { return {bytes.data(), length}; }
+  // Big-endian numbers at a byte offset; a number that does not lie wholly in the buffer reads
+  // as zero, so offsets taken from the file cannot lead outside it.
+  uint32_t be32(uint64_t offset) const;
+  uint16_t be16(uint64_t offset) const;
 };
 
 enum class FileImageResult : int { Ok = 0, CannotOpen = 1, TooLong = 2 };
