@@ -138,13 +138,32 @@ TEST_P(FullConversion, WritesEveryOutput) {
     EXPECT_TRUE(copy.empty());
   }
 
-  // The horizon picture of a PC track whose family file holds a horizon.
-  if (!sample_.familyFile.empty() && sample_.familyFile.size() > 20) {
+  // The horizon picture of a PC track, from its family file; no step writes one for a 3DO track.
+  EXPECT_EQ(exists("SceneryTextures/Horizon1.bmp"), !threeDO());
+  if (!threeDO()) {
     EXPECT_EQ(file("SceneryTextures/Horizon1.bmp").size(), 211254u);
     EXPECT_EQ(file("SceneryTextures/horzpalette1.bmp").size(), 822u);
   }
-  if (!threeDO()) {
-    EXPECT_FALSE(exists("TRDKcels3DO/TRKD0"));
+  // The sample holds what every exporter of its edition needs: each texture directory of the
+  // edition receives files, the other edition's stay empty.
+  const std::vector<std::string> pcDirectories = {"ObjectTextures", "SceneryTextures",
+                                                  "ObjectTextures3D", "ObjectTextures3D/2"};
+  const std::vector<std::string> threeDODirectories = {
+      "Textures3DO",          "TRDKcels3DO",
+      "ThreeDOObjTextures",   "ThreeDOSceneryTextures",
+      "ThreeDO3DobjTextures", "ThreeDO3DobjTextures/2"};
+  auto fileCount = [&](const std::string& directory) {
+    size_t count = 0;
+    for (const auto& entry : fs::directory_iterator(scratch_.path() + "/" + directory)) {
+      count += entry.is_regular_file() ? 1 : 0;
+    }
+    return count;
+  };
+  for (const auto& directory : threeDO() ? threeDODirectories : pcDirectories) {
+    EXPECT_GT(fileCount(directory), 0u) << directory;
+  }
+  for (const auto& directory : threeDO() ? pcDirectories : threeDODirectories) {
+    EXPECT_EQ(fileCount(directory), 0u) << directory;
   }
 
   // Every picture written is a 24-bit BMP; every cel written starts with a chunk.
