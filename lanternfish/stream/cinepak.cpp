@@ -23,8 +23,20 @@ uint32_t Be32(const uint8_t* bytes) {
          uint32_t{bytes[3]};
 }
 
-uint32_t Clamp(int value) {
-  return ClampTable[static_cast<size_t>(value + kClampOffset)];
+// The colours of a colour entry: the three chroma terms once, then one clamped sum per channel
+// and pixel.
+[[gnu::always_inline]] inline void ColourFromYuv(CodebookEntry& entry) {
+  const uint8_t* clamp = ClampTable.data() + kClampOffset;
+  const int u = entry.u;
+  const int v = entry.v;
+  const int red = 2 * v;
+  const int green = -((u + 1) >> 1) - v;
+  const int blue = 2 * u;
+  for (size_t i = 0; i < 4; ++i) {
+    const int y = entry.y[i];
+    entry.c[i] = (uint32_t{clamp[y + red]} << 16) | (uint32_t{clamp[y + green]} << 8) |
+                 uint32_t{clamp[y + blue]};
+  }
 }
 
 size_t Remaining(const uint8_t* p, const uint8_t* end) {
@@ -106,12 +118,13 @@ bool BlockInside(const Canvas& canvas, int64_t x, int64_t y) {
   PaintClippedBlock(canvas, x, y, block);
 }
 
-void ReadEntry(CodebookEntry& entry, const uint8_t* bytes, bool colour) {
+[[gnu::always_inline]] inline void ReadEntry(CodebookEntry& entry, const uint8_t* bytes,
+                                             bool colour) {
   std::memcpy(entry.y.data(), bytes, 4);
   if (colour) {
     entry.u = static_cast<int8_t>(bytes[4]);
     entry.v = static_cast<int8_t>(bytes[5]);
-    ComputeColourEntry(entry);
+    ColourFromYuv(entry);
   } else {
     entry.u = 0;
     entry.v = 0;
@@ -267,12 +280,7 @@ size_t ChunkStep(uint16_t size) {
 }  // namespace
 
 void ComputeColourEntry(CodebookEntry& entry) {
-  const int u = entry.u;
-  const int v = entry.v;
-  for (size_t i = 0; i < 4; ++i) {
-    const int y = entry.y[i];
-    entry.c[i] = (Clamp(y + 2 * v) << 16) | (Clamp(y - ((u + 1) >> 1) - v) << 8) | Clamp(y + 2 * u);
-  }
+  ColourFromYuv(entry);
 }
 
 void ComputeGreyEntry(CodebookEntry& entry) {

@@ -247,6 +247,11 @@ TEST_F(CinepakInterop, ClipsDecodeLikeFfmpeg) {
     SCOPED_TRACE(clip.name);
     const Frames frames = encode(clip);
     ASSERT_FALSE(frames.empty());
+    // Inter frames are there when asked for: their first strip is an inter strip.
+    const bool inter = std::any_of(frames.begin(), frames.end(), [](const Bytes& frame) {
+      return frame.size() > 11 && frame[10] == 0x11;
+    });
+    EXPECT_EQ(inter, clip.keyInterval > 1);
     for (const bool even : {false, true}) {
       if (even && clip.grey) continue;
       const Frames given = even ? EvenChroma(frames) : frames;
