@@ -1,6 +1,8 @@
 #include "formats/bmp_writer.h"
 
+#include <bit>
 #include <cstdio>
+#include <cstring>
 
 namespace lanternfish {
 
@@ -46,7 +48,14 @@ std::vector<uint8_t> EncodeBmp(const CurrentPicture& picture, bool streamFrame) 
   uint8_t* out = file.data() + kPixelOffset;
   for (size_t row = height; row-- > 0;) {
     const uint32_t* source = picture.pixels.data() + row * width;
-    for (size_t x = 0; x < width; ++x, out += 4) PutLE32(out, DisplayPixel(source[x], streamFrame));
+    for (size_t x = 0; x < width; ++x, out += 4) {
+      const uint32_t pixel = DisplayPixel(source[x], streamFrame);
+      if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &pixel, 4);
+      } else {
+        PutLE32(out, pixel);
+      }
+    }
   }
   return file;
 }

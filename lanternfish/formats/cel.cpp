@@ -17,27 +17,27 @@ uint32_t FileWord(const FileImage& image, int64_t index) {
 class BitReader {
  public:
   BitReader(std::span<const uint8_t> data, size_t startByte)
-      : data_(data), bit_(startByte * 8), endBit_(data.size() * 8) {}
+      : next_(data.data() + std::min(startByte, data.size())), end_(data.data() + data.size()) {}
 
-  bool has(int bits) const {
-    return bit_ <= endBit_ && endBit_ - bit_ >= static_cast<size_t>(bits);
+  bool has(size_t bits) const {
+    return static_cast<size_t>(end_ - next_) * 8 + static_cast<size_t>(held_) >= bits;
   }
 
   // 1 <= bits <= 16; has(bits) must hold.
   uint32_t read(int bits) {
-    const size_t byte = bit_ >> 3;
-    const auto shift = static_cast<int>(bit_ & 7);
-    uint32_t window = uint32_t{data_[byte]} << 16;
-    if (byte + 1 < data_.size()) window |= uint32_t{data_[byte + 1]} << 8;
-    if (byte + 2 < data_.size()) window |= data_[byte + 2];
-    bit_ += static_cast<size_t>(bits);
-    return (window >> (24 - shift - bits)) & ((1u << bits) - 1u);
+    while (held_ < bits) {
+      window_ = (window_ << 8) | *next_++;
+      held_ += 8;
+    }
+    held_ -= bits;
+    return static_cast<uint32_t>(window_ >> held_) & ((1u << bits) - 1u);
   }
 
  private:
-  std::span<const uint8_t> data_;
-  size_t bit_;
-  size_t endBit_;
+  const uint8_t* next_;
+  const uint8_t* end_;
+  uint64_t window_ = 0;  // the low held_ bits are the next ones to read
+  int held_ = 0;
 };
 
 // Colours of every value a pixel of up to 8 bits can hold, worked out once per cel.
@@ -82,10 +82,10 @@ void DecodePackedRows(const CelState& cel, int bits, CurrentPicture& picture) {
         x += count;
         continue;
       }
-      if (!reader.has(bits)) break;
+      if (!reader.has(static_cast<size_t>(bits))) break;
       if (type == 1) {
         for (int32_t i = 0; i < count && x < width; ++i) {
-          if (!reader.has(bits)) break;
+          if (!reader.has(static_cast<size_t>(bits))) break;
           row[x++] = colours[reader.read(bits)];
         }
       } else {
@@ -116,7 +116,13 @@ void DecodeUnpackedRows(const CelState& cel, int bits, CurrentPicture& picture) 
       continue;
     }
     BitReader reader(data, start);
-    for (size_t x = 0; x < width && reader.has(bits); ++x) row[x] = colours[reader.read(bits)];
+    if (reader.has(width * static_cast<size_t>(bits))) {
+      for (size_t x = 0; x < width; ++x) row[x] = colours[reader.read(bits)];
+      continue;
+    }
+    for (size_t x = 0; x < width && reader.has(static_cast<size_t>(bits)); ++x) {
+      row[x] = colours[reader.read(bits)];
+    }
   }
 }
 

@@ -52,15 +52,6 @@ uint16_t FileImage::be16(uint64_t offset) const {
   return ReadBE16(bytes.data() + offset);
 }
 
-uint32_t ReadBE32(const uint8_t* bytes) {
-  return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
-         uint32_t{bytes[3]};
-}
-
-uint16_t ReadBE16(const uint8_t* bytes) {
-  return static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
-}
-
 uint32_t SwapBytes32(uint32_t word) {
   return ((word & 0xFFu) << 24) | ((word & 0xFF00u) << 8) | ((word >> 8) & 0xFF00u) | (word >> 24);
 }
@@ -71,13 +62,6 @@ int64_t FindChunkWord(std::span<const uint8_t> fileImage, size_t length, const c
     if (std::memcmp(fileImage.data() + unit * 4, id, 4) == 0) return static_cast<int64_t>(unit);
   }
   return -1;
-}
-
-ColourWord Rgb555ToColour(uint16_t colour) {
-  const uint32_t red = (colour >> 10) & 0x1Fu;
-  const uint32_t green = (colour >> 5) & 0x1Fu;
-  const uint32_t blue = colour & 0x1Fu;
-  return (red << 3) | (green << 11) | (blue << 19);
 }
 
 }  // namespace lanternfish

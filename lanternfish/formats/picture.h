@@ -42,13 +42,26 @@ enum class FileImageResult : int { Ok = 0, CannotOpen = 1, TooLong = 2 };
 // Reads the file whole; the length limit is applied before anything is allocated.
 FileImageResult ReadFileImage(const std::string& path, uint64_t maxLength, FileImage& image);
 
-uint32_t ReadBE32(const uint8_t* bytes);
-uint16_t ReadBE16(const uint8_t* bytes);
+// Inline: the decoders call these once per pixel.
+inline uint32_t ReadBE32(const uint8_t* bytes) {
+  return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
+         uint32_t{bytes[3]};
+}
+inline uint16_t ReadBE16(const uint8_t* bytes) {
+  return static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
+}
 uint32_t SwapBytes32(uint32_t word);
 // Index of the first 32-bit unit (offset a multiple of 4, below length / 4) equal to the four
 // characters of id, or -1.
 int64_t FindChunkWord(std::span<const uint8_t> fileImage, size_t length, const char id[4]);
-ColourWord Rgb555ToColour(uint16_t colour);
+// Blue in bits 0-4, green 5-9, red 10-14 (bit 15 ignored) to the top of each 8-bit channel; the
+// low three bits stay 0.
+inline ColourWord Rgb555ToColour(uint16_t colour) {
+  const uint32_t red = (colour >> 10) & 0x1Fu;
+  const uint32_t green = (colour >> 5) & 0x1Fu;
+  const uint32_t blue = colour & 0x1Fu;
+  return (red << 3) | (green << 11) | (blue << 19);
+}
 
 // The pixel as the window shows and saves it: a picture's pixel has red and blue exchanged and
 // keeps its marker byte; a stream frame is already in display order and gets top byte 0.
