@@ -50,7 +50,7 @@ bool EncodeClip(Clip& clip) {
   frame->height = clip.height;
   av_frame_get_buffer(frame, 0);
   AVPacket* packet = av_packet_alloc();
-  const size_t frameBytes = static_cast<size_t>(clip.width * clip.height * 3);
+  const size_t frameBytes = static_cast<size_t>(clip.width) * static_cast<size_t>(clip.height) * 3;
   const auto drain = [&] {
     while (avcodec_receive_packet(context, packet) == 0) {
       clip.packets.emplace_back(packet->data, packet->data + packet->size);
@@ -75,7 +75,7 @@ bool EncodeClip(Clip& clip) {
 
 void DecodeWithOurs(benchmark::State& state, const Clip& clip) {
   auto decoder = lanternfish::CreateCinepakDecoder();
-  std::vector<uint32_t> pixels(static_cast<size_t>(clip.width * clip.height));
+  std::vector<uint32_t> pixels(static_cast<size_t>(clip.width) * static_cast<size_t>(clip.height));
   for (auto _ : state) {
     for (const auto& packet : clip.packets) {
       const auto result = lanternfish::DecodeCinepakFrame(

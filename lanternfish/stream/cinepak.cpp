@@ -27,8 +27,9 @@ uint32_t Be32(const uint8_t* bytes) {
 // and pixel.
 [[gnu::always_inline]] inline void ColourFromYuv(CodebookEntry& entry) {
   const uint8_t* clamp = ClampTable.data() + kClampOffset;
-  const int u = entry.u;
-  const int v = entry.v;
+  // The chroma bytes are signed: their sign extends.
+  const int u = static_cast<int>(entry.u);  // NOLINT(bugprone-signed-char-misuse)
+  const int v = static_cast<int>(entry.v);  // NOLINT(bugprone-signed-char-misuse)
   const int red = 2 * v;
   const int green = -((u + 1) >> 1) - v;
   const int blue = 2 * u;

@@ -19,10 +19,15 @@ struct TestPicture {
   std::vector<uint32_t> words;
   static constexpr uint32_t kUntouched = 0xDEADBEEFu;
   TestPicture(int32_t w, int32_t h)
-      : width(w), height(h), words(static_cast<size_t>(w * h) + 64, kUntouched) {}
-  uint32_t at(int x, int y) const { return words[static_cast<size_t>(y * width + x)]; }
+      : width(w),
+        height(h),
+        words(static_cast<size_t>(w) * static_cast<size_t>(h) + 64, kUntouched) {}
+  size_t area() const { return static_cast<size_t>(width) * static_cast<size_t>(height); }
+  uint32_t at(int x, int y) const {
+    return words[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+  }
   bool guardIntact() const {
-    for (size_t i = static_cast<size_t>(width * height); i < words.size(); ++i) {
+    for (size_t i = area(); i < words.size(); ++i) {
       if (words[i] != kUntouched) return false;
     }
     return true;
@@ -133,7 +138,7 @@ TEST(CinepakBlocks, V1BlockSpreadsEachColourOverTwoByTwoPixels) {
 TEST(CinepakBlocks, InterVectorsKeepClearBlocksAndTakeTheSecondBitFromTheNextWord) {
   auto decoder = lanternfish::CreateCinepakDecoder();
   TestPicture picture(4 * 40, 4);
-  std::fill(picture.words.begin(), picture.words.begin() + 160 * 4, 0x00ABCDEFu);
+  std::fill(picture.words.begin(), picture.words.begin() + std::ptrdiff_t{640}, 0x00ABCDEFu);
   // Word 1 is 0: blocks 0-31 stay. Word 2: bit 31 set for block 32, whose second bit is bit 30
   // (set: V4); bit 29 set for block 33 with bit 28 clear (V1); bits 27..1 clear: blocks 34-60
   // stay... only 8 blocks remain, so 34-39 stay except that bit 0 is never reached.

@@ -34,6 +34,10 @@ struct Clip {
   int keyInterval;  // 1: key frames only
 };
 
+size_t PixelIndex(int x, int y, int width) {
+  return static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+}
+
 // How one of our frames compares with ffmpeg's picture of it.
 struct FrameComparison {
   size_t pixels = 0;
@@ -48,9 +52,11 @@ FrameComparison Compare(const lanternfish::CurrentPicture& ours, const Bytes& th
   FrameComparison result;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const uint32_t word = ours.pixels[static_cast<size_t>(y * ours.width + x)];
-      const uint8_t* rgb = theirs.data() + static_cast<size_t>((y * width + x) * 3);
-      const int r = (word >> 16) & 0xFF, g = (word >> 8) & 0xFF, b = word & 0xFF;
+      const uint32_t word = ours.pixels[PixelIndex(x, y, ours.width)];
+      const uint8_t* rgb = theirs.data() + PixelIndex(x, y, width) * 3;
+      const auto r = static_cast<int>((word >> 16) & 0xFF);
+      const auto g = static_cast<int>((word >> 8) & 0xFF);
+      const auto b = static_cast<int>(word & 0xFF);
       ++result.pixels;
       if (r == rgb[0] && g == rgb[1] && b == rgb[2] && (word >> 24) == 0) {
         ++result.equal;
@@ -135,7 +141,7 @@ class CinepakInterop : public ::testing::Test {
         << "ffmpeg could not decode " << avi;
     Bytes all;
     EXPECT_TRUE(ReadBytes(out, all));
-    const size_t frameBytes = static_cast<size_t>(width * height * 3);
+    const size_t frameBytes = PixelIndex(0, height, width) * 3;
     Frames pictures;
     for (size_t at = 0; at + frameBytes <= all.size(); at += frameBytes) {
       pictures.emplace_back(all.begin() + static_cast<std::ptrdiff_t>(at),
@@ -418,7 +424,7 @@ class CinepakDifferences : public CinepakInterop {
     theirs_ = decodeWithFfmpeg(frames, width, height, name);
     auto decoder = lanternfish::CreateCinepakDecoder();
     ours_.clear();
-    std::vector<uint32_t> pixels(static_cast<size_t>(width * height), 0);
+    std::vector<uint32_t> pixels(PixelIndex(0, height, width), 0);
     for (const Bytes& frame : frames) {
       codes_.push_back(lanternfish::DecodeCinepakFrame(decoder.get(), frame.data(), frame.size(),
                                                        pixels.data(), width, height));
@@ -426,11 +432,9 @@ class CinepakDifferences : public CinepakInterop {
     }
     width_ = width;
   }
-  uint32_t ours(size_t frame, int x, int y) const {
-    return ours_[frame][static_cast<size_t>(y * width_ + x)];
-  }
+  uint32_t ours(size_t frame, int x, int y) const { return ours_[frame][PixelIndex(x, y, width_)]; }
   uint32_t theirs(size_t frame, int x, int y) const {
-    const uint8_t* rgb = theirs_[frame].data() + static_cast<size_t>((y * width_ + x) * 3);
+    const uint8_t* rgb = theirs_[frame].data() + PixelIndex(x, y, width_) * 3;
     return (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
   }
 
@@ -480,7 +484,7 @@ TEST_F(CinepakDifferences, RoundingOfOddPositiveChroma) {
 // codebooks from the frame before. ffmpeg's encoder sends full codebooks in every strip, so its
 // clips never show this.
 TEST_F(CinepakDifferences, CodebooksCopiedBetweenStripsInEveryFrame) {
-  const auto strip = [](std::vector<Bytes> chunks) {
+  const auto strip = [](const std::vector<Bytes>& chunks) {
     return CinepakStrip(0x1100, 0, 0, 4, 8, chunks);
   };
   const Frames frames = {

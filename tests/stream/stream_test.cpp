@@ -43,7 +43,7 @@ class StreamWalk : public ::testing::Test {
     fs::remove_all(folder_);
   }
   std::string write(const Bytes& bytes, const std::string& name = "stream.bin") {
-    const std::string path = (folder_ / name).string();
+    std::string path = (folder_ / name).string();
     EXPECT_TRUE(WriteBytes(path, bytes));
     return path;
   }

@@ -127,7 +127,8 @@ Bytes FilmStream(uint32_t width, uint32_t height, const std::vector<Bytes>& fram
 
 Bytes SyntheticFootage(int width, int height, int count) {
   Bytes rgb;
-  rgb.reserve(static_cast<size_t>(width * height * 3 * count));
+  rgb.reserve(static_cast<size_t>(width) * static_cast<size_t>(height) * 3 *
+              static_cast<size_t>(count));
   uint32_t noise = 12345;
   for (int t = 0; t < count; ++t) {
     for (int y = 0; y < height; ++y) {
