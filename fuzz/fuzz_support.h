@@ -6,14 +6,30 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace fuzzing {
+
+// The scratch directory of this process; removed when the process ends normally (a crash keeps
+// it, with the files the input left there).
+inline std::string& ScratchDirectory() {
+  static std::string directory;
+  return directory;
+}
+
+inline void RemoveScratchDirectory() {
+  std::error_code ignored;
+  std::filesystem::remove_all(ScratchDirectory(), ignored);
+}
 
 inline void EnterScratchDirectory() {
   char pattern[] = "/tmp/fuzz-scratch-XXXXXX";
   const char* dir = ::mkdtemp(pattern);
   if (dir == nullptr || ::chdir(dir) != 0) std::abort();
+  ScratchDirectory() = dir;
+  std::atexit(RemoveScratchDirectory);
   if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
 }
 

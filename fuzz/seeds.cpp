@@ -117,10 +117,16 @@ int main(int argc, char** argv) {
     const support::SampleFiles sample = support::BuildSample(edition);
     const std::string name = support::EditionName(edition);
     Seed(root, "track_conversion", "track-" + name, Prefixed(0, sample.track.bytes()));
-    if (!sample.familyFile.empty())
+    Seed(root, "track_blocks", "track-" + name, sample.track.bytes());
+    Seed(root, "track_objects", "track-" + name, sample.track.bytes());
+    if (!sample.familyFile.empty()) {
       Seed(root, "track_conversion", "family-" + name, Prefixed(1, sample.familyFile));
-    if (!sample.packetFile.empty())
+      Seed(root, "family_textures", "family-" + name, sample.familyFile);
+    }
+    if (!sample.packetFile.empty()) {
       Seed(root, "track_conversion", "packet-" + name, Prefixed(2, sample.packetFile));
+      Seed(root, "packet_cels", "packet-" + name, sample.packetFile);
+    }
   }
   Seed(root, "track_conversion", "empty", {0});
 

@@ -2,43 +2,38 @@
 // what the rest is: 0 the track file; 1 the texture family file beside the PC sample track;
 // 2 the packet file beside the 3DO sample track.
 #include <cstdint>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "driver/convert.h"
-#include "driver/run.h"
-#include "fuzz_support.h"
-#include "support/sample.h"
 #include "support/track_image.h"
+#include "track_fuzz.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzing::EnterScratchDirectory();
+  fuzzing::EnterTrackScratchDirectory();
+  (void)fuzzing::SideFiles();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const std::vector<uint8_t> rest(data + 1, data + size);
-  auto run = std::make_unique<trackloom::Run>();
-  run->TrackName = "FUZ.TRK";
-  run->TrackPrefix = "FUZ";
-  run->PacketFileName = "FUZ_PKT_000";
+  std::vector<uint8_t> rest(data + 1, data + size);
+  const fuzzing::SampleSideFiles& samples = fuzzing::SideFiles();
+  std::vector<uint8_t> track;
   support::WriteFile("FUZ_001.FAM", {});
   support::WriteFile("FUZ_PKT_000", {});
   switch (data[0] % 3) {
     case 0:
-      run->TrackFile = rest;
+      track = std::move(rest);
       break;
     case 1:
-      run->TrackFile = support::BuildSample(support::TrackEdition::Original).track.bytes();
+      track = samples.pcTrack;
       support::WriteFile("FUZ_001.FAM", rest);
       break;
     case 2:
-      run->TrackFile = support::BuildSample(support::TrackEdition::ThreeDO).track.bytes();
+      track = samples.threeDOTrack;
       support::WriteFile("FUZ_PKT_000", rest);
       break;
   }
+  auto run = fuzzing::FreshRun(std::move(track));
   trackloom::ConvertTrack(*run);
   return 0;
 }

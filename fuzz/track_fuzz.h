@@ -1,0 +1,63 @@
+// Helpers of the track converter's per-reader fuzz targets: a fresh run over the input with its
+// outputs emptied, and the sample family and packet files the readers find beside the track.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "driver/convert.h"
+#include "driver/run.h"
+#include "fuzz_support.h"
+#include "support/sample.h"
+
+namespace fuzzing {
+
+// The scratch directory with the converter's output folders, so that every output is written.
+inline void EnterTrackScratchDirectory() {
+  EnterScratchDirectory();
+  for (const char* name :
+       {"ObjectTextures", "SceneryTextures", "Textures3DO", "TRDKcels3DO", "ObjectTextures3D",
+        "ObjectTextures3D/2", "ThreeDOObjTextures", "ThreeDOSceneryTextures",
+        "ThreeDO3DobjTextures", "ThreeDO3DobjTextures/2", "Inverted_track"}) {
+    ::mkdir(name, 0777);
+  }
+}
+
+// The PC and 3DO sample tracks with their family file and packet file, built once per fuzzing
+// process.
+struct SampleSideFiles {
+  support::SampleFiles pc = support::BuildSample(support::TrackEdition::Original);
+  support::SampleFiles threeDO = support::BuildSample(support::TrackEdition::ThreeDO);
+  std::vector<uint8_t> pcTrack = pc.track.bytes();
+  std::vector<uint8_t> threeDOTrack = threeDO.track.bytes();
+  const std::vector<uint8_t>& family = pc.familyFile;
+  const std::vector<uint8_t>& packet = threeDO.packetFile;
+};
+
+inline const SampleSideFiles& SideFiles() {
+  static const SampleSideFiles files;
+  return files;
+}
+
+// A run named FUZ.TRK over `track`, its appended-to outputs emptied so that nothing grows from
+// one input to the next.
+inline std::unique_ptr<trackloom::Run> FreshRun(std::vector<uint8_t> track) {
+  auto run = std::make_unique<trackloom::Run>();
+  trackloom::SetRunContext(*run, "FUZ.TRK");
+  run->TrackFile = std::move(track);
+  trackloom::OutputReset(*run);
+  return run;
+}
+
+// The family or packet file as if read from disk.
+inline void FamilyInMemory(trackloom::Run& run, std::vector<uint8_t> bytes) {
+  run.Textures.family = {true, true, std::move(bytes)};
+}
+inline void PacketInMemory(trackloom::Run& run, std::vector<uint8_t> bytes) {
+  run.Textures.packet = {true, true, std::move(bytes)};
+}
+
+}  // namespace fuzzing
