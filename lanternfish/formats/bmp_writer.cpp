@@ -43,8 +43,9 @@ std::vector<uint8_t> EncodeBmp(const CurrentPicture& picture, bool streamFrame) 
   PutLE32(info + 16, 0);                             // uncompressed
   PutLE32(info + 20, static_cast<uint32_t>(imageBytes));
 
-  // A picture without pixels (nothing was loaded) is saved blank at its size.
-  if (picture.pixels.size() < width * height) return file;
+  // A picture without pixels (nothing was loaded) is saved blank at its size. One of no pixels
+  // has no rows to copy, however many it claims.
+  if (imageBytes == 0 || picture.pixels.size() < width * height) return file;
   uint8_t* out = file.data() + kPixelOffset;
   for (size_t row = height; row-- > 0;) {
     const uint32_t* source = picture.pixels.data() + row * width;
