@@ -73,7 +73,8 @@ fuzz_one() {
     printf 'fuzz %-22s ok   %s\n' "$t" \
       "$(grep -E '^#[0-9]+.*(DONE|pulse|REDUCE|NEW)' "$log" | tail -1 | cut -c1-90)" >"$status"
   else
-    { printf 'fuzz %-22s FAILED (see %s)\n' "$t" "$log"; tail -30 "$log"; } >"$status"
+    { printf 'fuzz %-22s FAILED (see %s)\n' "$t" "$log"
+      grep -E '^==[0-9]+==|^SUMMARY|Test unit written|^#[0-9]+' "$log" | tail -6; } >"$status"
     return 1
   fi
 }
