@@ -27,6 +27,9 @@ void PutLE32(uint8_t* at, uint32_t value) {
 std::vector<uint8_t> EncodeBmp(const CurrentPicture& picture, bool streamFrame) {
   const size_t width = picture.width > 0 ? static_cast<size_t>(picture.width) : 0;
   const size_t height = picture.height > 0 ? static_cast<size_t>(picture.height) : 0;
+  // Every loader makes pictures of at most 4096 x 4096 pixels; only the size a failing loader
+  // left behind can be larger, and a blank bitmap of it is not written.
+  if (static_cast<uint64_t>(width) * height > kMaxBmpPixels) return {};
   const size_t imageBytes = width * height * 4;
   std::vector<uint8_t> file(kPixelOffset + imageBytes, 0);
   uint8_t* header = file.data();
@@ -63,6 +66,7 @@ std::vector<uint8_t> EncodeBmp(const CurrentPicture& picture, bool streamFrame) 
 
 bool WriteBmp(const CurrentPicture& picture, const std::string& path, bool streamFrame) {
   const std::vector<uint8_t> bytes = EncodeBmp(picture, streamFrame);
+  if (bytes.empty()) return false;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
   const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file);

@@ -64,6 +64,21 @@ TEST(BmpWriter, PictureWithoutPixelsIsSavedBlankAtItsSize) {
   EXPECT_EQ(EncodeBmp(picture, false), expected);
   picture.width = -4;
   EXPECT_EQ(EncodeBmp(picture, false), Header(0, 1));
+
+  // A size only a failing loader leaves behind is beyond any picture and is not written.
+  support::FixtureFolder folder;
+  picture.width = 0x7FFFFFFF;
+  picture.height = 0x7FFFFFFF;
+  EXPECT_TRUE(EncodeBmp(picture, false).empty());
+  EXPECT_FALSE(WriteBmp(picture, folder.file("huge.bmp"), false));
+  picture.width = 4096;
+  picture.height = 4097;
+  EXPECT_TRUE(EncodeBmp(picture, false).empty());
+  picture.height = 4096;
+  EXPECT_EQ(EncodeBmp(picture, false).size(), 54u + 4096u * 4096u * 4u);
+  picture.width = 0;
+  picture.height = 0x7FFFFFFF;
+  EXPECT_EQ(EncodeBmp(picture, false), Header(0, 0x7FFFFFFF));
 }
 
 TEST(BmpWriter, WritesReplacesAndReportsFailure) {
