@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdarg>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace trackloom {
@@ -19,7 +21,30 @@ const char* ModeString(OutputFile::Mode mode) {
   }
   return "w";
 }
+
+// True when every conversion of `format` is a bare %d, %u, %x, %f, %s or %%: the only ones the
+// writers use, and the ones formatPlain turns into the same text as printf.
+bool IsPlainFormat(const char* format) {
+  for (const char* c = std::strchr(format, '%'); c != nullptr; c = std::strchr(c + 2, '%')) {
+    switch (c[1]) {
+      case 'd':
+      case 'u':
+      case 'x':
+      case 'f':
+      case 's':
+      case '%': break;
+      default: return false;
+    }
+  }
+  return true;
+}
 }  // namespace
+
+char* FormatFixed(char* out, double value) {
+  // to_chars in fixed notation is correctly rounded like glibc's printf and spells the signed
+  // zeros, infinities and NaNs the same way, at a fraction of the cost.
+  return std::to_chars(out, out + kFixedTextMax, value, std::chars_format::fixed, 6).ptr;
+}
 
 OutputFile::OutputFile(OutputHealth& health, std::string path, Mode mode)
     : health_(health), path_(std::move(path)) {
@@ -28,7 +53,9 @@ OutputFile::OutputFile(OutputHealth& health, std::string path, Mode mode)
     fail("cannot create");
     return;
   }
-  std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+  constexpr size_t kBufferBytes = size_t{1} << 16;
+  buffer_.reset(new (std::nothrow) char[kBufferBytes]);
+  if (buffer_) std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes);
 }
 
 OutputFile::~OutputFile() { close(); }
@@ -44,9 +71,48 @@ void OutputFile::printf(const char* format, ...) {
   if (file_ == nullptr) return;
   va_list args;
   va_start(args, format);
-  const int n = std::vfprintf(file_, format, args);
+  if (IsPlainFormat(format)) {
+    formatPlain(format, args);
+  } else if (std::vfprintf(file_, format, args) < 0) {
+    fail("cannot write");
+  }
   va_end(args);
-  if (n < 0) fail("cannot write");
+}
+
+void OutputFile::put(const char* begin, size_t length) {
+  if (file_ == nullptr || length == 0) return;
+  if (fwrite_unlocked(begin, 1, length, file_) != length) fail("cannot write");
+}
+
+// Numbers dominate the model files, so they are formatted here instead of through vfprintf; the
+// text is the same as printf's for the conversions IsPlainFormat admits.
+void OutputFile::formatPlain(const char* format, va_list args) {
+  char number[kFixedTextMax];
+  const char* literal = format;
+  for (const char* c = std::strchr(format, '%'); c != nullptr; c = std::strchr(literal, '%')) {
+    put(literal, static_cast<size_t>(c - literal));
+    char* end = number;
+    switch (c[1]) {
+      case 'd': end = std::to_chars(number, number + sizeof number, va_arg(args, int)).ptr; break;
+      case 'u':
+        end = std::to_chars(number, number + sizeof number, va_arg(args, unsigned)).ptr;
+        break;
+      case 'x':
+        end = std::to_chars(number, number + sizeof number, va_arg(args, unsigned), 16).ptr;
+        break;
+      case 'f': end = FormatFixed(number, va_arg(args, double)); break;
+      case 's': {
+        const char* s = va_arg(args, const char*);
+        if (s == nullptr) s = "(null)";
+        put(s, std::strlen(s));
+        break;
+      }
+      default: *end++ = '%'; break;
+    }
+    put(number, static_cast<size_t>(end - number));
+    literal = c + 2;
+  }
+  put(literal, std::strlen(literal));
 }
 
 void OutputFile::write(std::span<const uint8_t> bytes) {
@@ -59,7 +125,19 @@ void OutputFile::text(const char* s) {
   if (std::fputs(s, file_) < 0) fail("cannot write");
 }
 
-void OutputFile::vertex(double x, double y, double z) { printf("v %f %f %f \n", x, y, z); }
+void OutputFile::vertex(double x, double y, double z) {
+  if (file_ == nullptr) return;
+  char text[2 + 3 * (kFixedTextMax + 1) + 1];
+  char* end = text;
+  *end++ = 'v';
+  *end++ = ' ';
+  for (const double value : {x, y, z}) {
+    end = FormatFixed(end, value);
+    *end++ = ' ';
+  }
+  *end++ = '\n';
+  put(text, static_cast<size_t>(end - text));
+}
 
 void OutputFile::line(int from, int to) { printf("l %d %d \n", from, to); }
 
