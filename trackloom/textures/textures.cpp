@@ -204,9 +204,19 @@ std::vector<uint8_t> BmpHeader(uint32_t width, uint32_t height) {
 }
 
 void WriteOutput(Run& run, const std::string& path, Bytes bytes) {
+  std::vector<uint8_t>& written = run.Textures.written[path];
+  if (!written.empty() && std::equal(written.begin(), written.end(), bytes.begin(), bytes.end())) {
+    return;
+  }
   OutputFile file(run.Outputs, path, OutputFile::Mode::CreateBinary);
   file.write(bytes);
   file.close();
+  // A file that could not be written is tried again the next time, as it would be anyway.
+  if (file.failed()) {
+    written.clear();
+  } else {
+    written.assign(bytes.begin(), bytes.end());
+  }
 }
 
 void ExportTexture(Run& run, const std::optional<FamilyTexture>& texture,

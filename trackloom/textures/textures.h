@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace trackloom {
@@ -24,6 +25,10 @@ struct LoadedFile {
 struct TextureState {
   LoadedFile family;  // FamilyFileName (PC editions)
   LoadedFile packet;  // PacketFileName (3DO edition)
+  // Every picture and cel file this run has written, by path, with its bytes: a model's textures
+  // are exported once per placement of the model, and writing identical bytes again changes
+  // nothing on disk but costs a replace (and the flush that replacing a non-empty file brings).
+  std::unordered_map<std::string, std::vector<uint8_t>> written;
 };
 
 // TrackPrefix + "_001.FAM".
