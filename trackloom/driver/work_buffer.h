@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -17,13 +18,15 @@ class WorkBuffer {
 
   // Allocates the zeroed buffer; false when memory is short (nothing is thrown).
   bool allocate() {
-    if (!data_) data_.reset(new (std::nothrow) std::byte[kSize]());
+    // calloc hands out fresh zero pages, so the 4 MiB cost nothing until a record touches them.
+    if (!data_) data_.reset(static_cast<std::byte*>(std::calloc(kSize, 1)));
     return data_ != nullptr;
   }
   bool allocated() const { return data_ != nullptr; }
 
+  // Only the bytes of the records handed out can have been written; the rest are still zero.
   void clear() {
-    if (data_) std::memset(data_.get(), 0, kSize);
+    if (data_) std::memset(data_.get(), 0, used_);
   }
 
   // The scratch record held at the start of the buffer. A byte array creates implicit-lifetime
@@ -33,12 +36,17 @@ class WorkBuffer {
   Record& record() {
     static_assert(std::is_trivially_copyable_v<Record> && std::is_trivially_destructible_v<Record>);
     static_assert(sizeof(Record) <= kSize && alignof(Record) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-    if (!data_) data_.reset(new std::byte[kSize]());
+    if (!data_ && !allocate()) throw std::bad_alloc();
+    if (used_ < sizeof(Record)) used_ = sizeof(Record);
     return *std::launder(reinterpret_cast<Record*>(data_.get()));
   }
 
  private:
-  std::unique_ptr<std::byte[]> data_;
+  struct FreeBytes {
+    void operator()(std::byte* bytes) const { std::free(bytes); }
+  };
+  std::unique_ptr<std::byte[], FreeBytes> data_;
+  size_t used_ = 0;  // bytes of the largest record handed out
 };
 
 // The three work buffers the driver owns for the whole run.
