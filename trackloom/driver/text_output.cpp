@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdarg>
@@ -87,32 +88,46 @@ void OutputFile::put(const char* begin, size_t length) {
 // Numbers dominate the model files, so they are formatted here instead of through vfprintf; the
 // text is the same as printf's for the conversions IsPlainFormat admits.
 void OutputFile::formatPlain(const char* format, va_list args) {
-  char number[kFixedTextMax];
+  // The whole text goes to the stream in one piece: a stream call per number costs more than the
+  // formatting.
+  char text[4 * kFixedTextMax];
+  char* end = text;
+  char* const limit = text + sizeof text;
+  const auto flush = [&] {
+    put(text, static_cast<size_t>(end - text));
+    end = text;
+  };
+  const auto append = [&](const char* from, size_t length) {
+    while (length > 0) {
+      if (end == limit) flush();
+      const size_t taken = std::min(length, static_cast<size_t>(limit - end));
+      std::memcpy(end, from, taken);
+      end += taken;
+      from += taken;
+      length -= taken;
+    }
+  };
   const char* literal = format;
   for (const char* c = std::strchr(format, '%'); c != nullptr; c = std::strchr(literal, '%')) {
-    put(literal, static_cast<size_t>(c - literal));
-    char* end = number;
+    append(literal, static_cast<size_t>(c - literal));
+    if (limit - end < static_cast<std::ptrdiff_t>(kFixedTextMax)) flush();
     switch (c[1]) {
-      case 'd': end = std::to_chars(number, number + sizeof number, va_arg(args, int)).ptr; break;
-      case 'u':
-        end = std::to_chars(number, number + sizeof number, va_arg(args, unsigned)).ptr;
-        break;
-      case 'x':
-        end = std::to_chars(number, number + sizeof number, va_arg(args, unsigned), 16).ptr;
-        break;
-      case 'f': end = FormatFixed(number, va_arg(args, double)); break;
+      case 'd': end = std::to_chars(end, limit, va_arg(args, int)).ptr; break;
+      case 'u': end = std::to_chars(end, limit, va_arg(args, unsigned)).ptr; break;
+      case 'x': end = std::to_chars(end, limit, va_arg(args, unsigned), 16).ptr; break;
+      case 'f': end = FormatFixed(end, va_arg(args, double)); break;
       case 's': {
         const char* s = va_arg(args, const char*);
         if (s == nullptr) s = "(null)";
-        put(s, std::strlen(s));
+        append(s, std::strlen(s));
         break;
       }
       default: *end++ = '%'; break;
     }
-    put(number, static_cast<size_t>(end - number));
     literal = c + 2;
   }
-  put(literal, std::strlen(literal));
+  append(literal, std::strlen(literal));
+  flush();
 }
 
 void OutputFile::write(std::span<const uint8_t> bytes) {
