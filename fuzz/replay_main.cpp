@@ -24,11 +24,14 @@ int RunFile(const std::filesystem::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Paths are taken relative to where the replay starts, before a target moves into its
+  // scratch directory.
+  std::vector<std::filesystem::path> inputs;
+  for (int i = 1; i < argc; ++i) inputs.push_back(std::filesystem::absolute(argv[i]));
   if (LLVMFuzzerInitialize != nullptr) LLVMFuzzerInitialize(&argc, &argv);
   int failures = 0;
   int runs = 0;
-  for (int i = 1; i < argc; ++i) {
-    const std::filesystem::path arg = std::filesystem::absolute(argv[i]);
+  for (const std::filesystem::path& arg : inputs) {
     if (std::filesystem::is_directory(arg)) {
       for (const auto& entry : std::filesystem::recursive_directory_iterator(arg)) {
         if (!entry.is_regular_file()) continue;
