@@ -96,7 +96,7 @@ CollectedTables CollectTables(Run& run) {
 }
 
 void WriteInvertedTrack(OutputHealth& health, const std::string& trackPrefix,
-                        const InversionTables& tables) {
+                        const InversionTables& tables, const WrittenFiles* writtenCels) {
   const std::vector<uint8_t> road = BuildVirtualRoadPiece(tables.roadRecords);
   WritePiece(health, "Inverted_track/VirtualRoad", road);
   const std::vector<uint8_t> objects = BuildObjectsPiece(tables);
@@ -112,7 +112,18 @@ void WriteInvertedTrack(OutputHealth& health, const std::string& trackPrefix,
   std::vector<uint32_t> celSizes(kBlockCount, 0);
   for (size_t i = 0; i < kBlockCount; ++i) {
     std::vector<uint8_t> cel;
-    if (withCel[i] && ReadCelFile(std::string(kCelDirectory) + "/TRKD" + std::to_string(i), cel)) {
+    const std::string path = std::string(kCelDirectory) + "/TRKD" + std::to_string(i);
+    // A cel this run wrote is on disk with exactly the bytes it remembers: no need to read it back.
+    const std::vector<uint8_t>* known = nullptr;
+    if (writtenCels != nullptr) {
+      if (const auto found = writtenCels->find(path); found != writtenCels->end()) {
+        known = &found->second;
+      }
+    }
+    if (known != nullptr && !known->empty()) {
+      celSizes[i] = static_cast<uint32_t>(known->size());
+      cels[i] = *known;
+    } else if (withCel[i] && ReadCelFile(path, cel)) {
       celSizes[i] = static_cast<uint32_t>(cel.size());
       cels[i] = std::move(cel);
     }
@@ -148,7 +159,8 @@ void WriteInvertedTrack(OutputHealth& health, const std::string& trackPrefix,
 
 void InvertedTrackWriter(Run& run) {
   const inversion::CollectedTables tables = inversion::CollectTables(run);
-  inversion::WriteInvertedTrack(run.Outputs, run.TrackPrefix, tables.view());
+  inversion::WriteInvertedTrack(run.Outputs, run.TrackPrefix, tables.view(),
+                                &run.Textures.written);
 }
 
 }  // namespace trackloom

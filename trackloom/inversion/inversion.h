@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "driver/text_output.h"
@@ -94,10 +95,14 @@ struct CollectedTables {
 };
 CollectedTables CollectTables(Run& run);
 
+// Files written earlier in the run, by path, with their bytes.
+using WrittenFiles = std::unordered_map<std::string, std::vector<uint8_t>>;
+
 // Writes every file of the inverted track from the tables (the road records already carry their
-// swapped record), reading the cel of block i from "TRDKcels3DO/TRKD<i>" when it exists.
+// swapped record), reading the cel of block i from "TRDKcels3DO/TRKD<i>" when it exists; a cel
+// found in `writtenCels` is taken from there instead of from the disk.
 void WriteInvertedTrack(OutputHealth& health, const std::string& trackPrefix,
-                        const InversionTables& tables);
+                        const InversionTables& tables, const WrittenFiles* writtenCels = nullptr);
 
 }  // namespace inversion
 }  // namespace trackloom
