@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <charconv>
 #include <cstdarg>
 #include <cstring>
@@ -42,8 +43,34 @@ bool IsPlainFormat(const char* format) {
 }  // namespace
 
 char* FormatFixed(char* out, double value) {
-  // to_chars in fixed notation is correctly rounded like glibc's printf and spells the signed
-  // zeros, infinities and NaNs the same way, at a fraction of the cost.
+  // Coordinates are millionths of a unit, so nearly every value is below 2^43: its exact value in
+  // millionths, mantissa * 5^6 * 2^(exponent + 6), fits 128 bits and is rounded half to even as
+  // printf rounds. Everything else goes through to_chars in fixed notation, which is correctly
+  // rounded like glibc's printf and spells the signed zeros, infinities and NaNs the same way.
+  int exponent = 0;
+  const double fraction = std::frexp(std::fabs(value), &exponent);
+  if (std::isfinite(value) && exponent <= 43) {
+    const uint64_t mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));  // exact
+    const int shift = 53 - exponent - 6;  // value * 10^6 = mantissa * 5^6 / 2^shift
+    if (shift >= 0 && shift < 120) {
+      const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * 15625u;
+      uint64_t millionths = static_cast<uint64_t>(scaled >> shift);
+      if (shift > 0) {
+        const unsigned __int128 rest = scaled & ((static_cast<unsigned __int128>(1) << shift) - 1);
+        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+        if (rest > half || (rest == half && (millionths & 1) != 0)) ++millionths;
+      }
+      if (std::signbit(value)) *out++ = '-';
+      out = std::to_chars(out, out + kFixedTextMax, millionths / 1000000).ptr;
+      *out++ = '.';
+      uint64_t decimals = millionths % 1000000;
+      for (int digit = 5; digit >= 0; --digit) {
+        out[digit] = static_cast<char>('0' + decimals % 10);
+        decimals /= 10;
+      }
+      return out + 6;
+    }
+  }
   return std::to_chars(out, out + kFixedTextMax, value, std::chars_format::fixed, 6).ptr;
 }
 
