@@ -26,6 +26,9 @@ const char* ModeString(OutputFile::Mode mode) {
 
 // True when every conversion of `format` is a bare %d, %u, %x, %f, %s or %%: the only ones the
 // writers use, and the ones formatPlain turns into the same text as printf.
+// 128-bit arithmetic holds a double's mantissa times 5^6 with room for the shift.
+__extension__ using Wide = unsigned __int128;
+
 bool IsPlainFormat(const char* format) {
   for (const char* c = std::strchr(format, '%'); c != nullptr; c = std::strchr(c + 2, '%')) {
     switch (c[1]) {
@@ -53,11 +56,11 @@ char* FormatFixed(char* out, double value) {
     const uint64_t mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));  // exact
     const int shift = 53 - exponent - 6;  // value * 10^6 = mantissa * 5^6 / 2^shift
     if (shift >= 0 && shift < 120) {
-      const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * 15625u;
+      const Wide scaled = static_cast<Wide>(mantissa) * 15625u;
       uint64_t millionths = static_cast<uint64_t>(scaled >> shift);
       if (shift > 0) {
-        const unsigned __int128 rest = scaled & ((static_cast<unsigned __int128>(1) << shift) - 1);
-        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+        const Wide rest = scaled & ((static_cast<Wide>(1) << shift) - 1);
+        const Wide half = static_cast<Wide>(1) << (shift - 1);
         if (rest > half || (rest == half && (millionths & 1) != 0)) ++millionths;
       }
       if (std::signbit(value)) *out++ = '-';
