@@ -15,8 +15,10 @@ bool WriteSample(TrackEdition edition, const std::string& directory, const std::
   const SampleFiles sample = BuildSample(edition);
   const std::string prefix = trackName.substr(0, 3);
   bool ok = sample.track.writeTo(directory + "/" + trackName);
-  if (!sample.familyFile.empty()) ok = WriteFile(directory + "/" + prefix + "_001.FAM", sample.familyFile) && ok;
-  if (!sample.packetFile.empty()) ok = WriteFile(directory + "/" + prefix + "_PKT_000", sample.packetFile) && ok;
+  if (!sample.familyFile.empty())
+    ok = WriteFile(directory + "/" + prefix + "_001.FAM", sample.familyFile) && ok;
+  if (!sample.packetFile.empty())
+    ok = WriteFile(directory + "/" + prefix + "_PKT_000", sample.packetFile) && ok;
   return ok;
 }
 

@@ -7,18 +7,24 @@ namespace support {
 
 TrackSections SectionsOf(TrackEdition edition) {
   switch (edition) {
-    case TrackEdition::Original: return {4856, 93056, 94100, 0, 0x1B000};
-    case TrackEdition::Special: return {2444, 90644, 91688, 0, 0x1A4A0};
-    case TrackEdition::ThreeDO: return {5044, 93244, 94288, 91444, 0x1B000};
+    case TrackEdition::Original:
+      return {4856, 93056, 94100, 0, 0x1B000};
+    case TrackEdition::Special:
+      return {2444, 90644, 91688, 0, 0x1A4A0};
+    case TrackEdition::ThreeDO:
+      return {5044, 93244, 94288, 91444, 0x1B000};
   }
   return {};
 }
 
 const char* EditionName(TrackEdition edition) {
   switch (edition) {
-    case TrackEdition::Original: return "original";
-    case TrackEdition::Special: return "special";
-    case TrackEdition::ThreeDO: return "3do";
+    case TrackEdition::Original:
+      return "original";
+    case TrackEdition::Special:
+      return "special";
+    case TrackEdition::ThreeDO:
+      return "3do";
   }
   return "";
 }
@@ -26,9 +32,15 @@ const char* EditionName(TrackEdition edition) {
 TrackImage::TrackImage(TrackEdition edition) : edition_(edition), sections_(SectionsOf(edition)) {
   // The edition word: 16 and 17 little-endian, 14 big-endian.
   switch (edition) {
-    case TrackEdition::Original: bytes_ = {0x10, 0, 0, 0}; break;
-    case TrackEdition::Special: bytes_ = {0x11, 0, 0, 0}; break;
-    case TrackEdition::ThreeDO: bytes_ = {0, 0, 0, 0x0E}; break;
+    case TrackEdition::Original:
+      bytes_ = {0x10, 0, 0, 0};
+      break;
+    case TrackEdition::Special:
+      bytes_ = {0x11, 0, 0, 0};
+      break;
+    case TrackEdition::ThreeDO:
+      bytes_ = {0, 0, 0, 0x0E};
+      break;
   }
 }
 
@@ -66,7 +78,9 @@ void TrackImage::putBytes(size_t offset, const std::vector<uint8_t>& data) {
   for (size_t i = 0; i < data.size(); ++i) bytes_[offset + i] = data[i];
 }
 
-bool TrackImage::writeTo(const std::string& path) const { return WriteFile(path, bytes_); }
+bool TrackImage::writeTo(const std::string& path) const {
+  return WriteFile(path, bytes_);
+}
 
 void Append16(std::vector<uint8_t>& out, uint16_t value, bool bigEndian) {
   if (bigEndian) {

@@ -1,3 +1,5 @@
 #include "driver/convert.h"
 
-int main(int argc, char** argv) { return trackloom::TrackloomMain(argc, argv); }
+int main(int argc, char** argv) {
+  return trackloom::TrackloomMain(argc, argv);
+}

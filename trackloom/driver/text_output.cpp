@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstring>
 #include <new>
@@ -16,10 +16,14 @@ namespace trackloom {
 namespace {
 const char* ModeString(OutputFile::Mode mode) {
   switch (mode) {
-    case OutputFile::Mode::Create: return "w";
-    case OutputFile::Mode::Append: return "a";
-    case OutputFile::Mode::CreateBinary: return "wb";
-    case OutputFile::Mode::AppendBinary: return "ab";
+    case OutputFile::Mode::Create:
+      return "w";
+    case OutputFile::Mode::Append:
+      return "a";
+    case OutputFile::Mode::CreateBinary:
+      return "wb";
+    case OutputFile::Mode::AppendBinary:
+      return "ab";
   }
   return "w";
 }
@@ -37,8 +41,10 @@ bool IsPlainFormat(const char* format) {
       case 'x':
       case 'f':
       case 's':
-      case '%': break;
-      default: return false;
+      case '%':
+        break;
+      default:
+        return false;
     }
   }
   return true;
@@ -89,7 +95,9 @@ OutputFile::OutputFile(OutputHealth& health, std::string path, Mode mode)
   if (buffer_) std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes);
 }
 
-OutputFile::~OutputFile() { close(); }
+OutputFile::~OutputFile() {
+  close();
+}
 
 void OutputFile::fail(const char* what) {
   if (failed_) return;
@@ -142,17 +150,27 @@ void OutputFile::formatPlain(const char* format, va_list args) {
     append(literal, static_cast<size_t>(c - literal));
     if (limit - end < static_cast<std::ptrdiff_t>(kFixedTextMax)) flush();
     switch (c[1]) {
-      case 'd': end = std::to_chars(end, limit, va_arg(args, int)).ptr; break;
-      case 'u': end = std::to_chars(end, limit, va_arg(args, unsigned)).ptr; break;
-      case 'x': end = std::to_chars(end, limit, va_arg(args, unsigned), 16).ptr; break;
-      case 'f': end = FormatFixed(end, va_arg(args, double)); break;
+      case 'd':
+        end = std::to_chars(end, limit, va_arg(args, int)).ptr;
+        break;
+      case 'u':
+        end = std::to_chars(end, limit, va_arg(args, unsigned)).ptr;
+        break;
+      case 'x':
+        end = std::to_chars(end, limit, va_arg(args, unsigned), 16).ptr;
+        break;
+      case 'f':
+        end = FormatFixed(end, va_arg(args, double));
+        break;
       case 's': {
         const char* s = va_arg(args, const char*);
         if (s == nullptr) s = "(null)";
         append(s, std::strlen(s));
         break;
       }
-      default: *end++ = '%'; break;
+      default:
+        *end++ = '%';
+        break;
     }
     literal = c + 2;
   }
@@ -184,7 +202,9 @@ void OutputFile::vertex(double x, double y, double z) {
   put(text, static_cast<size_t>(end - text));
 }
 
-void OutputFile::line(int from, int to) { printf("l %d %d \n", from, to); }
+void OutputFile::line(int from, int to) {
+  printf("l %d %d \n", from, to);
+}
 
 void OutputFile::close() {
   if (file_ == nullptr) return;
@@ -198,6 +218,8 @@ void TruncateFile(OutputHealth& health, const std::string& path, bool binary) {
   OutputFile file(health, path, binary ? OutputFile::Mode::CreateBinary : OutputFile::Mode::Create);
 }
 
-bool MakeDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
+bool MakeDirectory(const std::string& path) {
+  return ::mkdir(path.c_str(), 0777) == 0;
+}
 
 }  // namespace trackloom

@@ -19,12 +19,12 @@ struct TrackLayout {
   bool known = false;
   Edition edition = Edition::OriginalEdition;  // meaningful when known
   bool bigEndian = false;
-  const char* bannerWord = "";  // "Original NFS", "SE NFS", "3DO NFS"
-  uint32_t roadOffset = 0;          // first virtual road record
-  uint32_t descriptorOffset = 0;    // object descriptor block (its count word)
-  uint32_t placementOffset = 0;     // object placement (refnode) records
-  uint32_t tripleTableOffset = 0;   // three-byte entry table (3DO only; 0 when not set)
-  uint32_t firstBlockOffset = 0;    // first "TRKD" block
+  const char* bannerWord = "";     // "Original NFS", "SE NFS", "3DO NFS"
+  uint32_t roadOffset = 0;         // first virtual road record
+  uint32_t descriptorOffset = 0;   // object descriptor block (its count word)
+  uint32_t placementOffset = 0;    // object placement (refnode) records
+  uint32_t tripleTableOffset = 0;  // three-byte entry table (3DO only; 0 when not set)
+  uint32_t firstBlockOffset = 0;   // first "TRKD" block
 
   bool isThreeDO() const { return known && edition == Edition::ThreeDOEdition; }
 };

@@ -159,8 +159,7 @@ void WriteInvertedTrack(OutputHealth& health, const std::string& trackPrefix,
 
 void InvertedTrackWriter(Run& run) {
   const inversion::CollectedTables tables = inversion::CollectTables(run);
-  inversion::WriteInvertedTrack(run.Outputs, run.TrackPrefix, tables.view(),
-                                &run.Textures.written);
+  inversion::WriteInvertedTrack(run.Outputs, run.TrackPrefix, tables.view(), &run.Textures.written);
 }
 
 }  // namespace trackloom
