@@ -32,18 +32,18 @@ std::vector<uint8_t> Prefixed(uint8_t mode, const std::vector<uint8_t>& bytes) {
 
 // A gradient of values below 2^bits, with a transparent run in packed cels.
 support::CelSpec CelOf(int bits, bool packed, bool uncoded, bool withPalette) {
-  support::CelSpec spec;
-  spec.width = 13;
-  spec.height = 5;
-  spec.bitsPerPixel = bits;
-  spec.packed = packed;
-  spec.uncoded = uncoded;
+  support::CelSpec recipe;
+  recipe.width = 13;
+  recipe.height = 5;
+  recipe.bitsPerPixel = bits;
+  recipe.packed = packed;
+  recipe.uncoded = uncoded;
   const int32_t limit = bits >= 16 ? 0x8000 : (1 << bits);
-  for (int32_t i = 0; i < spec.width * spec.height; ++i)
-    spec.values.push_back(packed && i % 7 == 3 ? support::kTransparent : (i * 37) % limit);
+  for (int32_t i = 0; i < recipe.width * recipe.height; ++i)
+    recipe.values.push_back(packed && i % 7 == 3 ? support::kTransparent : (i * 37) % limit);
   if (withPalette)
-    for (uint16_t c = 0; c < 32; ++c) spec.palette.push_back(static_cast<uint16_t>(c * 0x0421));
-  return spec;
+    for (uint16_t c = 0; c < 32; ++c) recipe.palette.push_back(static_cast<uint16_t>(c * 0x0421));
+  return recipe;
 }
 
 void ViewerSeeds(const std::string& root) {

@@ -21,15 +21,15 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<uint16_t>(i * 0x0421u);
 
   for (int n = 0; n < count; ++n) {
-    support::CelSpec spec;
-    spec.width = 320;
-    spec.height = 240;
-    spec.bitsPerPixel = depths[n % 6];
-    spec.packed = (n / 6) % 2 == 1;
-    spec.uncoded = (n / 12) % 2 == 1;
-    spec.palette = palette;
-    const uint32_t limit = spec.bitsPerPixel == 16 ? 0x10000u : (1u << spec.bitsPerPixel);
-    spec.values.reserve(320 * 240);
+    support::CelSpec recipe;
+    recipe.width = 320;
+    recipe.height = 240;
+    recipe.bitsPerPixel = depths[n % 6];
+    recipe.packed = (n / 6) % 2 == 1;
+    recipe.uncoded = (n / 12) % 2 == 1;
+    recipe.palette = palette;
+    const uint32_t limit = recipe.bitsPerPixel == 16 ? 0x10000u : (1u << recipe.bitsPerPixel);
+    recipe.values.reserve(320 * 240);
     uint32_t noise = 2463534242u + static_cast<uint32_t>(n);
     for (int y = 0; y < 240; ++y) {
       for (int x = 0; x < 320; ++x) {
@@ -42,12 +42,12 @@ int main(int argc, char** argv) {
           value = static_cast<int32_t>(noise % limit);  // literal stretches
         } else if (band == 1) {
           value = static_cast<int32_t>(static_cast<uint32_t>(y + n) % limit);  // long runs
-        } else if (band == 2 && spec.packed && y % 3 != 0) {
+        } else if (band == 2 && recipe.packed && y % 3 != 0) {
           value = support::kTransparent;  // skips, and row ends at the right edge
         } else {
           value = static_cast<int32_t>(static_cast<uint32_t>(x * 7 + y) / 5 % limit);
         }
-        spec.values.push_back(value);
+        recipe.values.push_back(value);
       }
     }
     char name[32];
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     const std::string path = (folder / name).string();
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (out == nullptr) return 1;
-    const std::vector<uint8_t> bytes = support::BuildCel(spec);
+    const std::vector<uint8_t> bytes = support::BuildCel(recipe);
     std::fwrite(bytes.data(), 1, bytes.size(), out);
     if (std::fclose(out) != 0) return 1;
   }

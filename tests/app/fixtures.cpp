@@ -33,25 +33,25 @@ uint16_t DefaultPattern(int x, int y) {
 }
 
 Bytes UnpackedCel16(int width, int height, const Pattern& pattern, uint32_t depthCode) {
-  support::CelSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.bitsPerPixel = 16;
-  spec.depthCode = static_cast<int>(depthCode);
-  spec.uncoded = true;
-  for (uint16_t colour : Colours(width, height, pattern)) spec.values.push_back(colour);
-  return support::BuildCel(spec);
+  support::CelSpec recipe;
+  recipe.width = width;
+  recipe.height = height;
+  recipe.bitsPerPixel = 16;
+  recipe.depthCode = static_cast<int>(depthCode);
+  recipe.uncoded = true;
+  for (uint16_t colour : Colours(width, height, pattern)) recipe.values.push_back(colour);
+  return support::BuildCel(recipe);
 }
 
 Bytes PackedCel16TransparentFirst(uint16_t colour) {
-  support::CelSpec spec;
-  spec.width = 2;
-  spec.height = 1;
-  spec.bitsPerPixel = 16;
-  spec.packed = true;
-  spec.uncoded = true;
-  spec.values = {support::kTransparent, colour};
-  return support::BuildCel(spec);
+  support::CelSpec recipe;
+  recipe.width = 2;
+  recipe.height = 1;
+  recipe.bitsPerPixel = 16;
+  recipe.packed = true;
+  recipe.uncoded = true;
+  recipe.values = {support::kTransparent, colour};
+  return support::BuildCel(recipe);
 }
 
 Bytes ImagPicture(int width, int height, const Pattern& pattern) {

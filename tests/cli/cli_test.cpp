@@ -42,31 +42,31 @@ RunResult RunCli(const std::string& arguments) {
 }
 
 std::vector<uint8_t> PackedCel() {
-  support::CelSpec spec;
-  spec.width = 5;
-  spec.height = 3;
-  spec.bitsPerPixel = 8;
-  spec.packed = true;
-  spec.uncoded = true;
-  spec.values = {0xE0, 0x1C, 0x03, support::kTransparent, 0xFF, 1, 1, 1, 1, 1, 0, 0x24,
-                 0x48, 0x90, 0x11};
-  return support::BuildCel(spec);
+  support::CelSpec recipe;
+  recipe.width = 5;
+  recipe.height = 3;
+  recipe.bitsPerPixel = 8;
+  recipe.packed = true;
+  recipe.uncoded = true;
+  recipe.values = {0xE0, 0x1C, 0x03, support::kTransparent, 0xFF, 1, 1, 1, 1, 1, 0, 0x24,
+                   0x48, 0x90, 0x11};
+  return support::BuildCel(recipe);
 }
 
 std::vector<uint8_t> Imag() {
-  support::ImagSpec spec;
-  spec.width = 3;
-  spec.height = 3;
-  spec.colours = {0x7C00, 0x03E0, 0x001F, 1, 2, 3, 0x7FFF, 0x4210, 0x0842};
-  return support::BuildImag(spec);
+  support::ImagSpec recipe;
+  recipe.width = 3;
+  recipe.height = 3;
+  recipe.colours = {0x7C00, 0x03E0, 0x001F, 1, 2, 3, 0x7FFF, 0x4210, 0x0842};
+  return support::BuildImag(recipe);
 }
 
 std::vector<uint8_t> Banner() {
-  support::ImagSpec spec;
-  spec.width = 2;
-  spec.height = 2;
-  spec.colours = {1, 2, 3, 4};
-  std::vector<uint8_t> file = support::BuildBanner(spec);
+  support::ImagSpec recipe;
+  recipe.width = 2;
+  recipe.height = 2;
+  recipe.colours = {1, 2, 3, 4};
+  std::vector<uint8_t> file = support::BuildBanner(recipe);
   file.resize(84 + 8, 0);
   return file;
 }

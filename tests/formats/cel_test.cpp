@@ -98,29 +98,29 @@ class CelMatrix : public testing::TestWithParam<MatrixCase> {};
 
 TEST_P(CelMatrix, DecodesEveryPixelToItsColour) {
   const MatrixCase c = GetParam();
-  CelSpec spec;
-  spec.width = 23;  // not a whole number of words at any depth
-  spec.height = 5;
-  spec.bitsPerPixel = c.bits;
-  spec.packed = c.packed;
-  spec.uncoded = c.uncoded;
-  spec.preambleInBlock = c.preambleInBlock;
-  spec.palette = TestPalette();
-  spec.values = PatternValues(spec.width, spec.height, c.bits, c.packed);
+  CelSpec recipe;
+  recipe.width = 23;  // not a whole number of words at any depth
+  recipe.height = 5;
+  recipe.bitsPerPixel = c.bits;
+  recipe.packed = c.packed;
+  recipe.uncoded = c.uncoded;
+  recipe.preambleInBlock = c.preambleInBlock;
+  recipe.palette = TestPalette();
+  recipe.values = PatternValues(recipe.width, recipe.height, c.bits, c.packed);
 
   CelState cel;
-  const Decoded got = LoadAndDecode(cel, support::BuildCel(spec));
+  const Decoded got = LoadAndDecode(cel, support::BuildCel(recipe));
   ASSERT_EQ(got.load, CelResult::Loaded);
   ASSERT_EQ(got.decode, DecodeCelResult::Decoded);
   EXPECT_EQ(cel.depthCode(), static_cast<uint32_t>(support::DepthCodeOf(c.bits)));
   ASSERT_EQ(got.picture.width, 23);
   ASSERT_EQ(got.picture.height, 5);
   ASSERT_EQ(got.picture.pixels.size(), 23u * 5u);
-  for (size_t i = 0; i < spec.values.size(); ++i) {
-    const int32_t v = spec.values[i];
+  for (size_t i = 0; i < recipe.values.size(); ++i) {
+    const int32_t v = recipe.values[i];
     const ColourWord expected =
         v == kTransparent ? kUnwrittenPixel
-                          : Rgb555ToColour(Expected3doColour(c.bits, c.uncoded, spec.palette,
+                          : Rgb555ToColour(Expected3doColour(c.bits, c.uncoded, recipe.palette,
                                                              static_cast<uint32_t>(v)));
     ASSERT_EQ(got.picture.pixels[i], expected) << "pixel " << i % 23 << "," << i / 23;
   }
@@ -131,9 +131,9 @@ INSTANTIATE_TEST_SUITE_P(DepthPackingCoding, CelMatrix, testing::ValuesIn(AllCas
 // A hand-made cel around given pixel data, independent of the builder's encoder.
 std::vector<uint8_t> RawCel(int32_t width, int32_t height, uint32_t flags, uint32_t preamble0,
                             const std::vector<uint8_t>& pdatPayload, bool withPalette = true) {
-  CelSpec spec;
-  spec.width = width;
-  spec.height = height;
+  CelSpec recipe;
+  recipe.width = width;
+  recipe.height = height;
   std::vector<uint8_t> out;
   support::PutText(out, "CCB ");
   support::PutBE32(out, 80);
@@ -240,15 +240,15 @@ TEST(CelColours, EightAndSixteenBitRules) {
 TEST(CelPreamble, WordsOpenThePixelChunkWhenNotInTheBlock) {
   // Packed: only Preamble0 precedes the rows; unpacked: Preamble0 and Preamble1.
   for (bool packed : {true, false}) {
-    CelSpec spec;
-    spec.width = 3;
-    spec.height = 1;
-    spec.bitsPerPixel = 8;
-    spec.uncoded = true;
-    spec.packed = packed;
-    spec.preambleInBlock = false;
-    spec.values = {0x11, 0x22, 0x33};
-    const std::vector<uint8_t> file = support::BuildCel(spec);
+    CelSpec recipe;
+    recipe.width = 3;
+    recipe.height = 1;
+    recipe.bitsPerPixel = 8;
+    recipe.uncoded = true;
+    recipe.packed = packed;
+    recipe.preambleInBlock = false;
+    recipe.values = {0x11, 0x22, 0x33};
+    const std::vector<uint8_t> file = support::BuildCel(recipe);
     CelState cel;
     const Decoded got = LoadAndDecode(cel, file);
     ASSERT_EQ(got.load, CelResult::Loaded);
@@ -281,15 +281,15 @@ TEST(CelState_, PaletteAndShortBlockWordsCarryOver) {
 }
 
 TEST(CelState_, LargerBlocksKeepFifteenWords) {
-  CelSpec spec;
-  spec.width = 2;
-  spec.height = 2;
-  spec.bitsPerPixel = 16;
-  spec.uncoded = true;
-  spec.values = {1, 2, 3, 4};
-  spec.ccbSize = 96;
+  CelSpec recipe;
+  recipe.width = 2;
+  recipe.height = 2;
+  recipe.bitsPerPixel = 16;
+  recipe.uncoded = true;
+  recipe.values = {1, 2, 3, 4};
+  recipe.ccbSize = 96;
   CelState cel;
-  const Decoded got = LoadAndDecode(cel, support::BuildCel(spec));
+  const Decoded got = LoadAndDecode(cel, support::BuildCel(recipe));
   ASSERT_EQ(got.decode, DecodeCelResult::Decoded);
   EXPECT_EQ(got.picture.width, 2);
   EXPECT_EQ(got.picture.pixels[3], Rgb555ToColour(4));
@@ -375,18 +375,18 @@ TEST(CelResults, FailingLoadHasAlreadySetTheSize) {
 TEST(CelDamage, TruncatedPixelDataStopsRowsCleanly) {
   for (int bits : {1, 6, 8, 16}) {
     for (bool packed : {true, false}) {
-      CelSpec spec;
-      spec.width = 17;
-      spec.height = 4;
-      spec.bitsPerPixel = bits;
-      spec.packed = packed;
-      spec.palette = TestPalette();
-      spec.values = PatternValues(spec.width, spec.height, bits, packed);
-      const std::vector<uint8_t> full = support::BuildCel(spec);
+      CelSpec recipe;
+      recipe.width = 17;
+      recipe.height = 4;
+      recipe.bitsPerPixel = bits;
+      recipe.packed = packed;
+      recipe.palette = TestPalette();
+      recipe.values = PatternValues(recipe.width, recipe.height, bits, packed);
+      const std::vector<uint8_t> full = support::BuildCel(recipe);
       CelState cel;
       const Decoded whole = LoadAndDecode(cel, full);
       ASSERT_EQ(whole.decode, DecodeCelResult::Decoded);
-      const size_t payloadStart = full.size() - support::CelPixelData(spec).size();
+      const size_t payloadStart = full.size() - support::CelPixelData(recipe).size();
       for (size_t cut = payloadStart; cut < full.size(); ++cut) {
         std::vector<uint8_t> file(full.begin(), full.begin() + static_cast<ptrdiff_t>(cut));
         const uint32_t pdatSize = static_cast<uint32_t>(cut - (payloadStart - 8));
@@ -409,13 +409,13 @@ TEST(CelDamage, TruncatedPixelDataStopsRowsCleanly) {
 TEST(CelDamage, RandomBytesAfterAValidBlockNeverFail) {
   std::mt19937 random(1234);
   for (int round = 0; round < 3000; ++round) {
-    CelSpec spec;
-    spec.width = 1 + static_cast<int32_t>(random() % 40);
-    spec.height = 1 + static_cast<int32_t>(random() % 40);
-    spec.bitsPerPixel = std::vector<int>{1, 2, 4, 6, 8, 16}[random() % 6];
-    spec.packed = (random() & 1) != 0;
-    spec.values.assign(static_cast<size_t>(spec.width * spec.height), 0);
-    std::vector<uint8_t> file = support::BuildCel(spec);
+    CelSpec recipe;
+    recipe.width = 1 + static_cast<int32_t>(random() % 40);
+    recipe.height = 1 + static_cast<int32_t>(random() % 40);
+    recipe.bitsPerPixel = std::vector<int>{1, 2, 4, 6, 8, 16}[random() % 6];
+    recipe.packed = (random() & 1) != 0;
+    recipe.values.assign(static_cast<size_t>(recipe.width * recipe.height), 0);
+    std::vector<uint8_t> file = support::BuildCel(recipe);
     file.resize(80);
     support::PutText(file, "PDAT");
     const size_t payload = random() % 200;
@@ -424,7 +424,7 @@ TEST(CelDamage, RandomBytesAfterAValidBlockNeverFail) {
     CelState cel;
     const Decoded got = LoadAndDecode(cel, file);
     ASSERT_EQ(got.load, CelResult::Loaded);
-    ASSERT_EQ(got.picture.pixels.size(), static_cast<size_t>(spec.width * spec.height));
+    ASSERT_EQ(got.picture.pixels.size(), static_cast<size_t>(recipe.width * recipe.height));
   }
 }
 

@@ -40,12 +40,12 @@ TEST(ImagLoad, RowPairsHoldEvenThenOddRow) {
 TEST(ImagLoad, BothFormsRoundTripAtOddAndEvenHeights) {
   for (bool banner : {false, true}) {
     for (int32_t height : {1, 4, 7}) {
-      support::ImagSpec spec;
-      spec.width = 5;
-      spec.height = height;
-      spec.colours = Colours(static_cast<size_t>(5 * height));
-      spec.leadingBytes = 12;
-      const auto file = banner ? support::BuildBanner(spec) : support::BuildImag(spec);
+      support::ImagSpec recipe;
+      recipe.width = 5;
+      recipe.height = height;
+      recipe.colours = Colours(static_cast<size_t>(5 * height));
+      recipe.leadingBytes = 12;
+      const auto file = banner ? support::BuildBanner(recipe) : support::BuildImag(recipe);
       CurrentPicture picture;
       ImagForm form = ImagForm::None;
       // A banner's size check counts from byte 84, so small banners need some slack.
@@ -56,8 +56,8 @@ TEST(ImagLoad, BothFormsRoundTripAtOddAndEvenHeights) {
       EXPECT_EQ(form, banner ? ImagForm::Banner : ImagForm::Imag);
       ASSERT_EQ(picture.width, 5);
       ASSERT_EQ(picture.height, height);
-      for (size_t i = 0; i < spec.colours.size(); ++i) {
-        ASSERT_EQ(picture.pixels[i], Rgb555ToColour(spec.colours[i])) << banner << " " << i;
+      for (size_t i = 0; i < recipe.colours.size(); ++i) {
+        ASSERT_EQ(picture.pixels[i], Rgb555ToColour(recipe.colours[i])) << banner << " " << i;
       }
     }
   }
@@ -66,20 +66,20 @@ TEST(ImagLoad, BothFormsRoundTripAtOddAndEvenHeights) {
 TEST(ImagLoad, OddLastRowBeyondTheFileReadsZero) {
   // 8 x 3: the size check asks for 48 bytes from "PDAT"; of the second row pair only its first
   // two words are then in the file.
-  support::ImagSpec spec;
-  spec.width = 8;
-  spec.height = 3;
-  spec.colours = Colours(24);
-  for (uint16_t& c : spec.colours) c |= 0x0421;  // no zero colours
-  std::vector<uint8_t> file = support::BuildImag(spec);
+  support::ImagSpec recipe;
+  recipe.width = 8;
+  recipe.height = 3;
+  recipe.colours = Colours(24);
+  for (uint16_t& c : recipe.colours) c |= 0x0421;  // no zero colours
+  std::vector<uint8_t> file = support::BuildImag(recipe);
   const size_t pdat = 24;
   file.resize(pdat + 48);
   CurrentPicture picture;
   ASSERT_EQ(LoadImagImage(picture, ImageOf(file)), ImagResult::Loaded);
   for (size_t x = 0; x < 8; ++x) {
-    EXPECT_EQ(picture.pixels[16 + x], x < 2 ? Rgb555ToColour(spec.colours[16 + x]) : 0u) << x;
+    EXPECT_EQ(picture.pixels[16 + x], x < 2 ? Rgb555ToColour(recipe.colours[16 + x]) : 0u) << x;
   }
-  EXPECT_EQ(picture.pixels[15], Rgb555ToColour(spec.colours[15]));
+  EXPECT_EQ(picture.pixels[15], Rgb555ToColour(recipe.colours[15]));
 }
 
 TEST(ImagLoad, ResultCodes) {

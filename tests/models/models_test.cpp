@@ -92,12 +92,12 @@ void WritePacket(const std::vector<PacketModelSpec>& models) {
 }
 
 FamilyModelSpec OneQuad(std::vector<support::ModelPoint> vertices, uint32_t textureId = 77) {
-  FamilyModelSpec spec;
-  spec.vertices = std::move(vertices);
-  spec.polygons = {{0, 0}};
-  spec.indices = {0, 1, 2, 3};
-  spec.textureIds = {textureId};
-  return spec;
+  FamilyModelSpec recipe;
+  recipe.vertices = std::move(vertices);
+  recipe.polygons = {{0, 0}};
+  recipe.indices = {0, 1, 2, 3};
+  recipe.textureIds = {textureId};
+  return recipe;
 }
 
 TEST(FamilyModel, FirstModelNumberingAndTheNextBasesThroughTheObjectWriter) {
@@ -269,12 +269,12 @@ TEST(FamilyModel, DamagedRecordsNeverReadOutsideTheFile) {
 }
 
 PacketModelSpec PacketQuad() {
-  PacketModelSpec spec;
-  spec.vertices = {{0, 0, 0}, {235, 0, 0}, {235, 235, 0}, {0, 235, 0}};
-  spec.polygons = {{0, {0, 1, 2, 3}, 4}};
-  spec.textureRecords.resize(5, support::PacketTextureRecord(2, 2, std::vector<uint8_t>(4, 1),
-                                                             std::vector<uint8_t>(64, 2)));
-  return spec;
+  PacketModelSpec recipe;
+  recipe.vertices = {{0, 0, 0}, {235, 0, 0}, {235, 235, 0}, {0, 235, 0}};
+  recipe.polygons = {{0, {0, 1, 2, 3}, 4}};
+  recipe.textureRecords.resize(5, support::PacketTextureRecord(2, 2, std::vector<uint8_t>(4, 1),
+                                                               std::vector<uint8_t>(64, 2)));
+  return recipe;
 }
 
 TEST(PacketModel, QuadrilateralsAndTrianglesUseTheirOwnCoordinates) {

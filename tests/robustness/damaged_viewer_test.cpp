@@ -19,18 +19,18 @@ namespace fs = std::filesystem;
 namespace st = support::streams;
 
 support::CelSpec Gradient(int bits, bool packed) {
-  support::CelSpec spec;
-  spec.width = 21;
-  spec.height = 9;
-  spec.bitsPerPixel = bits;
-  spec.packed = packed;
-  spec.uncoded = bits >= 8 && !packed;
+  support::CelSpec recipe;
+  recipe.width = 21;
+  recipe.height = 9;
+  recipe.bitsPerPixel = bits;
+  recipe.packed = packed;
+  recipe.uncoded = bits >= 8 && !packed;
   const int32_t limit = bits >= 16 ? 0x8000 : (1 << bits);
-  for (int32_t i = 0; i < spec.width * spec.height; ++i)
-    spec.values.push_back(packed && i % 5 == 2 ? support::kTransparent : (i * 29) % limit);
-  if (bits < 8 || !spec.uncoded)
-    for (uint16_t c = 0; c < 32; ++c) spec.palette.push_back(static_cast<uint16_t>(c * 0x0421));
-  return spec;
+  for (int32_t i = 0; i < recipe.width * recipe.height; ++i)
+    recipe.values.push_back(packed && i % 5 == 2 ? support::kTransparent : (i * 29) % limit);
+  if (bits < 8 || !recipe.uncoded)
+    for (uint16_t c = 0; c < 32; ++c) recipe.palette.push_back(static_cast<uint16_t>(c * 0x0421));
+  return recipe;
 }
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> Originals() {

@@ -12,22 +12,22 @@ namespace lanternfish {
 namespace {
 
 std::vector<uint8_t> SmallCel(int depthCode, const std::vector<uint16_t>& palette = {}) {
-  support::CelSpec spec;
-  spec.width = 2;
-  spec.height = 2;
-  spec.bitsPerPixel = 4;
-  spec.depthCode = depthCode;
-  spec.palette = palette;
-  spec.values = {1, 2, 3, 4};
-  return support::BuildCel(spec);
+  support::CelSpec recipe;
+  recipe.width = 2;
+  recipe.height = 2;
+  recipe.bitsPerPixel = 4;
+  recipe.depthCode = depthCode;
+  recipe.palette = palette;
+  recipe.values = {1, 2, 3, 4};
+  return support::BuildCel(recipe);
 }
 
 std::vector<uint8_t> SmallImag() {
-  support::ImagSpec spec;
-  spec.width = 3;
-  spec.height = 2;
-  spec.colours = {0x7C00, 0x03E0, 0x001F, 1, 2, 3};
-  return support::BuildImag(spec);
+  support::ImagSpec recipe;
+  recipe.width = 3;
+  recipe.height = 2;
+  recipe.colours = {0x7C00, 0x03E0, 0x001F, 1, 2, 3};
+  return support::BuildImag(recipe);
 }
 
 std::vector<uint8_t> TwoFrameStream() {

@@ -133,74 +133,74 @@ std::vector<uint8_t> PackRow(int bitsPerPixel, const std::vector<int32_t>& row) 
   return out;
 }
 
-std::vector<uint8_t> CelPixelData(const CelSpec& spec) {
-  const auto width = static_cast<size_t>(spec.width);
-  const auto height = static_cast<size_t>(spec.height);
+std::vector<uint8_t> CelPixelData(const CelSpec& recipe) {
+  const auto width = static_cast<size_t>(recipe.width);
+  const auto height = static_cast<size_t>(recipe.height);
   std::vector<uint8_t> out;
   for (size_t y = 0; y < height; ++y) {
-    std::vector<int32_t> row(spec.values.begin() + static_cast<ptrdiff_t>(y * width),
-                             spec.values.begin() + static_cast<ptrdiff_t>((y + 1) * width));
-    if (spec.packed) {
-      const std::vector<uint8_t> packed = PackRow(spec.bitsPerPixel, row);
+    std::vector<int32_t> row(recipe.values.begin() + static_cast<ptrdiff_t>(y * width),
+                             recipe.values.begin() + static_cast<ptrdiff_t>((y + 1) * width));
+    if (recipe.packed) {
+      const std::vector<uint8_t> packed = PackRow(recipe.bitsPerPixel, row);
       out.insert(out.end(), packed.begin(), packed.end());
       continue;
     }
     std::vector<uint8_t> bytes;
-    if (spec.bitsPerPixel == 16) {
+    if (recipe.bitsPerPixel == 16) {
       for (int32_t v : row) PutBE16(bytes, static_cast<uint16_t>(v == kTransparent ? 0 : v));
       bytes.resize((width + 1) / 2 * 4, 0);
     } else {
       BitWriter bits;
       for (int32_t v : row)
-        bits.put(static_cast<uint32_t>(v == kTransparent ? 0 : v), spec.bitsPerPixel);
+        bits.put(static_cast<uint32_t>(v == kTransparent ? 0 : v), recipe.bitsPerPixel);
       bytes = bits.bytes();
-      bytes.resize((width * static_cast<size_t>(spec.bitsPerPixel) + 31) / 32 * 4, 0);
+      bytes.resize((width * static_cast<size_t>(recipe.bitsPerPixel) + 31) / 32 * 4, 0);
     }
     out.insert(out.end(), bytes.begin(), bytes.end());
   }
   return out;
 }
 
-std::vector<uint8_t> BuildCel(const CelSpec& spec) {
-  const int depth = spec.depthCode >= 0 ? spec.depthCode : DepthCodeOf(spec.bitsPerPixel);
+std::vector<uint8_t> BuildCel(const CelSpec& recipe) {
+  const int depth = recipe.depthCode >= 0 ? recipe.depthCode : DepthCodeOf(recipe.bitsPerPixel);
   const uint32_t flags =
-      (spec.packed ? kPackedFlag : 0) | (spec.preambleInBlock ? kPreambleInBlockFlag : 0);
-  const uint32_t preamble0 = static_cast<uint32_t>(depth) | (spec.uncoded ? 0x10u : 0u);
+      (recipe.packed ? kPackedFlag : 0) | (recipe.preambleInBlock ? kPreambleInBlockFlag : 0);
+  const uint32_t preamble0 = static_cast<uint32_t>(depth) | (recipe.uncoded ? 0x10u : 0u);
   const uint32_t preamble1 = 0x00ABCDEFu;  // stored, never consulted
 
   // The block words in their order: Flags, twelve unconsulted words, Preamble0, Preamble1.
   std::vector<uint32_t> block(15, 0);
   block[0] = flags;
   for (size_t i = 1; i <= 12; ++i) block[i] = 0x11110000u + static_cast<uint32_t>(i);
-  if (spec.preambleInBlock) {
+  if (recipe.preambleInBlock) {
     block[13] = preamble0;
     block[14] = preamble1;
   }
 
   std::vector<uint8_t> out;
   PutText(out, "CCB ");
-  PutBE32(out, spec.ccbSize);
+  PutBE32(out, recipe.ccbSize);
   PutBE32(out, 0);  // not read
-  const size_t words = spec.ccbSize / 4;
+  const size_t words = recipe.ccbSize / 4;
   for (size_t index = 3; index + 2 < words; ++index) {
     PutBE32(out, index - 3 < block.size() ? block[index - 3] : 0x55555555u);
   }
-  PutBE32(out, static_cast<uint32_t>(spec.width));
-  PutBE32(out, static_cast<uint32_t>(spec.height));
+  PutBE32(out, static_cast<uint32_t>(recipe.width));
+  PutBE32(out, static_cast<uint32_t>(recipe.height));
 
-  if (!spec.palette.empty()) {
+  if (!recipe.palette.empty()) {
     PutText(out, "PLUT");
     PutBE32(out, 12 + 64);
     PutBE32(out, 32);
-    for (size_t i = 0; i < 32; ++i) PutBE16(out, i < spec.palette.size() ? spec.palette[i] : 0);
+    for (size_t i = 0; i < 32; ++i) PutBE16(out, i < recipe.palette.size() ? recipe.palette[i] : 0);
   }
 
   std::vector<uint8_t> payload;
-  if (!spec.preambleInBlock) {
+  if (!recipe.preambleInBlock) {
     PutBE32(payload, preamble0);
-    if (!spec.packed) PutBE32(payload, preamble1);
+    if (!recipe.packed) PutBE32(payload, preamble1);
   }
-  const std::vector<uint8_t> pixels = CelPixelData(spec);
+  const std::vector<uint8_t> pixels = CelPixelData(recipe);
   payload.insert(payload.end(), pixels.begin(), pixels.end());
   PutText(out, "PDAT");
   PutBE32(out, static_cast<uint32_t>(payload.size() + 8));

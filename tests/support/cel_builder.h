@@ -34,8 +34,8 @@ int DepthCodeOf(int bitsPerPixel);
 // end packet when the row ends transparent), padded to whole words, at least 8 bytes.
 std::vector<uint8_t> PackRow(int bitsPerPixel, const std::vector<int32_t>& row);
 // Rows of a packed or unpacked cel, one after the other.
-std::vector<uint8_t> CelPixelData(const CelSpec& spec);
-std::vector<uint8_t> BuildCel(const CelSpec& spec);
+std::vector<uint8_t> CelPixelData(const CelSpec& recipe);
+std::vector<uint8_t> BuildCel(const CelSpec& recipe);
 
 // Writes MSB-first bit fields, as a cel stores them.
 class BitWriter {

@@ -26,32 +26,32 @@ void DropTail(std::vector<uint8_t>& bytes, size_t count) {
 
 }  // namespace
 
-std::vector<uint8_t> BuildImag(const ImagSpec& spec) {
-  std::vector<uint8_t> out(spec.leadingBytes, 0x20);
+std::vector<uint8_t> BuildImag(const ImagSpec& recipe) {
+  std::vector<uint8_t> out(recipe.leadingBytes, 0x20);
   PutText(out, "IMAG");
   PutBE32(out, 24);
-  PutBE32(out, static_cast<uint32_t>(spec.width));
-  PutBE32(out, static_cast<uint32_t>(spec.height));
-  PutBE32(out, static_cast<uint32_t>(spec.width) * 2);  // bytes per row, not read
-  PutBE32(out, 16);                                     // bits per pixel, not read
-  const std::vector<uint8_t> words = RowPairWords(spec.width, spec.height, spec.colours);
+  PutBE32(out, static_cast<uint32_t>(recipe.width));
+  PutBE32(out, static_cast<uint32_t>(recipe.height));
+  PutBE32(out, static_cast<uint32_t>(recipe.width) * 2);  // bytes per row, not read
+  PutBE32(out, 16);                                       // bits per pixel, not read
+  const std::vector<uint8_t> words = RowPairWords(recipe.width, recipe.height, recipe.colours);
   PutText(out, "PDAT");
   PutBE32(out, static_cast<uint32_t>(words.size() + 8));
   out.insert(out.end(), words.begin(), words.end());
-  DropTail(out, spec.pixelBytesDropped);
+  DropTail(out, recipe.pixelBytesDropped);
   return out;
 }
 
-std::vector<uint8_t> BuildBanner(const ImagSpec& spec) {
+std::vector<uint8_t> BuildBanner(const ImagSpec& recipe) {
   std::vector<uint8_t> out = {0x01, 'A', 'P', 'P'};
   PutText(out, "SCRN");
   PutBE32(out, 0);
-  PutBE16(out, static_cast<uint16_t>(spec.height));
-  PutBE16(out, static_cast<uint16_t>(spec.width));
+  PutBE16(out, static_cast<uint16_t>(recipe.height));
+  PutBE16(out, static_cast<uint16_t>(recipe.width));
   out.resize(24, 0);
-  const std::vector<uint8_t> words = RowPairWords(spec.width, spec.height, spec.colours);
+  const std::vector<uint8_t> words = RowPairWords(recipe.width, recipe.height, recipe.colours);
   out.insert(out.end(), words.begin(), words.end());
-  DropTail(out, spec.pixelBytesDropped);
+  DropTail(out, recipe.pixelBytesDropped);
   return out;
 }
 

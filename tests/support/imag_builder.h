@@ -21,7 +21,7 @@ struct ImagSpec {
   size_t pixelBytesDropped = 0;   // cut this many bytes off the end of the file
 };
 
-std::vector<uint8_t> BuildImag(const ImagSpec& spec);
-std::vector<uint8_t> BuildBanner(const ImagSpec& spec);
+std::vector<uint8_t> BuildImag(const ImagSpec& recipe);
+std::vector<uint8_t> BuildBanner(const ImagSpec& recipe);
 
 }  // namespace support

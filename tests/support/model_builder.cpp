@@ -40,64 +40,64 @@ std::vector<uint8_t> ModelBlock(const std::vector<std::vector<uint8_t>>& contain
 }  // namespace
 
 FamilyModelSpec CubeFamilyModel(int32_t half, uint8_t textureCount) {
-  FamilyModelSpec spec;
+  FamilyModelSpec recipe;
   for (int i = 0; i < 8; ++i)
-    spec.vertices.push_back({i & 1 ? half : -half, i & 2 ? 2 * half : 0, i & 4 ? half : -half});
+    recipe.vertices.push_back({i & 1 ? half : -half, i & 2 ? 2 * half : 0, i & 4 ? half : -half});
   const uint32_t faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
                                 {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
   for (uint32_t f = 0; f < 6; ++f) {
-    for (uint32_t corner : faces[f]) spec.indices.push_back(corner);
-    spec.polygons.push_back({static_cast<uint8_t>(f % textureCount), 4 * f});
+    for (uint32_t corner : faces[f]) recipe.indices.push_back(corner);
+    recipe.polygons.push_back({static_cast<uint8_t>(f % textureCount), 4 * f});
   }
-  for (uint8_t t = 0; t < textureCount; ++t) spec.textureIds.push_back(FamilyTagWord("0000") + t);
-  return spec;
+  for (uint8_t t = 0; t < textureCount; ++t) recipe.textureIds.push_back(FamilyTagWord("0000") + t);
+  return recipe;
 }
 
-uint32_t FamilyModelRecordLength(const FamilyModelSpec& spec) {
-  return static_cast<uint32_t>(kFamilyHeaderBytes + 12 * spec.vertices.size() +
-                               12 * spec.polygons.size() + 20 * spec.textureIds.size() +
-                               4 * spec.indices.size());
+uint32_t FamilyModelRecordLength(const FamilyModelSpec& recipe) {
+  return static_cast<uint32_t>(kFamilyHeaderBytes + 12 * recipe.vertices.size() +
+                               12 * recipe.polygons.size() + 20 * recipe.textureIds.size() +
+                               4 * recipe.indices.size());
 }
 
-std::vector<uint8_t> FamilyModelContainer(const FamilyModelSpec& spec) {
+std::vector<uint8_t> FamilyModelContainer(const FamilyModelSpec& recipe) {
   const uint32_t vertexAt = kFamilyHeaderBytes;
-  const uint32_t polygonAt = vertexAt + static_cast<uint32_t>(12 * spec.vertices.size());
-  const uint32_t textureAt = polygonAt + static_cast<uint32_t>(12 * spec.polygons.size());
-  const uint32_t indexAt = textureAt + static_cast<uint32_t>(20 * spec.textureIds.size());
+  const uint32_t polygonAt = vertexAt + static_cast<uint32_t>(12 * recipe.vertices.size());
+  const uint32_t textureAt = polygonAt + static_cast<uint32_t>(12 * recipe.polygons.size());
+  const uint32_t indexAt = textureAt + static_cast<uint32_t>(20 * recipe.textureIds.size());
 
   uint32_t header[28] = {};
-  header[1] = FamilyModelRecordLength(spec);
-  header[4] = static_cast<uint32_t>(spec.vertices.size());
+  header[1] = FamilyModelRecordLength(recipe);
+  header[4] = static_cast<uint32_t>(recipe.vertices.size());
   header[6] = vertexAt;
-  header[9] = static_cast<uint32_t>(spec.polygons.size());
+  header[9] = static_cast<uint32_t>(recipe.polygons.size());
   header[10] = polygonAt;
-  header[14] = static_cast<uint32_t>(spec.textureIds.size());
+  header[14] = static_cast<uint32_t>(recipe.textureIds.size());
   header[15] = textureAt;
-  header[16] = spec.block4Count;
+  header[16] = recipe.block4Count;
   header[20] = indexAt;
-  header[21] = spec.block6Count;
+  header[21] = recipe.block6Count;
 
   std::vector<uint8_t> out;
   Le32(out, 0);
   Le32(out, 0);
   Le32(out, 12);
   for (uint32_t word : header) Le32(out, word);
-  for (const ModelPoint& p : spec.vertices)
+  for (const ModelPoint& p : recipe.vertices)
     for (int32_t c : p) Le32(out, static_cast<uint32_t>(c));
-  for (const FamilyModelPolygon& polygon : spec.polygons) {
+  for (const FamilyModelPolygon& polygon : recipe.polygons) {
     out.insert(out.end(), {0, 0, polygon.texture, 0});
     Le32(out, polygon.firstIndex);
     Le32(out, 0);
   }
-  for (uint32_t id : spec.textureIds) {
+  for (uint32_t id : recipe.textureIds) {
     Le32(out, 0);
     Le32(out, 0);
     Le32(out, id);
     Le32(out, 0);
     Le32(out, 0);
   }
-  for (uint32_t index : spec.indices) Le32(out, index);
-  AppendBytes(out, spec.bundle);
+  for (uint32_t index : recipe.indices) Le32(out, index);
+  AppendBytes(out, recipe.bundle);
   return out;
 }
 
@@ -105,33 +105,33 @@ std::vector<uint8_t> FamilyModelBlock(const std::vector<std::vector<uint8_t>>& c
   return ModelBlock(containers, false);
 }
 
-uint32_t PacketModelTailOffset(const PacketModelSpec& spec) {
-  return static_cast<uint32_t>(kPacketRecordAt + kPacketHeaderBytes + 12 * spec.vertices.size() +
-                               24 * spec.polygons.size());
+uint32_t PacketModelTailOffset(const PacketModelSpec& recipe) {
+  return static_cast<uint32_t>(kPacketRecordAt + kPacketHeaderBytes + 12 * recipe.vertices.size() +
+                               24 * recipe.polygons.size());
 }
 
-std::vector<uint8_t> PacketModelContainer(const PacketModelSpec& spec) {
+std::vector<uint8_t> PacketModelContainer(const PacketModelSpec& recipe) {
   TextureArea area;
-  area.records = spec.textureRecords;
+  area.records = recipe.textureRecords;
   // The polygon texture list lies at q + 64 from the area; without a marker q sits in word 128.
   uint32_t listAt = area.tailOffset();
-  if (spec.origin != OriginMarker::None && listAt < 64) {
+  if (recipe.origin != OriginMarker::None && listAt < 64) {
     area.tail.assign(64 - listAt, 0);  // keeps q from going below 0
     listAt = 64;
   }
-  if (spec.origin == OriginMarker::None) {
+  if (recipe.origin == OriginMarker::None) {
     listAt = 516;  // q in word 128; the texture records must end before it
     area.tail.assign(listAt - area.tailOffset(), 0);
   }
   const uint32_t q = listAt - 64;
-  if (spec.origin == OriginMarker::None) {
+  if (recipe.origin == OriginMarker::None) {
     const size_t qAt = listAt - 4 - area.tailOffset();
     area.tail[qAt] = static_cast<uint8_t>(q >> 24);
     area.tail[qAt + 1] = static_cast<uint8_t>(q >> 16);
     area.tail[qAt + 2] = static_cast<uint8_t>(q >> 8);
     area.tail[qAt + 3] = static_cast<uint8_t>(q);
   } else {
-    const size_t markerAt = spec.origin == OriginMarker::FirstWord ? 0 : 8;
+    const size_t markerAt = recipe.origin == OriginMarker::FirstWord ? 0 : 8;
     area.head.assign(16, 0);
     const std::vector<uint8_t> marker = TagBytes("!ori");
     std::copy(marker.begin(), marker.end(),
@@ -141,24 +141,24 @@ std::vector<uint8_t> PacketModelContainer(const PacketModelSpec& spec) {
     std::copy(qWord.begin(), qWord.end(),
               area.head.begin() + static_cast<std::ptrdiff_t>(markerAt + 4));
   }
-  for (const PacketModelPolygon& polygon : spec.polygons) {
+  for (const PacketModelPolygon& polygon : recipe.polygons) {
     Be32(area.tail, 0);
     Be32(area.tail, polygon.texture);
   }
 
   uint32_t header[34] = {};
-  header[3] = PacketModelTailOffset(spec) - kPacketRecordAt;
-  header[8] = static_cast<uint32_t>(spec.vertices.size());
+  header[3] = PacketModelTailOffset(recipe) - kPacketRecordAt;
+  header[8] = static_cast<uint32_t>(recipe.vertices.size());
   header[9] = kPacketHeaderBytes - 16;
-  header[12] = static_cast<uint32_t>(spec.polygons.size());
+  header[12] = static_cast<uint32_t>(recipe.polygons.size());
 
   std::vector<uint8_t> out;
   for (int i = 0; i < 4; ++i) Be32(out, 0);
   Be32(out, kPacketRecordAt);
   for (uint32_t word : header) Be32(out, word);
-  for (const ModelPoint& p : spec.vertices)
+  for (const ModelPoint& p : recipe.vertices)
     for (int32_t c : p) Be32(out, static_cast<uint32_t>(c));
-  for (const PacketModelPolygon& polygon : spec.polygons) {
+  for (const PacketModelPolygon& polygon : recipe.polygons) {
     out.insert(out.end(), {polygon.kind, 0, 0, 0});
     Be32(out, 0);
     for (uint32_t corner : polygon.corners) Be32(out, corner);

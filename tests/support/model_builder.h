@@ -39,8 +39,8 @@ struct FamilyModelSpec {
 FamilyModelSpec CubeFamilyModel(int32_t half, uint8_t textureCount);
 
 // The container and the record length L (the bundle begins at container + 12 + L).
-std::vector<uint8_t> FamilyModelContainer(const FamilyModelSpec& spec);
-uint32_t FamilyModelRecordLength(const FamilyModelSpec& spec);
+std::vector<uint8_t> FamilyModelContainer(const FamilyModelSpec& recipe);
+uint32_t FamilyModelRecordLength(const FamilyModelSpec& recipe);
 std::vector<uint8_t> FamilyModelBlock(const std::vector<std::vector<uint8_t>>& containers);
 
 struct PacketModelPolygon {
@@ -60,9 +60,9 @@ struct PacketModelSpec {
   OriginMarker origin = OriginMarker::FirstWord;
 };
 
-std::vector<uint8_t> PacketModelContainer(const PacketModelSpec& spec);
+std::vector<uint8_t> PacketModelContainer(const PacketModelSpec& recipe);
 // Offset of the texture area (TailBase) from the container start.
-uint32_t PacketModelTailOffset(const PacketModelSpec& spec);
+uint32_t PacketModelTailOffset(const PacketModelSpec& recipe);
 std::vector<uint8_t> PacketModelBlock(const std::vector<std::vector<uint8_t>>& containers);
 
 // The bundled sample's 3D models (two containers each; the sample's SceneryType 1 objects use

@@ -2,23 +2,23 @@
 
 namespace support {
 
-std::vector<uint8_t> DescriptorBytes(const DescriptorSpec& spec, bool threeDO) {
-  std::vector<uint8_t> out = {spec.flags, spec.sceneryType, spec.rID, spec.rID2, 0, 0, 0};
+std::vector<uint8_t> DescriptorBytes(const DescriptorSpec& recipe, bool threeDO) {
+  std::vector<uint8_t> out = {recipe.flags, recipe.sceneryType, recipe.rID, recipe.rID2, 0, 0, 0};
   if (threeDO) {
-    out[5] = spec.width;
-    out[6] = spec.keptWide;
+    out[5] = recipe.width;
+    out[6] = recipe.keptWide;
   } else {
-    out[6] = spec.width;
+    out[6] = recipe.width;
   }
-  Append16(out, spec.valueA, threeDO);
-  Append16(out, spec.valueB, threeDO);
-  Append16(out, spec.valueC, threeDO);
+  Append16(out, recipe.valueA, threeDO);
+  Append16(out, recipe.valueB, threeDO);
+  Append16(out, recipe.valueC, threeDO);
   if (threeDO) {
-    out.push_back(spec.height);    // 13
-    out.push_back(spec.keptHigh);  // 14
+    out.push_back(recipe.height);    // 13
+    out.push_back(recipe.keptHigh);  // 14
   } else {
-    out.push_back(spec.keptHigh);  // 13
-    out.push_back(spec.height);    // 14
+    out.push_back(recipe.keptHigh);  // 13
+    out.push_back(recipe.height);    // 14
   }
   out.push_back(0);
   return out;
@@ -35,23 +35,23 @@ void PutDescriptors(TrackImage& track, const std::vector<DescriptorSpec>& descri
     track.putBytes(base + 20 + 16 * i, DescriptorBytes(descriptors[i], track.bigEndian()));
 }
 
-std::vector<uint8_t> RefnodeBytes(const RefnodeSpec& spec, bool bigEndian) {
+std::vector<uint8_t> RefnodeBytes(const RefnodeSpec& recipe, bool bigEndian) {
   std::vector<uint8_t> out;
-  Append32(out, static_cast<uint32_t>(spec.roadRecord), bigEndian);
-  out.push_back(spec.bitmap);
-  out.push_back(spec.angle);
-  Append32(out, spec.word, bigEndian);
-  Append16(out, static_cast<uint16_t>(spec.x), bigEndian);
-  Append16(out, static_cast<uint16_t>(spec.y), bigEndian);
-  Append16(out, static_cast<uint16_t>(spec.z), bigEndian);
+  Append32(out, static_cast<uint32_t>(recipe.roadRecord), bigEndian);
+  out.push_back(recipe.bitmap);
+  out.push_back(recipe.angle);
+  Append32(out, recipe.word, bigEndian);
+  Append16(out, static_cast<uint16_t>(recipe.x), bigEndian);
+  Append16(out, static_cast<uint16_t>(recipe.y), bigEndian);
+  Append16(out, static_cast<uint16_t>(recipe.z), bigEndian);
   return out;
 }
 
 void PutRefnodes(TrackImage& track, const std::vector<RefnodeSpec>& refnodes, bool terminate,
                  uint8_t terminatorBitmap) {
   size_t at = track.sections().placements;
-  for (const RefnodeSpec& spec : refnodes) {
-    track.putBytes(at, RefnodeBytes(spec, track.bigEndian()));
+  for (const RefnodeSpec& recipe : refnodes) {
+    track.putBytes(at, RefnodeBytes(recipe, track.bigEndian()));
     at += 16;
   }
   if (terminate) {

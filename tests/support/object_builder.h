@@ -24,7 +24,7 @@ struct DescriptorSpec {
 };
 
 // The 16 bytes of one descriptor in the edition's layout.
-std::vector<uint8_t> DescriptorBytes(const DescriptorSpec& spec, bool threeDO);
+std::vector<uint8_t> DescriptorBytes(const DescriptorSpec& recipe, bool threeDO);
 
 // Writes the count word (the number of descriptors) and the descriptors at the edition's
 // descriptor offset; PutDescriptorCount overwrites the count word with any value.
@@ -40,7 +40,7 @@ struct RefnodeSpec {
   int16_t x = 0, y = 0, z = 0;  // 1/3800 of a unit
 };
 
-std::vector<uint8_t> RefnodeBytes(const RefnodeSpec& spec, bool bigEndian);
+std::vector<uint8_t> RefnodeBytes(const RefnodeSpec& recipe, bool bigEndian);
 
 // Writes the records at the edition's placement offset and, when terminate is set, a record with
 // road record number -1 (naming descriptor terminatorBitmap) after them.

@@ -26,12 +26,12 @@ std::vector<DescriptorSpec> SampleDescriptors() {
 
 // A small house: four walls and two roof triangles, as quadrilaterals and triangles.
 PacketModelSpec SampleHouse(uint32_t firstTexture) {
-  PacketModelSpec spec;
+  PacketModelSpec recipe;
   const int32_t s = 200, h = 180, roof = 300;
-  spec.vertices = {{-s, 0, -s},   {s, 0, -s},  {s, 0, s}, {-s, 0, s},  // floor corners
-                   {-s, h, -s},   {s, h, -s},  {s, h, s}, {-s, h, s},  // eaves
-                   {0, roof, -s}, {0, roof, s}};                       // ridge
-  spec.polygons = {
+  recipe.vertices = {{-s, 0, -s},   {s, 0, -s},  {s, 0, s}, {-s, 0, s},  // floor corners
+                     {-s, h, -s},   {s, h, -s},  {s, h, s}, {-s, h, s},  // eaves
+                     {0, roof, -s}, {0, roof, s}};                       // ridge
+  recipe.polygons = {
       {0, {0, 1, 5, 4}, firstTexture},     {0, {1, 2, 6, 5}, firstTexture},
       {0, {2, 3, 7, 6}, firstTexture},     {0, {3, 0, 4, 7}, firstTexture},
       {1, {4, 5, 8, 0}, firstTexture + 1}, {1, {6, 7, 9, 0}, firstTexture + 1},
@@ -47,18 +47,18 @@ PacketModelSpec SampleHouse(uint32_t firstTexture) {
     std::vector<uint8_t> pixels(8 * 8);  // 8 rows of 8 bytes (6-bit pixels, rows word-padded)
     for (size_t i = 0; i < pixels.size(); ++i)
       pixels[i] = static_cast<uint8_t>((i * 37 + t * 11) & 0xFF);
-    spec.textureRecords.push_back(PacketTextureRecord(8, 8, pixels, colours));
+    recipe.textureRecords.push_back(PacketTextureRecord(8, 8, pixels, colours));
   }
-  return spec;
+  return recipe;
 }
 
 FamilyModelSpec SampleCrate(int32_t half, const char (&firstTag)[5], const char (&secondTag)[5]) {
-  FamilyModelSpec spec = CubeFamilyModel(half, 2);
-  spec.textureIds = {FamilyTagWord(firstTag), FamilyTagWord(secondTag)};
+  FamilyModelSpec recipe = CubeFamilyModel(half, 2);
+  recipe.textureIds = {FamilyTagWord(firstTag), FamilyTagWord(secondTag)};
   BundleBuilder bundle;
   bundle.image(firstTag, 16, 16).image(secondTag, 16, 8).palette(GradientPalette());
-  spec.bundle = bundle.build();
-  return spec;
+  recipe.bundle = bundle.build();
+  return recipe;
 }
 
 }  // namespace
