@@ -214,6 +214,11 @@ void OutputFile::close() {
   if (bad || closed != 0) fail("cannot write");
 }
 
+void WarnAt(const std::string& file, uint64_t offset, const char* what) {
+  std::fprintf(stderr, "trackloom: %s: offset %llu: %s\n", file.c_str(),
+               static_cast<unsigned long long>(offset), what);
+}
+
 void TruncateFile(OutputHealth& health, const std::string& path, bool binary) {
   OutputFile file(health, path, binary ? OutputFile::Mode::CreateBinary : OutputFile::Mode::Create);
 }

@@ -49,8 +49,7 @@ bool ReadCelFile(const std::string& path, std::vector<uint8_t>& out) {
       out.insert(out.end(), chunk, chunk + n);
     } else if (n == 0 || errno != EINTR) {
       if (n < 0) {
-        std::fprintf(stderr, "trackloom: %s: offset %zu: cannot read the rest of the cel\n",
-                     path.c_str(), out.size());
+        WarnAt(path, out.size(), "cannot read the rest of the cel");
       }
       break;
     }

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "driver/byte_reader.h"
 #include "driver/run.h"
@@ -186,9 +187,9 @@ void ReadVirtualRoad(Run& run) {
   const std::span<const uint8_t> track(run.TrackFile);
   const TrackLayout layout = run.layout();
   if (track.size() < 4) {
-    std::fprintf(stderr,
-                 "trackloom: %s: offset 0: the file ends inside the edition word (%zu bytes)\n",
-                 run.TrackName.c_str(), track.size());
+    WarnAt(run.TrackName, 0,
+           ("the file ends inside the edition word (" + std::to_string(track.size()) + " bytes)")
+               .c_str());
   }
   PrintBanner(layout, "virtual road");
   const bool threeDO = layout.isThreeDO();
@@ -208,17 +209,16 @@ void ReadVirtualRoad(Run& run) {
   size_t offset = layout.roadOffset;
   for (int n = 0; n < kRoadCapacity; ++n) {
     if (offset >= track.size()) {
-      std::fprintf(
-          stderr,
-          "trackloom: %s: offset %zu: road record #%d lies past the end of the file (%zu bytes)\n",
-          run.TrackName.c_str(), offset, n + 1, track.size());
+      WarnAt(run.TrackName, offset,
+             ("road record #" + std::to_string(n + 1) + " lies past the end of the file (" +
+              std::to_string(track.size()) + " bytes)")
+                 .c_str());
       break;
     }
     if (track.size() - offset < kVirtRdRecordSize) {
-      std::fprintf(
-          stderr,
-          "trackloom: %s: offset %zu: road record #%d is cut short by the end of the file\n",
-          run.TrackName.c_str(), offset, n + 1);
+      WarnAt(run.TrackName, offset,
+             ("road record #" + std::to_string(n + 1) + " is cut short by the end of the file")
+                 .c_str());
       break;
     }
     const std::span<const uint8_t, kVirtRdRecordSize> bytes =

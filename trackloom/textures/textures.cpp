@@ -292,11 +292,6 @@ const std::vector<uint8_t>* PacketFileBytes(Run& run) {
   return LoadWholeFile(run.PacketFileName, file) ? &file.bytes : nullptr;
 }
 
-void WarnAt(const std::string& file, uint64_t offset, const char* what) {
-  std::fprintf(stderr, "trackloom: %s: offset %llu: %s\n", file.c_str(),
-               static_cast<unsigned long long>(offset), what);
-}
-
 std::optional<FamilyPalette> ReadFamilyPalette(std::span<const uint8_t> file, uint64_t offset) {
   if (!Inside(file, offset, kPaletteBytes)) return std::nullopt;
   ByteReader reader(file);

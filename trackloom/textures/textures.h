@@ -38,9 +38,6 @@ std::string FamilyFileName(const Run& run);
 const std::vector<uint8_t>* FamilyFileBytes(Run& run);
 const std::vector<uint8_t>* PacketFileBytes(Run& run);
 
-// Prints "trackloom: <file>: offset <offset>: <what>" on stderr: damaged or missing data.
-void WarnAt(const std::string& file, uint64_t offset, const char* what);
-
 // ---------------------------------------------------------------------------------------------
 // Texture family files
 
