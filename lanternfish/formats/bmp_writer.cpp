@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "formats/output_file.h"
+
 namespace lanternfish {
 
 namespace {
@@ -67,11 +69,7 @@ std::vector<uint8_t> EncodeBmp(const CurrentPicture& picture, bool streamFrame) 
 bool WriteBmp(const CurrentPicture& picture, const std::string& path, bool streamFrame) {
   const std::vector<uint8_t> bytes = EncodeBmp(picture, streamFrame);
   if (bytes.empty()) return false;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file);
-  const bool closed = std::fclose(file) == 0;
-  return written == bytes.size() && closed;
+  return WriteFileAtomically(path, bytes);
 }
 
 }  // namespace lanternfish

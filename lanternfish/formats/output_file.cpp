@@ -1,0 +1,105 @@
+#include "formats/output_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace lanternfish {
+
+namespace {
+
+// A name no other writer in this or another process picks: the target's name, a dot, the process
+// id and a counter, in the target's directory so that the rename stays on one file system.
+std::string TemporaryNameFor(const std::string& target) {
+  static std::atomic<unsigned> counter{0};
+  const std::filesystem::path path(target);
+  std::string name = "." + path.filename().string() + "." + std::to_string(getpid()) + "." +
+                     std::to_string(counter.fetch_add(1)) + ".part";
+  return (path.parent_path() / name).string();
+}
+
+}  // namespace
+
+PendingFile::PendingFile(std::string target)
+    : target_(std::move(target)), temporary_(TemporaryNameFor(target_)) {}
+
+PendingFile::~PendingFile() {
+  if (!done_) discard();
+}
+
+void PendingFile::fail(int code) {
+  if (!failed_) error_ = std::strerror(code);
+  failed_ = true;
+}
+
+bool PendingFile::open() {
+  // O_EXCL: never write through a name someone else made (a link planted under our name).
+  const int fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    fail(errno);
+    done_ = true;  // nothing to remove
+    return false;
+  }
+  file_ = fdopen(fd, "wb");
+  if (file_ == nullptr) {
+    fail(errno);
+    ::close(fd);
+    std::remove(temporary_.c_str());
+    done_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool PendingFile::write(std::span<const uint8_t> bytes) {
+  if (failed_ || file_ == nullptr) return false;
+  if (bytes.empty()) return true;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+    fail(errno != 0 ? errno : EIO);
+    return false;
+  }
+  return true;
+}
+
+bool PendingFile::commit() {
+  if (done_) return false;
+  if (file_ != nullptr) {
+    errno = 0;
+    if (std::fflush(file_) != 0) fail(errno != 0 ? errno : EIO);
+    if (std::fclose(file_) != 0) fail(errno != 0 ? errno : EIO);
+    file_ = nullptr;
+  }
+  if (!failed_ && std::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno);
+  if (failed_) {
+    discard();
+    return false;
+  }
+  done_ = true;
+  return true;
+}
+
+void PendingFile::discard() {
+  const int saved = errno;  // callers report the failure that led here, not the clean-up's
+  if (file_ != nullptr) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+  std::remove(temporary_.c_str());
+  done_ = true;
+  errno = saved;
+}
+
+bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
+                         std::string* error) {
+  PendingFile file(path);
+  const bool written = file.open() && file.write(bytes) && file.commit();
+  if (!written && error != nullptr) *error = file.error();
+  return written;
+}
+
+}  // namespace lanternfish
