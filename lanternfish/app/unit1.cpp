@@ -13,7 +13,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -24,6 +23,7 @@
 #include "app/browse.h"
 #include "app/texts.h"
 #include "formats/bmp_writer.h"
+#include "formats/output_file.h"
 
 namespace lanternfish {
 
@@ -34,12 +34,6 @@ constexpr int kClientHeight = 564;
 // Playback draws frames of at most this many rows; taller ones end the timer handler.
 constexpr int32_t kPlayableRows = 241;
 const QPoint kImageOrigin(8, 8);
-
-// A cel or IMAG pixel keeps red in bits 0-7; the bitmap wants blue there. The marker byte travels
-// with the pixel.
-uint32_t ExchangeRedBlue(uint32_t p) {
-  return ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu) | (p & 0xFF000000u);
-}
 
 size_t PixelCount(int32_t width, int32_t height) {
   if (width <= 0 || height <= 0) return 0;
@@ -88,15 +82,7 @@ void ResizeBitmap(Bitmap32& bitmap, int32_t width, int32_t height) {
 }
 
 bool SaveBitmapToFile(const Bitmap32& bitmap, const QString& path) {
-  // The shared writer takes pictures in decoder order (red in bits 0-7) and keeps their marker
-  // byte, so the bitmap's words are handed over exchanged back.
-  CurrentPicture picture;
-  picture.width = bitmap.width;
-  picture.height = bitmap.height;
-  picture.pixels.resize(bitmap.pixels.size());
-  std::transform(bitmap.pixels.begin(), bitmap.pixels.end(), picture.pixels.begin(),
-                 ExchangeRedBlue);
-  return WriteBmp(picture, LocalPath(path), false);
+  return WriteBmp(bitmap, LocalPath(path));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -405,14 +391,7 @@ int TForm1::ShowFile(const QString& path) {
   const CurrentPicture& picture = viewer_.picture;
   ResetBitmap(Image1->bitmap, picture.width, picture.height);
   ResetBitmap(WorkBitmap, picture.width, picture.height);
-  const size_t count = std::min(Image1->bitmap.pixels.size(), picture.pixels.size());
-  // Stream frames are decoded in display order already; cels and IMAG pictures are not.
-  if (viewer_.stream.open) {
-    std::copy_n(picture.pixels.begin(), count, Image1->bitmap.pixels.begin());
-  } else {
-    std::transform(picture.pixels.begin(), picture.pixels.begin() + static_cast<ptrdiff_t>(count),
-                   Image1->bitmap.pixels.begin(), ExchangeRedBlue);
-  }
+  CopyPictureInto(Image1->bitmap);
   Image1->Refresh();
   return 0;
 }
@@ -428,11 +407,14 @@ void TForm1::Button4Click() {
 // ---------------------------------------------------------------------------------------------
 // Playback
 
-void TForm1::CopyPictureClearingMarker(Bitmap32& target) const {
+void TForm1::CopyPictureInto(Bitmap32& target) const {
+  // Cels and IMAG pictures keep their marker byte (a transparent pixel is saved as such); stream
+  // frames, already in display order, are copied with top byte 0.
   const CurrentPicture& picture = viewer_.picture;
   const size_t count = std::min(target.pixels.size(), picture.pixels.size());
+  const PixelOrder order = picture.order;
   std::transform(picture.pixels.begin(), picture.pixels.begin() + static_cast<ptrdiff_t>(count),
-                 target.pixels.begin(), [](uint32_t p) { return p & 0x00FFFFFFu; });
+                 target.pixels.begin(), [order](uint32_t p) { return DisplayPixel(p, order); });
 }
 
 void TForm1::Button1Click() {
@@ -442,7 +424,7 @@ void TForm1::Button1Click() {
   if (Image1->bitmap.width != picture.width || Image1->bitmap.height != picture.height) {
     ResetBitmap(Image1->bitmap, picture.width, picture.height);
   }
-  CopyPictureClearingMarker(Image1->bitmap);
+  CopyPictureInto(Image1->bitmap);
   Image1->Refresh();
   if (Frame2BMP->isChecked()) {
     const QString name = FileListBox1FileName() + QStringLiteral("_fr_") +
@@ -492,7 +474,7 @@ void TForm1::Timer1Timer() {
   if (picture.pixels.empty() || WorkBitmap.pixels.empty()) return;
   // Frames taller than the playable rows are neither drawn nor exported while playing.
   if (picture.height > kPlayableRows) return;
-  CopyPictureClearingMarker(WorkBitmap);
+  CopyPictureInto(WorkBitmap);
   ClientArea->DrawBitmap(WorkBitmap, kImageOrigin.x(), kImageOrigin.y());
   if (Frame2BMP->isChecked()) {
     Image1->bitmap = WorkBitmap;
@@ -546,10 +528,10 @@ void TForm1::SaveLog1Click() {
   if (!chosen || chosen->isEmpty()) return;
   QString text;
   for (const QString& line : Memo1->Lines()) text += line + QStringLiteral("\r\n");
-  QSaveFile file(*chosen);
-  if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-    ReportCannotCreate(*chosen);
-  }
+  const QByteArray bytes = text.toUtf8();
+  const std::span<const uint8_t> span(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                      static_cast<size_t>(bytes.size()));
+  if (!WriteFileAtomically(LocalPath(*chosen), span)) ReportCannotCreate(*chosen);
 }
 
 void TForm1::Memo1DblClick() {

@@ -33,7 +33,11 @@ PendingFile::~PendingFile() {
 }
 
 void PendingFile::fail(int code) {
-  if (!failed_) error_ = std::strerror(code);
+  if (!failed_) {
+    if (code == 0) code = EIO;  // a stream failure that left no reason behind
+    errorCode_ = code;
+    error_ = std::strerror(code);
+  }
   failed_ = true;
 }
 
@@ -59,8 +63,9 @@ bool PendingFile::open() {
 bool PendingFile::write(std::span<const uint8_t> bytes) {
   if (failed_ || file_ == nullptr) return false;
   if (bytes.empty()) return true;
+  errno = 0;
   if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
-    fail(errno != 0 ? errno : EIO);
+    fail(errno);
     return false;
   }
   return true;
@@ -70,8 +75,8 @@ bool PendingFile::commit() {
   if (done_) return false;
   if (file_ != nullptr) {
     errno = 0;
-    if (std::fflush(file_) != 0) fail(errno != 0 ? errno : EIO);
-    if (std::fclose(file_) != 0) fail(errno != 0 ? errno : EIO);
+    if (std::fflush(file_) != 0) fail(errno);
+    if (std::fclose(file_) != 0) fail(errno);
     file_ = nullptr;
   }
   if (!failed_ && std::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno);
@@ -98,7 +103,10 @@ bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes
                          std::string* error) {
   PendingFile file(path);
   const bool written = file.open() && file.write(bytes) && file.commit();
-  if (!written && error != nullptr) *error = file.error();
+  if (!written) {
+    if (error != nullptr) *error = file.error();
+    errno = file.errorCode();
+  }
   return written;
 }
 

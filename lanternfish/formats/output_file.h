@@ -34,6 +34,8 @@ class PendingFile {
   void discard();
   // The reason of the first failure, as strerror gives it ("No space left on device").
   const std::string& error() const { return error_; }
+  // The errno value of the first failure; 0 while nothing failed.
+  int errorCode() const { return errorCode_; }
 
  private:
   void fail(int code);
@@ -43,10 +45,12 @@ class PendingFile {
   std::FILE* file_ = nullptr;
   bool failed_ = false;
   bool done_ = false;
+  int errorCode_ = 0;
   std::string error_;
 };
 
-// Writes bytes to path through a PendingFile. On failure, error (when given) receives the reason.
+// Writes bytes to path through a PendingFile. On failure, error (when given) receives the reason
+// and errno holds its code, so callers that report strerror(errno) name the real cause.
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
                          std::string* error = nullptr);
 
