@@ -1,8 +1,11 @@
-// 3DO 16-bit pictures: IMAG files (an "IMAG" and a "PDAT" chunk) and banners (an 8-byte signature
-// ending in "SCRN"); both store two vertically adjacent pixels per 32-bit word.
+// 3DO pictures of the IMAG kind: IMAG files (an "IMAG" and a "PDAT" chunk) in every layout the
+// 3DO tools write (16-bit row pairs, with or without per-line colour tables in a "VDL " chunk;
+// 16-bit rows in order; 8-bit 3-3-2 rows; 32-bit "24-bit" words) and banners (an 8-byte signature
+// ending in "SCRN", 16-bit row pairs).
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "formats/picture.h"
@@ -19,10 +22,30 @@ enum class ImagResult : int {
 
 enum class ImagForm : int { None = 0, Imag = 1, Banner = 2 };
 
+// How the pixel values of a loaded picture were laid out.
+enum class ImagLayout : int {
+  RowPairs = 0,    // 16-bit, two rows per 32-bit word (banners, and IMAG files by default)
+  Rows16 = 1,      // 16-bit, pixel order 0: rows one after the other
+  Rows332 = 2,     // 8-bit RRRGGGBB, rows one after the other
+  CoarseFine = 3,  // 32-bit words of a coarse and a fine index per component
+};
+
+// What a load saw besides the picture.
+struct ImagDetails {
+  ImagForm form = ImagForm::None;
+  ImagLayout layout = ImagLayout::RowPairs;
+  // Entries of a "VDL " chunk whose per-line colour tables the 16-bit values index (0: none; the
+  // values are then colours).
+  int32_t lineTableEntries = 0;
+};
+
 constexpr int64_t kMaxImagPixels = 16777216;
 
 // Reads an IMAG file or banner into the picture. form (optional) tells which of the two was seen.
 ImagResult LoadImag(CurrentPicture& picture, const std::string& path, ImagForm* form = nullptr);
 ImagResult LoadImagImage(CurrentPicture& picture, const FileImage& image, ImagForm* form = nullptr);
+// The same on the file's bytes alone (a picture joined from the pieces of a stream, for one).
+ImagResult LoadImagBytes(CurrentPicture& picture, std::span<const uint8_t> file,
+                         ImagDetails* details = nullptr);
 
 }  // namespace lanternfish
