@@ -8,8 +8,10 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev xvfb xauth fonts-dejavu-core
-  ffmpeg libavcodec-dev libavformat-dev libavutil-dev
-  clang libclang-rt-14-dev
+  ffmpeg libavcodec-dev libavformat-dev libavutil-dev libswresample-dev
+  clang libclang-rt-14-dev llvm
+  libspng-dev libimagequant-dev
+  g++-mingw-w64-x86-64-posix wine64 zip lintian desktop-file-utils man-db file
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,68 @@
+# Install rules of the programs. On Linux: the programs in bin/, their manual pages, the viewer's
+# desktop entry and icon, and the README, licence and changelog under share/doc/. A Windows build
+# lays out a folder that runs as it is: the console programs, the README and the licence side by
+# side.
+set(PACKAGE_NAME trackloom-lanternfish)
+set(PACKAGE_MAINTAINER "Trackloom and Lanternfish authors <authors@trackloom.invalid>")
+
+if(WIN32)
+  install(TARGETS trackloom lanternfish-cli RUNTIME DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+  return()
+endif()
+
+# Installing (and so packaging) takes the programs as built and does not build every test first;
+# scripts/build-package.sh builds the installed targets itself.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+include(GNUInstallDirs)
+set(INSTALL_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PACKAGE_NAME})
+
+install(TARGETS trackloom lanternfish-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(MAN_PAGES trackloom.1 lanternfish-cli.1)
+if(TARGET lanternfish)
+  install(TARGETS lanternfish RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  list(APPEND MAN_PAGES lanternfish.1)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/lanternfish.desktop
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/lanternfish.svg
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
+endif()
+
+# Manual pages and the changelog are installed compressed, without a name or time stamp in the
+# gzip header, so that two builds of the same sources give the same files.
+find_program(GZIP_PROGRAM gzip REQUIRED)
+set(COMPRESSED_DOCS)
+function(add_compressed_doc source output)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${GZIP_PROGRAM} -9 -n -c ${source} > ${output}
+    DEPENDS ${source}
+    COMMENT "Compressing ${output}")
+  set(COMPRESSED_DOCS ${COMPRESSED_DOCS} ${output} PARENT_SCOPE)
+endfunction()
+
+foreach(page ${MAN_PAGES})
+  add_compressed_doc(${PROJECT_SOURCE_DIR}/doc/man/${page} ${PROJECT_BINARY_DIR}/man/${page}.gz)
+  install(FILES ${PROJECT_BINARY_DIR}/man/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+
+# The changelog in Debian's format, and the licence in Debian's machine-readable copyright format,
+# made from LICENSE so that the licence text is kept once.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${PROJECT_BINARY_DIR}/doc/changelog @ONLY)
+add_compressed_doc(${PROJECT_BINARY_DIR}/doc/changelog ${PROJECT_BINARY_DIR}/doc/changelog.gz)
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE LICENSE_LINES)
+set(LICENSE_BODY "")
+foreach(line IN LISTS LICENSE_LINES)
+  if(line STREQUAL "")
+    string(APPEND LICENSE_BODY " .\n")
+  else()
+    string(APPEND LICENSE_BODY " ${line}\n")
+  endif()
+endforeach()
+configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${PROJECT_BINARY_DIR}/doc/copyright @ONLY)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/LICENSE)
+
+add_custom_target(compressed_docs ALL DEPENDS ${COMPRESSED_DOCS})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+              ${PROJECT_BINARY_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
+        DESTINATION ${INSTALL_DOC_DIR})
