@@ -36,7 +36,10 @@ ChunkWalk::ChunkWalk(std::span<const uint8_t> data, uint32_t blockSize)
     : data_(data),
       blockSize_(blockSize >= kMinBlockSize && blockSize <= kMaxBlockSize && blockSize % 4 == 0
                      ? blockSize
-                     : kDefaultStreamBlockSize) {}
+                     : kDefaultStreamBlockSize) {
+  // A stream may begin with a bare 28-byte film header instead of a chunk.
+  if (ByteReader(data).tagAt(0, "FHDR")) position_ = 28;
+}
 
 bool ChunkWalk::next(StreamChunk& chunk) {
   const ByteReader reader(data_);
