@@ -1,0 +1,78 @@
+#include "cli/media_common.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace lanternfish {
+
+int MediaUsageError(const std::string& message) {
+  std::fprintf(stderr, "lanternfish-cli: %s\n", message.c_str());
+  std::fputs("Try 'lanternfish-cli --help'.\n", stderr);
+  return 2;
+}
+
+bool ReadStreamFile(const std::string& path, FileImage& image) {
+  switch (ReadFileImage(path, kMaxStreamFileLength, image)) {
+    case FileImageResult::Ok:
+      return true;
+    case FileImageResult::CannotOpen:
+      std::fprintf(stderr, "lanternfish-cli: %s: cannot open\n", path.c_str());
+      return false;
+    case FileImageResult::TooLong:
+      std::fprintf(stderr, "lanternfish-cli: %s: longer than %llu bytes\n", path.c_str(),
+                   static_cast<unsigned long long>(kMaxStreamFileLength));
+      return false;
+  }
+  return false;
+}
+
+bool ParseTrackNumber(const std::string& text, uint32_t& channel) {
+  const auto parsed = std::from_chars(text.data(), text.data() + text.size(), channel);
+  return parsed.ec == std::errc() && parsed.ptr == text.data() + text.size() && channel <= 0xFFFF;
+}
+
+bool DecodeChosenTracks(const std::string& path, std::span<const uint8_t> data,
+                        const StreamContents& contents, const TrackChoice& choice,
+                        std::vector<DecodedSound>& sounds) {
+  std::vector<const SoundTrack*> chosen;
+  if (choice.all) {
+    for (const SoundTrack& track : contents.tracks) chosen.push_back(&track);
+  } else if (choice.byChannel) {
+    const SoundTrack* track = contents.track(choice.channel);
+    if (track == nullptr) {
+      std::fprintf(stderr, "lanternfish-cli: %s: no sound track %u\n", path.c_str(),
+                   choice.channel);
+      return false;
+    }
+    chosen.push_back(track);
+  } else if (const SoundTrack* track = contents.defaultTrack()) {
+    chosen.push_back(track);
+  }
+  if (chosen.empty()) {
+    std::fprintf(stderr, "lanternfish-cli: %s: no sound track\n", path.c_str());
+    return false;
+  }
+  bool ok = true;
+  for (const SoundTrack* track : chosen) {
+    DecodedSound sound;
+    std::string message;
+    if (DecodeSoundTrack(data, *track, sound, message) != SoundResult::Ok) {
+      std::fprintf(stderr, "lanternfish-cli: %s: %s\n", path.c_str(), message.c_str());
+      ok = false;
+      continue;
+    }
+    for (const std::string& warning : sound.warnings) {
+      std::fprintf(stderr, "lanternfish-cli: %s: %s\n", path.c_str(), warning.c_str());
+    }
+    if (sound.samples.empty()) {
+      std::fprintf(stderr, "lanternfish-cli: %s: sound track %u holds no samples\n", path.c_str(),
+                   track->channel);
+      ok = false;
+      continue;
+    }
+    sounds.push_back(std::move(sound));
+  }
+  return ok;
+}
+
+}  // namespace lanternfish

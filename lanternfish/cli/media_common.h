@@ -1,0 +1,36 @@
+// Pieces the audio and video commands share: the stream read whole, the choice of sound tracks,
+// their decoding with the reasons on stderr.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formats/picture.h"
+#include "stream/sound.h"
+
+namespace lanternfish {
+
+// Streams are read whole; longer files are refused.
+constexpr uint64_t kMaxStreamFileLength = uint64_t{1} << 30;
+
+int MediaUsageError(const std::string& message);
+// Reads the stream; prints the reason and returns false when it cannot.
+bool ReadStreamFile(const std::string& path, FileImage& image);
+
+// Which sound tracks a command takes: the default one, the one of a channel, or all.
+struct TrackChoice {
+  bool all = false;
+  bool byChannel = false;
+  uint32_t channel = 0;
+};
+// Parses the value of --track; false when it is no channel number.
+bool ParseTrackNumber(const std::string& text, uint32_t& channel);
+
+// Decodes the chosen tracks. Each failure and warning goes to stderr, prefixed with the path;
+// false when a chosen track could not be decoded or none exists.
+bool DecodeChosenTracks(const std::string& path, std::span<const uint8_t> data,
+                        const StreamContents& contents, const TrackChoice& choice,
+                        std::vector<DecodedSound>& sounds);
+
+}  // namespace lanternfish
