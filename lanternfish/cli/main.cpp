@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "archive/big_archive.h"
+#include "cli/media_commands.h"
 #include "formats/bmp_writer.h"
 #include "show/show_file.h"
 
@@ -35,6 +36,15 @@ constexpr const char* kUsage =
     "                       write the frames of a stream as NAME_fr_K.bmp (K from 0), N frames\n"
     "                       (default: the count its film header gives), into DIR (default: beside\n"
     "                       the stream)\n"
+    "  audio STREAM OUT.wav [--track N]\n"
+    "                       write a sound track of a stream (sound-only streams too) as 16-bit\n"
+    "                       PCM WAV; N is the track's channel (default: the stream's clock track)\n"
+    "  video STREAM OUT.mkv|OUT.mp4 [--track N|--all-tracks]\n"
+    "                       write every frame of a stream once, in file order, with its\n"
+    "                       sound, each at its chunk time: MKV holds lossless FFV1 RGB with\n"
+    "                       FLAC, MP4 H.264 (yuv420p) with AAC; a frame of another size is\n"
+    "                       scaled to the first frame's size in both; exit status 1 when the\n"
+    "                       sound could not be read but the pictures were written\n"
     "  --help               show this text\n"
     "  --version            show the version\n"
     "\n"
@@ -185,7 +195,8 @@ bool Info(ViewerState& viewer, const std::string& path) {
   if (shown.streamTried) std::printf(", OpenStream %d", static_cast<int>(shown.streamCode));
   std::printf("\n");
   CloseStream(viewer.stream);
-  return shown.shown() || viewer.archive.ready;
+  const bool hasSound = PrintStreamMedia(path);
+  return shown.shown() || viewer.archive.ready || hasSound;
 }
 
 int InfoAll(const std::vector<std::string>& paths) {
@@ -305,6 +316,9 @@ int Run(int argc, char** argv) {
   const std::string_view command = argv[1];
   if (command == "--help" || command == "-h") {
     std::fputs(kUsage, stdout);
+    if (!MovieExportBuiltIn()) {
+      std::fputs("\nThis build has no video command: it was built without libavformat.\n", stdout);
+    }
     return 0;
   }
   if (command == "--version") {
@@ -312,6 +326,8 @@ int Run(int argc, char** argv) {
     return 0;
   }
   const std::vector<std::string> args(argv + 2, argv + argc);
+  if (command == "audio") return AudioCommand(args);
+  if (command == "video") return VideoCommand(args);
   if (command == "frames") return FramesCommand(args);
   if (command != "convert" && command != "info" && command != "extract") {
     return UsageError("unknown command");
