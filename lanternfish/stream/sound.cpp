@@ -95,10 +95,14 @@ const SoundTrack* StreamContents::track(uint32_t channel) const {
 const SoundTrack* StreamContents::defaultTrack() const {
   if (hasStreamHeader) {
     const SoundTrack* clock = track(clockChannel);
-    if (clock != nullptr && clock->hasHeader) return clock;
+    if (clock != nullptr && clock->dataChunks > 0) return clock;
+  }
+  // A track with sound to give first; then one whose header is missing, to say so.
+  for (const SoundTrack& candidate : tracks) {
+    if (candidate.hasHeader && candidate.dataChunks > 0) return &candidate;
   }
   for (const SoundTrack& candidate : tracks) {
-    if (candidate.hasHeader) return &candidate;
+    if (candidate.dataChunks > 0) return &candidate;
   }
   return tracks.empty() ? nullptr : &tracks.front();
 }

@@ -57,8 +57,8 @@ struct StreamContents {
   uint64_t brokenBlocks = 0;  // blocks left early for a chunk size no chunk has
   uint64_t firstBrokenOffset = 0;
 
-  // The track a command takes without --track: the clock track when it has sound, else the
-  // first track with a header; nullptr when there is none.
+  // The track a command takes without --track: the clock track when it has sound data, else
+  // the first track with a header and data, else the first with data; nullptr when there is none.
   const SoundTrack* defaultTrack() const;
   const SoundTrack* track(uint32_t channel) const;
 };
