@@ -11,6 +11,7 @@
 #include "support/cel_builder.h"
 #include "support/imag_builder.h"
 #include "support/sample.h"
+#include "support/sound_builder.h"
 #include "support/stream_builder.h"
 #include "support/track_image.h"
 
@@ -94,6 +95,29 @@ void ViewerSeeds(const std::string& root) {
   st::Append(bare, st::StreamChunk("SHDR", 32));
   st::Append(bare, st::FrameChunk(inter, 1));
   Seed(root, "stream_walk", "bare-header", bare);
+
+  // Streams with sound: SDX2 stereo beside the pictures, woven into small blocks, and two
+  // big-endian PCM tracks with no pictures.
+  namespace snd = support::sound;
+  snd::MovieRecipe movie;
+  movie.width = 16;
+  movie.height = 8;
+  movie.frameCount = 3;
+  movie.streamHeader = true;
+  movie.blockSize = 1024;
+  snd::TrackRecipe track;
+  track.samples = snd::ToneSamples(track.rate, track.channels, 0.02);
+  track.chunkFrames = 100;
+  movie.tracks.push_back(track);
+  Seed(root, "stream_sound", "sdx2-woven", snd::BuildMovie(movie));
+  movie.frameCount = 0;
+  movie.blockSize = 0;
+  movie.tracks[0].compression = "NONE";
+  movie.tracks.push_back(movie.tracks[0]);
+  movie.tracks[1].channel = 3;
+  movie.tracks[1].bits = 8;
+  movie.tracks[1].channels = 1;
+  Seed(root, "stream_sound", "pcm-two-tracks", snd::BuildMovie(movie));
 
   const std::vector<uint8_t> archive =
       support::BuildBig({pictures.front().second, pictures.back().second, {1, 2, 3}});

@@ -1,0 +1,23 @@
+// A stream held in memory walked chunk by chunk for its sound tracks and frame times, and every
+// track decoded and written as a WAV image.
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "stream/sound.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::span<const uint8_t> bytes(data, size);
+  const lanternfish::StreamContents contents = lanternfish::FindStreamContents(bytes);
+  (void)lanternfish::TimeFrames(contents);
+  (void)contents.defaultTrack();
+  for (const lanternfish::SoundTrack& track : contents.tracks) {
+    lanternfish::DecodedSound sound;
+    std::string message;
+    if (lanternfish::DecodeSoundTrack(bytes, track, sound, message) ==
+        lanternfish::SoundResult::Ok) {
+      (void)lanternfish::WavFile(sound);
+    }
+  }
+  return 0;
+}
