@@ -24,9 +24,13 @@ inline void RemoveScratchDirectory() {
   std::filesystem::remove_all(ScratchDirectory(), ignored);
 }
 
+// In memory where the system offers it: the targets that convert whole files create and rewrite
+// dozens of files per input, and a disk would set the pace.
 inline void EnterScratchDirectory() {
-  char pattern[] = "/tmp/fuzz-scratch-XXXXXX";
-  const char* dir = ::mkdtemp(pattern);
+  char inMemory[] = "/dev/shm/fuzz-scratch-XXXXXX";
+  char onDisk[] = "/tmp/fuzz-scratch-XXXXXX";
+  const char* dir = ::mkdtemp(inMemory);
+  if (dir == nullptr) dir = ::mkdtemp(onDisk);
   if (dir == nullptr || ::chdir(dir) != 0) std::abort();
   ScratchDirectory() = dir;
   std::atexit(RemoveScratchDirectory);

@@ -11,6 +11,7 @@
 #include "support/cel_builder.h"
 #include "support/imag_builder.h"
 #include "support/sample.h"
+#include "support/small_track.h"
 #include "support/sound_builder.h"
 #include "support/stream_builder.h"
 #include "support/track_image.h"
@@ -140,7 +141,9 @@ int main(int argc, char** argv) {
                        support::TrackEdition::ThreeDO}) {
     const support::SampleFiles sample = support::BuildSample(edition);
     const std::string name = support::EditionName(edition);
-    Seed(root, "track_conversion", "track-" + name, Prefixed(0, sample.track.bytes()));
+    // Small tracks for the whole conversion, so that it runs thousands of times a second.
+    Seed(root, "track_conversion", "track-" + name,
+         Prefixed(0, support::BuildSmallTrack(edition).bytes()));
     Seed(root, "track_blocks", "track-" + name, sample.track.bytes());
     Seed(root, "track_objects", "track-" + name, sample.track.bytes());
     if (!sample.familyFile.empty()) {

@@ -12,6 +12,7 @@
 #include "driver/run.h"
 #include "fuzz_support.h"
 #include "support/sample.h"
+#include "support/small_track.h"
 
 namespace fuzzing {
 
@@ -26,13 +27,14 @@ inline void EnterTrackScratchDirectory() {
   }
 }
 
-// The PC and 3DO sample tracks with their family file and packet file, built once per fuzzing
-// process.
+// The sample's family file and packet file, and small PC and 3DO tracks that name their textures
+// (small, so that a whole conversion stays quick), built once per fuzzing process.
 struct SampleSideFiles {
   support::SampleFiles pc = support::BuildSample(support::TrackEdition::Original);
   support::SampleFiles threeDO = support::BuildSample(support::TrackEdition::ThreeDO);
-  std::vector<uint8_t> pcTrack = pc.track.bytes();
-  std::vector<uint8_t> threeDOTrack = threeDO.track.bytes();
+  std::vector<uint8_t> pcTrack = support::BuildSmallTrack(support::TrackEdition::Original).bytes();
+  std::vector<uint8_t> threeDOTrack =
+      support::BuildSmallTrack(support::TrackEdition::ThreeDO).bytes();
   const std::vector<uint8_t>& family = pc.familyFile;
   const std::vector<uint8_t>& packet = threeDO.packetFile;
 };
