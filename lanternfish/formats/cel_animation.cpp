@@ -26,7 +26,7 @@ CelAnimation FindCelAnimationFrames(std::span<const uint8_t> bytes) {
   CelAnimation animation;
   const ByteReader file(bytes);
   if (!IsAnimationChunk(file, 0)) return animation;
-  animation.animHeader = file.tagAt(0, "ANIM");
+  animation.animHeader = file.tagAt(0, "ANIM") || file.tagAt(0, "OFST");
   std::span<const uint8_t> ccb;
   std::span<const uint8_t> plut;
   uint64_t at = 0;

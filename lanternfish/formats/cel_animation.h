@@ -22,7 +22,7 @@ struct CelFrameChunks {
 
 struct CelAnimation {
   std::vector<CelFrameChunks> frames;
-  bool animHeader = false;  // the file begins with an "ANIM" chunk
+  bool animHeader = false;  // the file begins with an "ANIM" header or an "OFST" table
 };
 
 // The frames of a file whose first chunk is "ANIM", "OFST", "CCB ", "PLUT" or "PDAT", found by
