@@ -386,7 +386,7 @@ struct MovieWriter::State {
       encoder->colorspace = AVCOL_SPC_SMPTE170M;
       encoder->color_primaries = AVCOL_PRI_SMPTE170M;
       encoder->color_trc = AVCOL_TRC_SMPTE170M;
-      av_opt_set(encoder->priv_data, "preset", "fast", 0);
+      av_opt_set(encoder->priv_data, "preset", "veryfast", 0);
       av_opt_set(encoder->priv_data, "crf", "18", 0);
     } else {
       // Version 3: slices that threads can share, and a checksum per slice.
