@@ -8,10 +8,15 @@
 #include <memory>
 #include <vector>
 
-#include "driver/convert.h"
-#include "driver/run.h"
+#include "convert/convert.h"
+#include "core/run.h"
 #include "fuzz_support.h"
+#include "objects/objects.h"
+#include "road/road.h"
+#include "scenery/scenery.h"
 #include "support/sample.h"
+#include "textures/bmp_export.h"
+#include "textures/cel_cut.h"
 #include "support/small_track.h"
 
 namespace fuzzing {

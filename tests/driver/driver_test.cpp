@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "driver/byte_reader.h"
-#include "driver/sphere_cut.h"
-#include "driver/track_layout.h"
+#include "core/byte_reader.h"
+#include "core/sphere_cut.h"
+#include "core/track_layout.h"
 
 namespace trackloom {
 namespace {

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "driver/text_output.h"
+#include "core/text_output.h"
 #include "support/road_builder.h"
 
 namespace trackloom {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/convert.h"
-#include "driver/run.h"
+#include "convert/convert.h"
+#include "core/run.h"
 #include "support/road_builder.h"
 #include "support/track_image.h"
 

@@ -9,7 +9,7 @@
 #include <numeric>
 #include <vector>
 
-#include "driver/run.h"
+#include "core/run.h"
 #include "inversion/inversion.h"
 #include "support/road_builder.h"
 #include "support/track_image.h"
@@ -143,10 +143,10 @@ TEST(InvertedObjects, LaysOutTriplesDescriptorsAndRefnodes) {
 
 // TrkdTable bytes for 600 blocks, each byte telling its block.
 std::vector<uint8_t> PatternedTrkd() {
-  std::vector<uint8_t> trkd(kBlockCount * kTrkdRecordBytes);
-  for (size_t b = 0; b < kBlockCount; ++b) {
-    for (size_t o = 0; o < kTrkdRecordBytes; ++o) {
-      trkd[b * kTrkdRecordBytes + o] = static_cast<uint8_t>(b * 5 + o * 3 + 1);
+  std::vector<uint8_t> trkd(kMaxTrackBlocks * TrkdRecord::kSize);
+  for (size_t b = 0; b < kMaxTrackBlocks; ++b) {
+    for (size_t o = 0; o < TrkdRecord::kSize; ++o) {
+      trkd[b * TrkdRecord::kSize + o] = static_cast<uint8_t>(b * 5 + o * 3 + 1);
     }
   }
   return trkd;
@@ -155,7 +155,7 @@ std::vector<uint8_t> PatternedTrkd() {
 std::vector<uint8_t> TrkdSlice(const std::vector<uint8_t>& trkd, long long b, size_t offset,
                                size_t count) {
   if (b < 0 || b >= 600) return std::vector<uint8_t>(count, 0);
-  return Slice(trkd, static_cast<size_t>(b) * kTrkdRecordBytes + offset, count);
+  return Slice(trkd, static_cast<size_t>(b) * TrkdRecord::kSize + offset, count);
 }
 
 std::vector<uint8_t> Block(const std::vector<uint8_t>& trkd, size_t i,
@@ -326,14 +326,14 @@ TEST(InvertedHeaders, LimitChangesAlongTheTrack) {
 }
 
 TEST(InvertedReferencePoints, ReadsTripleOneAsHeldAndNegatesTheThirdValue) {
-  std::vector<uint8_t> trkd(kBlockCount * kTrkdRecordBytes, 0);
+  std::vector<uint8_t> trkd(kMaxTrackBlocks * TrkdRecord::kSize, 0);
   // Block 1: triple 1 holds 1500000, -2000000, 3000000 with the bytes reversed against a 3DO file,
   // that is little-endian.
   const int32_t values[3] = {1500000, -2000000, 3000000};
   for (size_t axis = 0; axis < 3; ++axis) {
     const auto v = static_cast<uint32_t>(values[axis]);
     for (size_t b = 0; b < 4; ++b) {
-      trkd[kTrkdRecordBytes + 696 + 4 * axis + b] = static_cast<uint8_t>(v >> (8 * b));
+      trkd[TrkdRecord::kSize + 696 + 4 * axis + b] = static_cast<uint8_t>(v >> (8 * b));
     }
   }
   const std::string text = BuildReferencePoints(trkd);

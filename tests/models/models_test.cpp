@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run.h"
+#include "core/run.h"
 #include "models/models.h"
 #include "objects/objects.h"
 #include "support/family_builder.h"
@@ -211,6 +211,7 @@ TEST(FamilyModel, PresenceTestAndBlockMessages) {
   // "15" holds the digit 5: texture 5 counts as present.
   support::WriteFile("Obj3D.mtl", {'n', 'e', 'w', 'm', 't', 'l', ' ', '1', '5', '\n'});
   auto run = NewRun();
+  run->Models.MaterialText = "newmtl 15\n";  // the material file as this run wrote it so far
   testing::internal::CaptureStdout();
   ExportModel(*run, 0, 0, 0, 0, 0, 0, 1, false);
   const std::string out = testing::internal::GetCapturedStdout();

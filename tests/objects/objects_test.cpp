@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/run.h"
+#include "core/run.h"
 #include "objects/objects.h"
+#include "road/road.h"
 #include "support/family_builder.h"
 #include "support/model_builder.h"
 #include "support/object_builder.h"
@@ -209,7 +210,7 @@ class ObjectExport : public testing::Test {
 TEST_F(ObjectExport, ZeroWidthRectangleAlongTheXAxisAtHeadingZero) {
   convert({{0, 0, 8, 0, 0, 10}}, {{3, 0, 0, 0, 0, 0, 0}});
   EXPECT_EQ(run_->Objects.DescriptorTable[0].Width, 0.0f);
-  EXPECT_FLOAT_EQ(run_->Objects.CurrentObject.Width, 0.3808f);
+  EXPECT_FLOAT_EQ(run_->CurrentObject().Width, 0.3808f);
 
   const std::string obj = dir_.text("Objects.obj");
   const std::vector<Point> v = Vertices(obj);

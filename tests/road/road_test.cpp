@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run.h"
+#include "core/run.h"
 #include "road/road.h"
 #include "support/road_builder.h"
 #include "support/track_image.h"

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "convert/convert.h"
+#include "core/run.h"
 #include "damage.h"
-#include "driver/convert.h"
-#include "driver/run.h"
 #include "quiet_output.h"
 #include "support/road_builder.h"
 #include "support/sample.h"

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/run.h"
+#include "core/run.h"
+#include "scenery/scenery.h"
 #include "support/block_builder.h"
 #include "support/road_builder.h"
 

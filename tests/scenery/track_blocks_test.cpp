@@ -100,7 +100,7 @@ TEST_P(EveryEdition, CopiesBlocksIntoTheTablesAsStored) {
   EXPECT_EQ(tables.FenceTextureTable[999], 5);
 
   // CurrentBlock holds the last block in native order; its fence fields are those of block 0.
-  const TrackBlock& last = tables.CurrentBlock;
+  const TrackBlock& last = walk.run->CurrentBlock();
   EXPECT_EQ(last.blockNumber, 1u);
   EXPECT_EQ(last.fenceBit7, 1);
   EXPECT_EQ(last.fenceTexture, 5);
@@ -145,7 +145,7 @@ TEST(ThreeDOBlocks, RowFourCandidateMustLieBeyondRowThree) {
     const auto offsets = support::PutTrackBlocks(track, blocks);
     BlockRun walk(track);
     walk.convert();
-    const BlockPoint got = walk.run->Blocks.CurrentBlock.grid[4][0];
+    const BlockPoint got = walk.run->CurrentBlock().grid[4][0];
     const support::GridPoint want = c.second ? blocks[0].secondCandidate : blocks[0].grid[4][0];
     EXPECT_EQ(got.x, want.x) << c.number << " " << c.dx << " " << c.dy << " " << c.dz;
     EXPECT_EQ(got.y, want.y);
@@ -175,7 +175,7 @@ TEST(ThreeDOBlocks, NextBlockIsTheNextTagOnTheWordGrid) {
   EXPECT_EQ(tables.BlocksRead, 3);
   EXPECT_EQ(tables.StripTextureTable[0][1], 9);
   EXPECT_EQ(tables.StripTextureTable[0][2], 11);
-  EXPECT_EQ(tables.CurrentBlock.blockNumber, 2u);
+  EXPECT_EQ(walk.run->CurrentBlock().blockNumber, 2u);
   EXPECT_EQ(LinesStartingWith(walk.lines("Scenery.obj"), "o ").size(), 3u);
 }
 
@@ -218,7 +218,7 @@ TEST(BlockWalk, ExportsABlockCutShortAndStops) {
     EXPECT_EQ(walk.run->Blocks.BlocksRead, 2);
     EXPECT_EQ(walk.run->Blocks.StripTextureTable[0][1], 7);
     // The missing bytes read as zeros.
-    EXPECT_EQ(walk.run->Blocks.CurrentBlock.grid[4][10].x, 0);
+    EXPECT_EQ(walk.run->CurrentBlock().grid[4][10].x, 0);
     EXPECT_EQ(LinesStartingWith(walk.lines("Scenery.obj"), "o ").size(), 2u);
     EXPECT_NE(errors.find("AL1.TRK"), std::string::npos);
     EXPECT_NE(errors.find(std::to_string(offsets[1] + 500)), std::string::npos) << errors;

@@ -6,7 +6,7 @@
 #include "support/block_builder.h"
 #include "support/packet_builder.h"
 #include "texture_run.h"
-#include "textures/textures.h"
+#include "textures/cel_cut.h"
 
 namespace trackloom {
 namespace {

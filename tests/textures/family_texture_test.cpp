@@ -6,7 +6,7 @@
 
 #include "support/family_builder.h"
 #include "texture_run.h"
-#include "textures/textures.h"
+#include "textures/family_textures.h"
 
 namespace trackloom {
 namespace {

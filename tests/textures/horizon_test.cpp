@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run.h"
+#include "core/run.h"
 #include "support/family_builder.h"
 #include "support/horizon_builder.h"
 #include "support/road_builder.h"

@@ -1,15 +1,12 @@
 #include "inversion/inversion.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "driver/run.h"
+#include "core/run.h"
+#include "core/source_files.h"
+#include "core/warning.h"
 
 namespace trackloom {
 
@@ -22,7 +19,7 @@ constexpr const char* kCelDirectory = "TRDKcels3DO";
 // The blocks that have a cel file "TRDKcels3DO/TRKD<i>", found with one look at the directory
 // rather than one failed open per block (a PC track has none at all).
 std::vector<bool> BlocksWithCelFiles() {
-  std::vector<bool> present(kBlockCount, false);
+  std::vector<bool> present(kMaxTrackBlocks, false);
   std::error_code error;
   for (std::filesystem::directory_iterator it(kCelDirectory, error), end; !error && it != end;
        it.increment(error)) {
@@ -32,30 +29,16 @@ std::vector<bool> BlocksWithCelFiles() {
     if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
     if (digits.size() > 1 && digits[0] == '0') continue;
     const size_t block = std::stoul(digits);
-    if (block < kBlockCount) present[block] = true;
+    if (block < kMaxTrackBlocks) present[block] = true;
   }
   return present;
 }
 
 // Reads a whole cel file; false when it cannot be opened (the block then has no cel).
 bool ReadCelFile(const std::string& path, std::vector<uint8_t>& out) {
-  out.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  uint8_t chunk[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n > 0) {
-      out.insert(out.end(), chunk, chunk + n);
-    } else if (n == 0 || errno != EINTR) {
-      if (n < 0) {
-        WarnAt(path, out.size(), "cannot read the rest of the cel");
-      }
-      break;
-    }
-  }
-  ::close(fd);
-  return true;
+  const WholeFile file = ReadWholeFile(path, out);
+  if (file.opened && !file.complete) WarnAt(path, out.size(), "cannot read the rest of the cel");
+  return file.opened;
 }
 
 void WritePiece(OutputHealth& health, const std::string& path, std::span<const uint8_t> bytes) {
@@ -72,13 +55,13 @@ CollectedTables CollectTables(Run& run) {
       swapped && *swapped < road.RoadRecords.size()) {
     SwapRecordPosition(road.RoadRecords[*swapped].Bytes);
   }
-  tables.roadRecords.reserve(road.RoadRecords.size() * kRoadRecordBytes);
+  tables.roadRecords.reserve(road.RoadRecords.size() * road_record::kSize);
   for (const RoadRecord& record : road.RoadRecords) {
     tables.roadRecords.insert(tables.roadRecords.end(), record.Bytes.begin(), record.Bytes.end());
   }
-  tables.trkd.reserve(kBlockCount * kTrkdRecordBytes);
+  tables.trkd.reserve(kMaxTrackBlocks * TrkdRecord::kSize);
   for (const TrkdRecord& record : run.Blocks.TrkdTable) {
-    if (tables.trkd.size() >= kBlockCount * kTrkdRecordBytes) break;
+    if (tables.trkd.size() >= kMaxTrackBlocks * TrkdRecord::kSize) break;
     tables.trkd.insert(tables.trkd.end(), record.bytes.begin(), record.bytes.end());
   }
   for (const auto& copy : run.Objects.DescriptorCopies) {
@@ -107,9 +90,9 @@ void WriteInvertedTrack(OutputHealth& health, const std::string& trackPrefix,
 
   // The cels first: the header area needs every block's cel size before the first block.
   const std::vector<bool> withCel = BlocksWithCelFiles();
-  std::vector<std::optional<std::vector<uint8_t>>> cels(kBlockCount);
-  std::vector<uint32_t> celSizes(kBlockCount, 0);
-  for (size_t i = 0; i < kBlockCount; ++i) {
+  std::vector<std::optional<std::vector<uint8_t>>> cels(kMaxTrackBlocks);
+  std::vector<uint32_t> celSizes(kMaxTrackBlocks, 0);
+  for (size_t i = 0; i < kMaxTrackBlocks; ++i) {
     std::vector<uint8_t> cel;
     const std::string path = std::string(kCelDirectory) + "/TRKD" + std::to_string(i);
     // A cel this run wrote is on disk with exactly the bytes it remembers: no need to read it back.
@@ -140,7 +123,7 @@ void WriteInvertedTrack(OutputHealth& health, const std::string& trackPrefix,
   joined.write(objects);
   std::vector<uint8_t> block;
   block.reserve(0x4000);
-  for (size_t i = 0; i < kBlockCount; ++i) {
+  for (size_t i = 0; i < kMaxTrackBlocks; ++i) {
     block.clear();
     if (cels[i]) {
       AppendBlock(block, tables.trkd, i, std::span<const uint8_t>(*cels[i]));

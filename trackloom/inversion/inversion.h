@@ -13,8 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "driver/text_output.h"
-#include "objects/objects.h"
+#include "core/tables.h"
+#include "core/text_output.h"
+#include "core/track_layout.h"
 
 namespace trackloom {
 
@@ -26,21 +27,8 @@ void InvertedTrackWriter(Run& run);
 
 namespace inversion {
 
-constexpr size_t kRoadRecordBytes = 36;
-constexpr size_t kRoadRecordCapacity = 2400;
-constexpr size_t kBlockCount = 600;
-constexpr size_t kTrkdRecordBytes = 732;
-constexpr size_t kDescriptorCount = 64;
-constexpr size_t kDescriptorBytes = 16;
-constexpr size_t kRefnodeCount = 1000;
-constexpr size_t kRefnodeBytes = 16;
-
-constexpr size_t kHeaderAreaBytes = 5044;
-constexpr size_t kRoadPieceBytes = kRoadRecordCapacity * kRoadRecordBytes;  // 86400
-constexpr size_t kObjectsPieceBytes = 19148;
-constexpr uint32_t kFirstBlockOffset = 0x1B000;
-static_assert(kHeaderAreaBytes + kRoadPieceBytes + kObjectsPieceBytes == kFirstBlockOffset,
-              "the pieces before the blocks end where the first block starts");
+// A 3DO block record as the rebuilt file holds it: thirteen block images and five row images
+// after the 12-byte "TRKD" header, then the cel header and the cel.
 constexpr size_t kBlockImageBytes = 600;
 constexpr size_t kRowImageBytes = 156;
 constexpr size_t kCelHeaderBytes = 80;
@@ -68,7 +56,7 @@ std::vector<uint8_t> BuildObjectsPiece(const InversionTables& tables);
 
 // One refnode in the track's 16-byte layout: record number, bitmap and angle (low bytes), the
 // word and the three offsets, multi-byte values as RefnodeTable holds them.
-std::array<uint8_t, kRefnodeBytes> RefnodeBytes(const RefnodeEntry& entry);
+std::array<uint8_t, kRefnodeSize> RefnodeBytes(const RefnodeEntry& entry);
 
 // "v %f %f %f\n" per block: reference triple 1 in units, the third axis negated.
 std::string BuildReferencePoints(std::span<const uint8_t> trkd);
@@ -94,9 +82,6 @@ struct CollectedTables {
   InversionTables view() const { return {roadRecords, trkd, descriptorCopies, refnodes, triples}; }
 };
 CollectedTables CollectTables(Run& run);
-
-// Files written earlier in the run, by path, with their bytes.
-using WrittenFiles = std::unordered_map<std::string, std::vector<uint8_t>>;
 
 // Writes every file of the inverted track from the tables (the road records already carry their
 // swapped record), reading the cel of block i from "TRDKcels3DO/TRKD<i>" when it exists; a cel

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/byte_reader.h"
 #include "inversion/inversion.h"
 
 namespace trackloom::inversion {
@@ -20,40 +21,32 @@ void CopyEntry(std::span<const uint8_t> table, size_t entryBytes, size_t index, 
   std::memcpy(out, table.data() + start, std::min(count, table.size() - start));
 }
 
-void PutBE32(uint8_t* out, uint32_t value) {
-  out[0] = static_cast<uint8_t>(value >> 24);
-  out[1] = static_cast<uint8_t>(value >> 16);
-  out[2] = static_cast<uint8_t>(value >> 8);
-  out[3] = static_cast<uint8_t>(value);
-}
+// Where the pieces of the objects section lie in the rebuilt file, counted from the three-byte
+// table: the table's entries 1 to 600, the descriptor block head and its descriptors, the refnodes.
+constexpr size_t kDescriptorBlockAt = kThreeDOLayout.descriptorOffset - kInvertedObjectsStart;
+constexpr size_t kDescriptorsAt = kDescriptorBlockAt + kDescriptorHeadSize;
+constexpr size_t kRefnodesAt = kThreeDOLayout.placementOffset - kInvertedObjectsStart;
+static_assert(kDescriptorsAt + kDescriptorCopyCount * kDescriptorSize == kRefnodesAt,
+              "the refnodes follow the descriptors");
+static_assert(kRefnodesAt + kRefnodeCapacity * kRefnodeSize <= kInvertedObjectsBytes,
+              "the refnodes end before the first block");
+constexpr size_t kTripleEntriesBytes = (kTripleCount - 1) * kTripleSize;  // entries 1 to 600
 
-void AppendBE32(std::vector<uint8_t>& out, uint32_t value) {
-  uint8_t b[4];
-  PutBE32(b, value);
-  out.insert(out.end(), b, b + 4);
-}
-
-void AppendZeros(std::vector<uint8_t>& out, size_t count) {
-  out.insert(out.end(), count, 0);
-}
-
-// Offsets inside a TrkdRecord.
-constexpr size_t kStripTextures = 4;
-constexpr size_t kFenceByte = 16;
-constexpr size_t kRows = 24;
-constexpr size_t kRowBytes = 132;
-constexpr size_t kPointBytes = 12;
-constexpr size_t kRow4Column0 = 552;
-constexpr size_t kReferenceTriple1 = 684 + 12;
+constexpr size_t kStripTextures = TrkdRecord::kStripTextures;
+constexpr size_t kFenceByte = TrkdRecord::kFenceByte;
+constexpr size_t kRows = TrkdRecord::kRows0To3;
+constexpr size_t kRow4Column0 = TrkdRecord::kRow4Column0;
+constexpr size_t kReferenceTriple1 =
+    TrkdRecord::kReferenceTriples + TrkdRecord::kReferenceTripleSize;
 
 // Bytes of TrkdRecord b; a block index outside 0 to 599 stands for an all-zero record.
 void TrkdBytes(std::span<const uint8_t> trkd, long long b, size_t offset, size_t count,
                uint8_t* out) {
-  if (b < 0 || b >= static_cast<long long>(kBlockCount)) {
+  if (b < 0 || b >= static_cast<long long>(kMaxTrackBlocks)) {
     std::memset(out, 0, count);
     return;
   }
-  CopyEntry(trkd, kTrkdRecordBytes, static_cast<size_t>(b), offset, count, out);
+  CopyEntry(trkd, TrkdRecord::kSize, static_cast<size_t>(b), offset, count, out);
 }
 
 // Bytes 12 to 611 of a 3DO block record for block b, written into the file of block i. Up to
@@ -65,12 +58,12 @@ void AppendBlockImage(std::vector<uint8_t>& out, std::span<const uint8_t> trkd, 
   TrkdBytes(trkd, b, kFenceByte, 1, image + 1);
   TrkdBytes(trkd, b, kStripTextures, 10, image + 2);
   if (i <= 100) {
-    TrkdBytes(trkd, b, kRows, kPointBytes, image + 12);
+    TrkdBytes(trkd, b, kRows, kGridPointSize, image + 12);
   } else {
-    TrkdBytes(trkd, b - 1, kRow4Column0, kPointBytes, image + 12);
+    TrkdBytes(trkd, b - 1, kRow4Column0, kGridPointSize, image + 12);
   }
   for (size_t row = 0; row < 4; ++row) {
-    TrkdBytes(trkd, b, kRows + row * kRowBytes, kRowBytes, image + 36 + row * 144);
+    TrkdBytes(trkd, b, kRows + row * kGridRowSize, kGridRowSize, image + 36 + row * 144);
   }
   out.insert(out.end(), image, image + kBlockImageBytes);
 }
@@ -78,21 +71,21 @@ void AppendBlockImage(std::vector<uint8_t>& out, std::span<const uint8_t> trkd, 
 void AppendRowImage(std::vector<uint8_t>& out, std::span<const uint8_t> trkd, long long b) {
   uint8_t image[kRowImageBytes] = {};
   TrkdBytes(trkd, b, kStripTextures, 10, image + 2);
-  TrkdBytes(trkd, b, kRows, kRowBytes, image + 24);
+  TrkdBytes(trkd, b, kRows, kGridRowSize, image + 24);
   out.insert(out.end(), image, image + kRowImageBytes);
 }
 
 void AppendCelHeader(std::vector<uint8_t>& out, std::span<const uint8_t> trkd, long long i,
                      uint32_t celSize) {
   uint8_t header[kCelHeaderBytes] = {};
-  TrkdBytes(trkd, i + 12, kRows, kPointBytes, header);
-  TrkdBytes(trkd, i + 20, kRows + 6 * kPointBytes, kPointBytes, header + 12);
-  TrkdBytes(trkd, i + 22, kRows, kPointBytes, header + 24);
-  PutBE32(header + 48, 0x004E1000);
-  PutBE32(header + 52, 0x002DE000);
+  TrkdBytes(trkd, i + 12, kRows, kGridPointSize, header);
+  TrkdBytes(trkd, i + 20, kRows + 6 * kGridPointSize, kGridPointSize, header + 12);
+  TrkdBytes(trkd, i + 22, kRows, kGridPointSize, header + 24);
+  PutBe32(header + 48, 0x004E1000);
+  PutBe32(header + 52, 0x002DE000);
   std::memset(header + 56, 0x11, 16);
-  PutBE32(header + 72, 0x01000100);
-  PutBE32(header + 76, celSize);
+  PutBe32(header + 72, 0x01000100);
+  PutBe32(header + 76, celSize);
   out.insert(out.end(), header, header + kCelHeaderBytes);
 }
 
@@ -109,17 +102,12 @@ void AppendCelData(std::vector<uint8_t>& out, std::span<const uint8_t> cel) {
   out.resize(start + words * 4, 0);
 }
 
-uint32_t Le32At(std::span<const uint8_t> data, size_t offset) {
-  uint8_t b[4];
-  CopyEntry(data, 1, offset, 0, 4, b);
-  return uint32_t{b[0]} | (uint32_t{b[1]} << 8) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 24);
-}
-
 }  // namespace
 
 void SwapRecordPosition(std::span<uint8_t> record) {
-  if (record.size() < 20) return;
-  for (size_t field = 8; field < 20; field += 4) {
+  constexpr size_t kPositionEnd = road_record::kPosX + road_record::kPositionBytes;
+  if (record.size() < kPositionEnd) return;
+  for (size_t field = road_record::kPosX; field < kPositionEnd; field += 4) {
     std::reverse(record.begin() + static_cast<std::ptrdiff_t>(field),
                  record.begin() + static_cast<std::ptrdiff_t>(field + 4));
   }
@@ -132,62 +120,67 @@ std::optional<size_t> SwappedRecordIndex(int32_t roadEnd) {
 
 std::vector<uint8_t> BuildVirtualRoadPiece(std::span<const uint8_t> roadRecords) {
   std::vector<uint8_t> piece;
-  piece.reserve(kRoadPieceBytes);
-  const size_t records = std::min(roadRecords.size() / kRoadRecordBytes, kRoadRecordCapacity - 2);
+  piece.reserve(kInvertedRoadBytes);
+  const size_t records =
+      std::min(roadRecords.size() / road_record::kSize, size_t{kRoadCapacity} - 2);
   for (size_t n = 0; n < records; ++n) {
-    const auto record = roadRecords.subspan(n * kRoadRecordBytes, kRoadRecordBytes);
+    const auto record = roadRecords.subspan(n * road_record::kSize, road_record::kSize);
     // The terminating record and unused entries have no barrier distance on either side.
-    if (record[2] != 0 || record[3] != 0) piece.insert(piece.end(), record.begin(), record.end());
+    if (record[road_record::kBarrierLeft] != 0 || record[road_record::kBarrierRight] != 0) {
+      piece.insert(piece.end(), record.begin(), record.end());
+    }
   }
-  piece.resize(kRoadPieceBytes, 0);
+  piece.resize(kInvertedRoadBytes, 0);
   return piece;
 }
 
-std::array<uint8_t, kRefnodeBytes> RefnodeBytes(const RefnodeEntry& entry) {
-  std::array<uint8_t, kRefnodeBytes> out{};
-  std::copy(entry.roadRecordNumber.begin(), entry.roadRecordNumber.end(), out.begin());
-  out[4] = static_cast<uint8_t>(entry.bitmap);
-  out[5] = static_cast<uint8_t>(entry.angle);
-  std::copy(entry.word.begin(), entry.word.end(), out.begin() + 6);
-  std::copy(entry.offsetX.begin(), entry.offsetX.end(), out.begin() + 10);
-  std::copy(entry.offsetY.begin(), entry.offsetY.end(), out.begin() + 12);
-  std::copy(entry.offsetZ.begin(), entry.offsetZ.end(), out.begin() + 14);
+std::array<uint8_t, kRefnodeSize> RefnodeBytes(const RefnodeEntry& entry) {
+  using namespace refnode_record;
+  std::array<uint8_t, kRefnodeSize> out{};
+  std::copy(entry.roadRecordNumber.begin(), entry.roadRecordNumber.end(),
+            out.begin() + kRoadRecordNumber);
+  out[kBitmap] = static_cast<uint8_t>(entry.bitmap);
+  out[kAngle] = static_cast<uint8_t>(entry.angle);
+  std::copy(entry.word.begin(), entry.word.end(), out.begin() + kWord);
+  std::copy(entry.offsetX.begin(), entry.offsetX.end(), out.begin() + kOffsetX);
+  std::copy(entry.offsetY.begin(), entry.offsetY.end(), out.begin() + kOffsetY);
+  std::copy(entry.offsetZ.begin(), entry.offsetZ.end(), out.begin() + kOffsetZ);
   return out;
 }
 
 std::vector<uint8_t> BuildObjectsPiece(const InversionTables& tables) {
-  std::vector<uint8_t> piece(kObjectsPieceBytes, 0);
-  CopyEntry(tables.triples, 3, 1, 0, 1800, piece.data());
-  PutBE32(piece.data() + 1800, 64);
-  PutBE32(piece.data() + 1804, 1000);
-  std::memcpy(piece.data() + 1808, "OBJS", 4);
-  PutBE32(piece.data() + 1812, 17036);
+  std::vector<uint8_t> piece(kInvertedObjectsBytes, 0);
+  CopyEntry(tables.triples, kTripleSize, 1, 0, kTripleEntriesBytes, piece.data());
+  // The head of the descriptor block: the count word, then what the 3DO tracks hold there.
+  uint8_t* head = piece.data() + kDescriptorBlockAt;
+  PutBe32(head, kDescriptorCopyCount);
+  PutBe32(head + 4, kRefnodeCapacity);
+  std::memcpy(head + 8, "OBJS", 4);
+  PutBe32(head + 12, 17036);
 
   // DescriptorCopies keep the sizes first and the kind after; the track orders them the 3DO way.
-  for (size_t k = 0; k < kDescriptorCount; ++k) {
-    uint8_t copy[kDescriptorBytes];
-    CopyEntry(tables.descriptorCopies, kDescriptorBytes, k, 0, kDescriptorBytes, copy);
-    const uint8_t descriptor[kDescriptorBytes] = {
+  for (size_t k = 0; k < kDescriptorCopyCount; ++k) {
+    uint8_t copy[kDescriptorSize];
+    CopyEntry(tables.descriptorCopies, kDescriptorSize, k, 0, kDescriptorSize, copy);
+    const uint8_t descriptor[kDescriptorSize] = {
         copy[3], copy[2],  copy[4],  copy[5],  0,        copy[0], copy[6],  copy[8],
         copy[9], copy[10], copy[11], copy[12], copy[13], copy[1], copy[14], 0};
-    std::memcpy(piece.data() + 1820 + k * kDescriptorBytes, descriptor, kDescriptorBytes);
+    std::memcpy(piece.data() + kDescriptorsAt + k * kDescriptorSize, descriptor, kDescriptorSize);
   }
-  CopyEntry(tables.refnodes, 1, 0, 0, kRefnodeCount * kRefnodeBytes, piece.data() + 2844);
+  CopyEntry(tables.refnodes, 1, 0, 0, kRefnodeCapacity * kRefnodeSize, piece.data() + kRefnodesAt);
   return piece;
 }
 
 std::string BuildReferencePoints(std::span<const uint8_t> trkd) {
   std::string text;
-  text.reserve(kBlockCount * 40);
+  text.reserve(kMaxTrackBlocks * 40);
   char line[128];
-  for (size_t i = 0; i < kBlockCount; ++i) {
-    // The reference triples are held byte-reversed against the file: read as little-endian.
+  // The reference triples are held byte-reversed against the file: read as little-endian.
+  ByteReader reader(trkd);
+  for (size_t i = 0; i < kMaxTrackBlocks; ++i) {
     float value[3];
-    for (size_t axis = 0; axis < 3; ++axis) {
-      const auto raw =
-          static_cast<int32_t>(Le32At(trkd, i * kTrkdRecordBytes + kReferenceTriple1 + 4 * axis));
-      value[axis] = static_cast<float>(raw) / 1000000.0f;
-    }
+    reader.seek(i * TrkdRecord::kSize + kReferenceTriple1);
+    for (float& axis : value) axis = static_cast<float>(reader.s32()) / 1000000.0f;
     const int n = std::snprintf(line, sizeof line, "v %f %f %f\n", static_cast<double>(value[0]),
                                 static_cast<double>(value[1]), static_cast<double>(-value[2]));
     text.append(line, static_cast<size_t>(n));
@@ -215,9 +208,10 @@ void AppendBlock(std::vector<uint8_t>& out, std::span<const uint8_t> trkd, size_
   const uint32_t celSize = cel ? static_cast<uint32_t>(cel->size()) : 0;
   const auto block = static_cast<long long>(i);
 
-  out.insert(out.end(), {'T', 'R', 'K', 'D'});
-  AppendBE32(out, static_cast<uint32_t>(BlockLength(celSize)));
-  AppendBE32(out, static_cast<uint32_t>(i));
+  ByteWriter writer(out);
+  writer.tag("TRKD");
+  writer.be32(static_cast<uint32_t>(BlockLength(celSize)));
+  writer.be32(static_cast<uint32_t>(i));
 
   for (long long b = block; b <= block + 12; ++b) AppendBlockImage(out, trkd, b, i);
   for (long long b = block + 1; b >= block - 3; --b) AppendRowImage(out, trkd, b);
@@ -228,46 +222,49 @@ void AppendBlock(std::vector<uint8_t>& out, std::span<const uint8_t> trkd, size_
   // Every block fills its slot, so the block offsets of the header area land on the blocks.
   const size_t slot = static_cast<size_t>(BlockSlot(celSize));
   const size_t written = out.size() - start;
-  if (written < slot) AppendZeros(out, slot - written);
+  if (written < slot) writer.zeros(slot - written);
 }
 
 std::vector<uint8_t> BuildHeaderArea(std::span<const uint32_t> celSizes) {
   auto celSize = [&](size_t i) { return i < celSizes.size() ? celSizes[i] : 0u; };
   std::vector<uint8_t> area;
-  area.reserve(kHeaderAreaBytes);
+  area.reserve(kInvertedHeaderBytes);
+  ByteWriter writer(area);
 
   uint32_t slotSum = 0;
-  for (size_t i = 0; i < kBlockCount; ++i) slotSum += static_cast<uint32_t>(BlockSlot(celSize(i)));
+  for (size_t i = 0; i < kMaxTrackBlocks; ++i) {
+    slotSum += static_cast<uint32_t>(BlockSlot(celSize(i)));
+  }
 
-  AppendBE32(area, 14);
-  AppendBE32(area, 0x208);
-  AppendBE32(area, 0x60000);
-  AppendZeros(area, 6 * 4);
-  AppendBE32(area, slotSum);
-  AppendBE32(area, 1);
-  AppendBE32(area, 0);
+  writer.be32(14);
+  writer.be32(0x208);
+  writer.be32(0x60000);
+  writer.zeros(6 * 4);
+  writer.be32(slotSum);
+  writer.be32(1);
+  writer.be32(0);
 
   // Running totals of block lengths, restarted whenever they pass the limit of their stretch.
   int64_t total = 0;
   int64_t limit = 0x1CEA0;
-  for (size_t k = 0; k + 1 < kBlockCount; ++k) {
+  for (size_t k = 0; k + 1 < kMaxTrackBlocks; ++k) {
     if (k >= 249 && k <= 279) limit = 0x1C000;
     if (k == 282 || k == 283) limit = 0x11000;
     if (k >= 285 && k <= 399) limit = 0x18000;
     total += BlockLength(celSize(k));
     if (total > limit) total = 0;
-    AppendBE32(area, static_cast<uint32_t>(total));
+    writer.be32(static_cast<uint32_t>(total));
   }
 
-  uint32_t offset = kFirstBlockOffset;
-  for (size_t m = 0; m < kBlockCount; ++m) {
-    AppendBE32(area, offset);
+  uint32_t offset = kThreeDOLayout.firstBlockOffset;
+  for (size_t m = 0; m < kMaxTrackBlocks; ++m) {
+    writer.be32(offset);
     offset += static_cast<uint32_t>(BlockSlot(celSize(m)));
   }
-  AppendBE32(area, 0xFF);
-  for (int w = 0; w < 32; ++w) AppendBE32(area, 0xFFFFFFFF);
-  AppendZeros(area, 16 * 4);
-  AppendBE32(area, 0x3F);
+  writer.be32(0xFF);
+  for (int w = 0; w < 32; ++w) writer.be32(0xFFFFFFFF);
+  writer.zeros(16 * 4);
+  writer.be32(0x3F);
   return area;
 }
 

@@ -1,9 +1,12 @@
 #include "models/model_geometry.h"
 
+#include <cinttypes>
 #include <cmath>
+#include <cstdio>
 
-#include "driver/sphere_cut.h"
-#include "textures/textures.h"
+#include "core/run.h"
+#include "core/sphere_cut.h"
+#include "core/warning.h"
 
 namespace trackloom {
 
@@ -17,10 +20,11 @@ uint32_t EntriesThatFit(const ByteReader& reader, uint64_t offset, uint64_t coun
   return static_cast<uint32_t>(count < room ? count : room);
 }
 
+namespace {
+
 std::optional<uint64_t> FindModelRecord(ByteReader& reader, const std::string& file,
-                                        uint64_t blockOffsetAt, uint64_t recordWordAt,
-                                        uint64_t headerBytes, bool secondSet) {
-  reader.seek(blockOffsetAt);
+                                        const ModelBlockLayout& layout, bool secondSet) {
+  reader.seek(layout.blockOffsetAt);
   const uint64_t block = reader.u32();
   reader.seek(block + 4);
   const uint32_t K = reader.u32();
@@ -31,13 +35,28 @@ std::optional<uint64_t> FindModelRecord(ByteReader& reader, const std::string& f
   const uint64_t entry = K > 1 && secondSet ? K - 1 : 0;
   reader.seek(block + 8 + 4 * entry);
   const uint64_t container = block + reader.u32();
-  reader.seek(container + recordWordAt);
+  reader.seek(container + layout.recordWordAt);
   const uint64_t record = container + reader.u32();
-  if (!reader.ok() || EntriesThatFit(reader, record, 1, headerBytes) == 0) {
+  if (!reader.ok() || EntriesThatFit(reader, record, 1, layout.headerBytes) == 0) {
     WarnAt(file, container, "3D model record outside the file; model skipped");
     return std::nullopt;
   }
   return record;
+}
+
+}  // namespace
+
+std::optional<ModelSource> OpenModelRecord(Run& run, const std::vector<uint8_t>& file,
+                                           const std::string& name, bool bigEndian,
+                                           const ModelBlockLayout& layout, int32_t modelNumber) {
+  ModelSource source{ByteReader(file, bigEndian), name};
+  source.second = modelNumber % 2 == 1;
+  run.Models.SecondSet = source.second;
+  const std::optional<uint64_t> record =
+      FindModelRecord(source.reader, name, layout, source.second);
+  if (!record) return std::nullopt;
+  source.record = *record;
+  return source;
 }
 
 std::vector<ModelVertex> ReadModelVertices(ByteReader& reader, uint64_t offset, uint32_t count) {
@@ -84,6 +103,28 @@ void WriteModelGroup(OutputFile& obj, const std::vector<ModelVertex>& vertices, 
                static_cast<double>(v.Y / kModelScale + py),
                static_cast<double>(v.Z / kModelScale + pz));
   obj.text("\n");
+}
+
+void WritePolygonTexCoords(OutputFile& obj, uint32_t polygons, const PolygonTexCorners& corners) {
+  char block[128];
+  int length = 0;
+  block[length++] = '\n';
+  for (int j = 0; j < 4; ++j) {
+    length +=
+        std::snprintf(block + length, sizeof block - static_cast<size_t>(length), "vt %f %f\n",
+                      static_cast<double>(corners.u[j]), static_cast<double>(corners.v[j]));
+  }
+  for (uint32_t k = 0; k < polygons; ++k) obj.text(block);
+}
+
+void AppendModelMaterial(Run& run, std::optional<OutputFile>& mtl, int64_t material,
+                         const char* textureStem, int32_t texture) {
+  char text[128];
+  std::snprintf(text, sizeof text, "newmtl %" PRId64 "\nmap_Kd %s%d.bmp\n", material, textureStem,
+                texture);
+  if (!mtl) mtl.emplace(run.Outputs, "Obj3D.mtl", OutputFile::Mode::Append);
+  mtl->text(text);
+  run.Models.MaterialText += text;
 }
 
 }  // namespace trackloom

@@ -1,41 +1,61 @@
 #include "models/models.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "driver/byte_reader.h"
-#include "driver/run.h"
+#include "core/byte_reader.h"
+#include "core/run.h"
+#include "core/source_files.h"
+#include "core/warning.h"
 #include "models/model_geometry.h"
-#include "textures/textures.h"
+#include "textures/bmp_export.h"
 
 namespace trackloom {
 
 namespace {
 
-constexpr uint64_t kFamilyHeaderWords = 28;
+// The header of a family model record: 28 little-endian words, offsets counted from the record.
+struct FamilyModelHeader {
+  static constexpr uint64_t kWords = 28;
+  uint32_t recordLength = 0;  // the texture bundle follows the record
+  uint32_t vertexCount = 0;
+  uint32_t vertexTable = 0;
+  uint32_t polygonCount = 0;
+  uint32_t polygonTable = 0;
+  uint32_t textureCount = 0;
+  uint32_t textureTable = 0;
+  uint32_t block4Count = 0;  // never seen non-zero
+  uint32_t indexTable = 0;   // runs to the end of the record
+  uint32_t block6Count = 0;  // never seen non-zero
+};
+
+constexpr uint64_t kVertexSize = 12;
 constexpr uint64_t kPolygonSize = 12;
 constexpr uint64_t kTextureEntrySize = 20;
+constexpr uint64_t kIndexSize = 4;
 
-// The four texture coordinates that every polygon writes, corner j using line TexBase + 4 k + j.
-constexpr const char* kPolygonTexCoords =
-    "\nvt 0.000000 1.000000\n"
-    "vt 0.000000 0.000000\n"
-    "vt 1.000000 0.000000\n"
-    "vt 1.000000 1.000000\n";
+// BlockOffset[3] is file word 5; a model container keeps its record offset in word 2.
+constexpr ModelBlockLayout kFamilyModelBlock{20, 8, 4 * FamilyModelHeader::kWords};
+
+// The PC textures lie the same way up as the model's faces.
+constexpr PolygonTexCorners kFamilyTexCorners{{0, 0, 1, 1}, {1, 0, 0, 1}};
 
 struct FamilyPolygon {
   uint8_t texture = 0;      // index into the model's texture table
   uint32_t firstIndex = 0;  // first index-table entry of the four corners
 };
 
-std::string ReadWholeText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using FamilyWord = HeaderWord<FamilyModelHeader>;
+constexpr FamilyWord kFamilyHeaderWords[] = {
+    {&FamilyModelHeader::recordLength, 1},  {&FamilyModelHeader::vertexCount, 4},
+    {&FamilyModelHeader::vertexTable, 6},   {&FamilyModelHeader::polygonCount, 9},
+    {&FamilyModelHeader::polygonTable, 10}, {&FamilyModelHeader::textureCount, 14},
+    {&FamilyModelHeader::textureTable, 15}, {&FamilyModelHeader::block4Count, 16},
+    {&FamilyModelHeader::indexTable, 20},   {&FamilyModelHeader::block6Count, 21},
+};
 
 }  // namespace
 
@@ -47,24 +67,16 @@ void ExportModel(Run& run, float heading, float px, float pz, float py, int32_t 
   }
   const std::vector<uint8_t>* family = FamilyFileBytes(run);
   if (family == nullptr) return;
-  const std::string name = FamilyFileName(run);
-  ByteReader reader(*family);
-
-  // Odd models take the family's second set: the last container and materials 1110 + 10 i.
-  const bool second = ModelNumber % 2 == 1;
-  run.Models.SecondSet = second;
-
-  // BlockOffset[3] is file word 5; a model container keeps its record offset in word 2.
-  const std::optional<uint64_t> record =
-      FindModelRecord(reader, name, 20, 8, 4 * kFamilyHeaderWords, second);
-  if (!record) return;
-  const uint64_t R = *record;
-  uint32_t h[kFamilyHeaderWords];
-  reader.seek(R);
-  for (uint32_t& word : h) word = reader.le32();
-  const uint32_t L = h[1];
-  if (h[16] != 0) std::printf("-------------------BLOCK 4 is nonZero!\n");
-  if (h[21] != 0) std::printf("-------------------BLOCK 6 is nonZero!\n");
+  std::optional<ModelSource> source =
+      OpenModelRecord(run, *family, FamilyFileName(run), false, kFamilyModelBlock, ModelNumber);
+  if (!source) return;
+  ByteReader& reader = source->reader;
+  const std::string& name = source->name;
+  const bool second = source->second;
+  const uint64_t R = source->record;
+  const auto h = ReadModelHeader(reader, R, kFamilyHeaderWords);
+  if (h.block4Count != 0) std::printf("-------------------BLOCK 4 is nonZero!\n");
+  if (h.block6Count != 0) std::printf("-------------------BLOCK 6 is nonZero!\n");
 
   // Tables are cut to what the file holds; a cut is damage worth a warning.
   bool cut = false;
@@ -73,29 +85,31 @@ void ExportModel(Run& run, float heading, float px, float pz, float py, int32_t 
     if (n < count) cut = true;
     return n;
   };
-  const uint32_t V = fit(R + h[6], h[4], 12);
-  const uint32_t Q = fit(R + h[10], h[9], kPolygonSize);
-  const uint32_t T = fit(R + h[15], h[14], kTextureEntrySize);
-  // The index table runs from word 20's offset to the end of the record.
-  const int64_t indexBytes = static_cast<int64_t>(L) - static_cast<int64_t>(h[20]);
+  const uint32_t V = fit(R + h.vertexTable, h.vertexCount, kVertexSize);
+  const uint32_t Q = fit(R + h.polygonTable, h.polygonCount, kPolygonSize);
+  const uint32_t T = fit(R + h.textureTable, h.textureCount, kTextureEntrySize);
+  const int64_t indexBytes =
+      static_cast<int64_t>(h.recordLength) - static_cast<int64_t>(h.indexTable);
   const uint32_t indexCount =
-      indexBytes > 0 ? fit(R + h[20], static_cast<uint64_t>(indexBytes) / 4, 4) : 0;
+      indexBytes > 0
+          ? fit(R + h.indexTable, static_cast<uint64_t>(indexBytes) / kIndexSize, kIndexSize)
+          : 0;
 
   std::vector<FamilyPolygon> polygons(Q);
   for (uint32_t k = 0; k < Q; ++k) {
-    reader.seek(R + h[10] + kPolygonSize * k + 2);
+    reader.seek(R + h.polygonTable + kPolygonSize * k + 2);
     polygons[k].texture = reader.u8();
     reader.skip(1);
     polygons[k].firstIndex = reader.le32();
   }
   std::vector<uint32_t> textureIds(T);
   for (uint32_t i = 0; i < T; ++i) {
-    reader.seek(R + h[15] + kTextureEntrySize * i + 8);
+    reader.seek(R + h.textureTable + kTextureEntrySize * i + 8);
     textureIds[i] = reader.le32();
   }
-  std::vector<ModelVertex> vertices = ReadModelVertices(reader, R + h[6], V);
+  std::vector<ModelVertex> vertices = ReadModelVertices(reader, R + h.vertexTable, V);
   std::vector<uint32_t> indices(indexCount);
-  reader.seek(R + h[20]);
+  reader.seek(R + h.indexTable);
   for (uint32_t& index : indices) index = reader.le32();
   if (cut) WarnAt(name, R, "3D model tables reach past the end of the file; cut short");
 
@@ -104,7 +118,7 @@ void ExportModel(Run& run, float heading, float px, float pz, float py, int32_t 
   {
     OutputFile obj(run.Outputs, "Object3D.obj", OutputFile::Mode::Append);
     WriteModelGroup(obj, vertices, px, py, pz);
-    for (uint32_t k = 0; k < Q; ++k) obj.text(kPolygonTexCoords);
+    WritePolygonTexCoords(obj, Q, kFamilyTexCorners);
     bool missingIndex = false;
     for (uint32_t k = 0; k < Q; ++k) {
       const FamilyPolygon& polygon = polygons[k];
@@ -122,25 +136,24 @@ void ExportModel(Run& run, float heading, float px, float pz, float py, int32_t 
                  corner[2], WrapAdd(tex, 2), corner[3], WrapAdd(tex, 3));
     }
     if (missingIndex)
-      WarnAt(name, R + h[20], "3D model corner outside its index table; vertex 0 used");
+      WarnAt(name, R + h.indexTable, "3D model corner outside its index table; vertex 0 used");
   }
 
   // A texture counts as present when its identifier's digits occur anywhere in the material file
   // as it stood before this model.
-  const std::string materials = ReadWholeText("Obj3D.mtl");
+  const size_t materialsBefore = run.Models.MaterialText.size();
+  std::optional<OutputFile> mtl;
   for (uint32_t i = 0; i < T; ++i) {
     const int32_t t = static_cast<int32_t>(textureIds[i]);
-    if (materials.find(std::to_string(t)) != std::string::npos) continue;
+    const std::string_view materials(run.Models.MaterialText.data(), materialsBefore);
+    if (materials.find(std::to_string(t)) != std::string_view::npos) continue;
     std::printf("Material entry not found. Adding material to mtlfile.\n");
-    OutputFile mtl(run.Outputs, "Obj3D.mtl", OutputFile::Mode::Append);
     if (second) {
-      mtl.printf("newmtl %d\n", WrapAdd(1110, 10 * int64_t{i}));
-      mtl.printf("map_Kd ObjectTextures3D\\2\\Tex%d.bmp\n", t);
+      AppendModelMaterial(run, mtl, WrapAdd(1110, 10 * int64_t{i}), "ObjectTextures3D\\2\\Tex", t);
     } else {
-      mtl.printf("newmtl %u\n", i);
-      mtl.printf("map_Kd ObjectTextures3D\\Tex%d.bmp\n", t);
+      AppendModelMaterial(run, mtl, i, "ObjectTextures3D\\Tex", t);
     }
-    ExportModelTexture(run, ModelNumber, R + L, textureIds[i], second);
+    ExportModelTexture(run, ModelNumber, R + h.recordLength, textureIds[i], second);
   }
 
   run.Models.ModelVertexTotal = WrapAdd(run.Models.ModelVertexTotal, V);

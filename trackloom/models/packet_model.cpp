@@ -3,33 +3,50 @@
 #include <string>
 #include <vector>
 
-#include "driver/byte_reader.h"
-#include "driver/run.h"
+#include "core/byte_reader.h"
+#include "core/run.h"
+#include "core/source_files.h"
+#include "core/warning.h"
 #include "models/model_geometry.h"
 #include "models/models.h"
-#include "textures/textures.h"
+#include "textures/cel_cut.h"
 
 namespace trackloom {
 
 namespace {
 
-constexpr uint64_t kPacketHeaderWords = 34;
+// The header of a packet model record: 34 big-endian words.
+struct PacketModelHeader {
+  static constexpr uint64_t kWords = 34;
+  uint32_t textureArea = 0;  // from the record
+  uint32_t vertexCount = 0;
+  uint32_t vertexTable = 0;   // from the record's 16th byte
+  uint32_t polygonCount = 0;  // the polygons follow the vertices
+};
+
+constexpr uint64_t kVertexSize = 12;
 constexpr uint64_t kPolygonSize = 24;
+constexpr uint64_t kVertexTableBase = 16;
 constexpr uint32_t kOriginWord = 0x216F7269;  // "!ori" read big-endian
 constexpr uint64_t kOriginSearchWords = 128;
 
-// The four texture coordinates of every polygon (the cels lie the other way up from the PC
-// pictures); a triangle uses the first three.
-constexpr const char* kPolygonTexCoords =
-    "\nvt 0.000000 1.000000\n"
-    "vt 1.000000 1.000000\n"
-    "vt 1.000000 0.000000\n"
-    "vt 0.000000 0.000000\n";
+// The ModelBlock offset is header word 4; a container keeps its record offset in word 4.
+constexpr ModelBlockLayout kPacketModelBlock{16, 16, 4 * PacketModelHeader::kWords};
+
+// The cels lie the other way up from the PC pictures; a triangle uses the first three corners.
+constexpr PolygonTexCorners kPacketTexCorners{{0, 1, 1, 0}, {1, 1, 0, 0}};
 
 struct PacketPolygon {
   bool triangle = false;
   uint32_t corners[4] = {};
   int32_t texture = 0;
+};
+
+constexpr HeaderWord<PacketModelHeader> kPacketHeaderWords[] = {
+    {&PacketModelHeader::textureArea, 3},
+    {&PacketModelHeader::vertexCount, 8},
+    {&PacketModelHeader::vertexTable, 9},
+    {&PacketModelHeader::polygonCount, 12},
 };
 
 }  // namespace
@@ -39,28 +56,22 @@ void ExportPacketModel(Run& run, float heading, float px, float pz, float py, in
   std::printf("++3DO 3D object++\n");
   const std::vector<uint8_t>* packet = PacketFileBytes(run);
   if (packet == nullptr) return;
-  const std::string& name = run.PacketFileName;
-  ByteReader reader(*packet, true);
-
-  const bool second = ModelNumber % 2 == 1;
-  run.Models.SecondSet = second;
-
-  // The ModelBlock offset is header word 4; a container keeps its record offset in word 4.
-  const std::optional<uint64_t> record =
-      FindModelRecord(reader, name, 16, 16, 4 * kPacketHeaderWords, second);
-  if (!record) return;
-  const uint64_t R = *record;
-  uint32_t h[kPacketHeaderWords];
-  reader.seek(R);
-  for (uint32_t& word : h) word = reader.be32();
-  const uint64_t TailBase = R + h[3];
-  const uint64_t vertexTable = R + 16 + h[9];
-  const uint64_t polygonTable = vertexTable + 12 * uint64_t{h[8]};
+  std::optional<ModelSource> source =
+      OpenModelRecord(run, *packet, run.PacketFileName, true, kPacketModelBlock, ModelNumber);
+  if (!source) return;
+  ByteReader& reader = source->reader;
+  const std::string& name = source->name;
+  const bool second = source->second;
+  const uint64_t R = source->record;
+  const auto h = ReadModelHeader(reader, R, kPacketHeaderWords);
+  const uint64_t TailBase = R + h.textureArea;
+  const uint64_t vertexTable = R + kVertexTableBase + h.vertexTable;
+  const uint64_t polygonTable = vertexTable + kVertexSize * uint64_t{h.vertexCount};
 
   bool cut = false;
-  const uint32_t V = EntriesThatFit(reader, vertexTable, h[8], 12);
-  const uint32_t Q = EntriesThatFit(reader, polygonTable, h[12], kPolygonSize);
-  if (V < h[8] || Q < h[12]) cut = true;
+  const uint32_t V = EntriesThatFit(reader, vertexTable, h.vertexCount, kVertexSize);
+  const uint32_t Q = EntriesThatFit(reader, polygonTable, h.polygonCount, kPolygonSize);
+  if (V < h.vertexCount || Q < h.polygonCount) cut = true;
 
   std::vector<ModelVertex> vertices = ReadModelVertices(reader, vertexTable, V);
   std::vector<PacketPolygon> polygons(Q);
@@ -94,11 +105,10 @@ void ExportPacketModel(Run& run, float heading, float px, float pz, float py, in
   for (const PacketPolygon& polygon : polygons)
     BuildModelCel(run, TailBase, polygon.texture, second);
 
-  // Each polygon has its own four "vt" lines; a triangle uses the first three of them.
   {
     OutputFile obj(run.Outputs, "Object3D.obj", OutputFile::Mode::Append);
     WriteModelGroup(obj, vertices, px, py, pz);
-    for (uint32_t k = 0; k < Q; ++k) obj.text(kPolygonTexCoords);
+    WritePolygonTexCoords(obj, Q, kPacketTexCorners);
     for (uint32_t k = 0; k < Q; ++k) {
       const PacketPolygon& polygon = polygons[k];
       obj.printf("usemtl %d\n",
@@ -115,15 +125,13 @@ void ExportPacketModel(Run& run, float heading, float px, float pz, float py, in
   run.Models.PacketTexCounter = WrapAdd(TexBase, 4 * int64_t{Q});
   run.Models.ModelVertexTotal = WrapAdd(run.Models.ModelVertexTotal, V);
 
-  OutputFile mtl(run.Outputs, "Obj3D.mtl", OutputFile::Mode::Append);
+  std::optional<OutputFile> mtl(std::in_place, run.Outputs, "Obj3D.mtl", OutputFile::Mode::Append);
   for (const PacketPolygon& polygon : polygons) {
     if (second) {
       const int32_t material = WrapAdd(1110, 10 * int64_t{polygon.texture});
-      mtl.printf("newmtl %d\n", material);
-      mtl.printf("map_Kd ThreeDO3DobjTextures\\2\\Tex%d.bmp\n", material);
+      AppendModelMaterial(run, mtl, material, "ThreeDO3DobjTextures\\2\\Tex", material);
     } else {
-      mtl.printf("newmtl %d\n", polygon.texture);
-      mtl.printf("map_Kd ThreeDO3DobjTextures\\Tex%d.bmp\n", polygon.texture);
+      AppendModelMaterial(run, mtl, polygon.texture, "ThreeDO3DobjTextures\\Tex", polygon.texture);
     }
   }
 }

@@ -5,10 +5,11 @@
 #include <set>
 #include <vector>
 
-#include "driver/run.h"
-#include "driver/sphere_cut.h"
+#include "core/run.h"
+#include "core/sphere_cut.h"
 #include "models/models.h"
-#include "textures/textures.h"
+#include "textures/bmp_export.h"
+#include "textures/cel_cut.h"
 
 namespace trackloom {
 
@@ -94,7 +95,7 @@ ObjectWriter::ObjectWriter(Run& run, bool threeDO)
 }
 
 void ObjectWriter::writeObject(int k) {
-  CurrentObjectRecord& object = run_.Objects.CurrentObject;
+  CurrentObjectRecord& object = run_.CurrentObject();
   const ObjectTables& tables = run_.Objects;
   const size_t road = static_cast<size_t>(object.roadRecordNumber);
   const int V = vertexCount_;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "driver/text_output.h"
+#include "core/text_output.h"
 
 namespace trackloom {
 

@@ -4,18 +4,14 @@
 #include <array>
 #include <cstdio>
 
-#include "driver/byte_reader.h"
-#include "driver/run.h"
+#include "core/byte_reader.h"
+#include "core/run.h"
+#include "core/warning.h"
 #include "objects/object_export.h"
-#include "textures/textures.h"
 
 namespace trackloom {
 
 namespace {
-
-constexpr size_t kDescriptorSize = 16;
-constexpr size_t kRefnodeSize = 16;
-constexpr size_t kDescriptorHeadSize = 20;  // count word and 16 unused bytes
 
 void Warn(const Run& run, size_t offset, const char* what) {
   WarnAt(run.TrackName, offset, what);
@@ -76,7 +72,7 @@ void ReadDescriptors(Run& run, const TrackLayout& layout, OutputFile& dump) {
 
 // Entry 0 is the three bytes before the table; 3DO tracks only (PC tracks keep zeros).
 void ReadTripleTable(Run& run, const TrackLayout& layout) {
-  if (!layout.isThreeDO() || layout.tripleTableOffset < 3) return;
+  if (!layout.isThreeDO() || layout.tripleTableOffset < kTripleSize) return;
   ByteReader reader(run.TrackFile, layout.bigEndian);
   reader.seek(layout.tripleTableOffset - 3);
   for (std::array<uint8_t, 3>& entry : run.Objects.TripleTable) reader.bytes(entry);
@@ -107,17 +103,18 @@ void ReadObjects(Run& run) {
     }
     RefnodeEntry& stored = tables.RefnodeTable[static_cast<size_t>(k)];
     const std::span<const uint8_t> raw = reader.peek(kRefnodeSize);
-    std::copy_n(raw.begin(), 4, stored.roadRecordNumber.begin());
-    std::copy_n(raw.begin() + 6, 4, stored.word.begin());
-    std::copy_n(raw.begin() + 10, 2, stored.offsetX.begin());
-    std::copy_n(raw.begin() + 12, 2, stored.offsetY.begin());
-    std::copy_n(raw.begin() + 14, 2, stored.offsetZ.begin());
+    using namespace refnode_record;
+    std::copy_n(raw.begin() + kRoadRecordNumber, 4, stored.roadRecordNumber.begin());
+    std::copy_n(raw.begin() + kWord, 4, stored.word.begin());
+    std::copy_n(raw.begin() + kOffsetX, 2, stored.offsetX.begin());
+    std::copy_n(raw.begin() + kOffsetY, 2, stored.offsetY.begin());
+    std::copy_n(raw.begin() + kOffsetZ, 2, stored.offsetZ.begin());
     tables.RefnodeCount = k + 1;
 
     const int32_t roadRecord = reader.s32();
     const uint8_t bitmap = reader.u8();
     const uint8_t angle = reader.u8();
-    reader.skip(4);
+    reader.seek(at + kOffsetX);
     const int16_t offsetX = reader.s16();
     const int16_t offsetY = reader.s16();
     const int16_t offsetZ = reader.s16();
@@ -137,7 +134,7 @@ void ReadObjects(Run& run) {
       continue;
     }
 
-    CurrentObjectRecord& current = tables.CurrentObject;
+    CurrentObjectRecord& current = run.CurrentObject();
     current.roadRecordNumber = roadRecord;
     current.bitmap = bitmap;
     current.angle = angle;

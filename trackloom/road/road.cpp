@@ -8,9 +8,10 @@
 #include <span>
 #include <string>
 
-#include "driver/byte_reader.h"
-#include "driver/run.h"
-#include "driver/sphere_cut.h"
+#include "core/byte_reader.h"
+#include "core/run.h"
+#include "core/sphere_cut.h"
+#include "core/warning.h"
 
 namespace trackloom {
 
@@ -52,20 +53,23 @@ struct RoadFiles {
 
 // Decodes the 36 bytes of one record: the single bytes as they are, the interpreted numbers in
 // the file's byte order. The 16-bit fields other than Heading and Slant carry nothing we use.
-VirtRdRecord DecodeRoadRecord(std::span<const uint8_t, kVirtRdRecordSize> bytes, bool bigEndian) {
+VirtRdRecord DecodeRoadRecord(std::span<const uint8_t, road_record::kSize> bytes, bool bigEndian) {
   ByteReader reader(bytes, bigEndian);
   VirtRdRecord record;
+  reader.seek(road_record::kVergeLeft);
   record.VergeLeft = reader.u8();
   record.VergeRight = reader.u8();
   record.BarrierLeft = reader.u8();
   record.BarrierRight = reader.u8();
+  reader.seek(road_record::kRoadFlags);
   for (int8_t& flag : record.RoadFlags) flag = reader.s8();
+  reader.seek(road_record::kPosX);
   record.PosX = reader.s32();
   record.PosY = reader.s32();
   record.PosZ = reader.s32();
-  reader.skip(4);
+  reader.seek(road_record::kHeading);
   record.Heading = reader.s16();
-  reader.skip(4);
+  reader.seek(road_record::kSlant);
   record.Slant = reader.s16();
   return record;
 }
@@ -187,9 +191,7 @@ void ReadVirtualRoad(Run& run) {
   const std::span<const uint8_t> track(run.TrackFile);
   const TrackLayout layout = run.layout();
   if (track.size() < 4) {
-    WarnAt(run.TrackName, 0,
-           ("the file ends inside the edition word (" + std::to_string(track.size()) + " bytes)")
-               .c_str());
+    WarnAt(run.TrackName, 0, "the file ends inside the edition word (%zu bytes)", track.size());
   }
   PrintBanner(layout, "virtual road");
   const bool threeDO = layout.isThreeDO();
@@ -204,26 +206,22 @@ void ReadVirtualRoad(Run& run) {
   files.flags.text("# Virtual road flags\n");
 
   RoadModel& road = run.Road;
-  VirtRdRecord& current = run.Work.road.record<VirtRdRecord>();
+  VirtRdRecord& current = run.CurrentRoadRecord();
   const bool bigEndian = layout.bigEndian;
   size_t offset = layout.roadOffset;
   for (int n = 0; n < kRoadCapacity; ++n) {
     if (offset >= track.size()) {
-      WarnAt(run.TrackName, offset,
-             ("road record #" + std::to_string(n + 1) + " lies past the end of the file (" +
-              std::to_string(track.size()) + " bytes)")
-                 .c_str());
+      WarnAt(run.TrackName, offset, "road record #%d lies past the end of the file (%zu bytes)",
+             n + 1, track.size());
       break;
     }
-    if (track.size() - offset < kVirtRdRecordSize) {
-      WarnAt(run.TrackName, offset,
-             ("road record #" + std::to_string(n + 1) + " is cut short by the end of the file")
-                 .c_str());
+    if (track.size() - offset < road_record::kSize) {
+      WarnAt(run.TrackName, offset, "road record #%d is cut short by the end of the file", n + 1);
       break;
     }
-    const std::span<const uint8_t, kVirtRdRecordSize> bytes =
-        track.subspan(offset).first<kVirtRdRecordSize>();
-    offset += kVirtRdRecordSize;
+    const std::span<const uint8_t, road_record::kSize> bytes =
+        track.subspan(offset).first<road_record::kSize>();
+    offset += road_record::kSize;
 
     RoadRecord& stored = road.RoadRecords[static_cast<size_t>(n)];
     std::copy(bytes.begin(), bytes.end(), stored.Bytes.begin());
@@ -233,9 +231,10 @@ void ReadVirtualRoad(Run& run) {
       road.RoadFlagTable[k][static_cast<size_t>(n)] = current.RoadFlags[k];
 
     if (files.trackCopy) {
-      uint8_t copy[kVirtRdRecordSize];
+      uint8_t copy[road_record::kSize];
       std::copy(bytes.begin(), bytes.end(), copy);
-      std::copy(std::begin(kFixedRoadFlags), std::end(kFixedRoadFlags), copy + 4);
+      std::copy(std::begin(kFixedRoadFlags), std::end(kFixedRoadFlags),
+                copy + road_record::kRoadFlags);
       files.trackCopy->write(copy);
     }
 

@@ -5,13 +5,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/byte_reader.h"
-#include "driver/text_output.h"
+#include "core/byte_reader.h"
+#include "core/tables.h"
+#include "core/text_output.h"
 #include "scenery/scenery.h"
 
 namespace trackloom {
-
-struct RoadModel;
 
 // State of one walk over the section: the two open model files and their running numbers.
 struct BlockWalk {

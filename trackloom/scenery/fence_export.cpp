@@ -2,7 +2,7 @@
 // the section "Fence.mtl" with one material per distinct fence texture.
 #include <algorithm>
 
-#include "driver/run.h"
+#include "core/run.h"
 #include "scenery/block_writers.h"
 
 namespace trackloom {

@@ -2,8 +2,10 @@
 // section every block's ten strips as textured faces, then "Scenery.mtl".
 #include <algorithm>
 
-#include "driver/run.h"
+#include "core/run.h"
 #include "scenery/block_writers.h"
+#include "textures/bmp_export.h"
+#include "textures/cel_cut.h"
 
 namespace trackloom {
 
@@ -36,7 +38,7 @@ void SubstituteRow4(Run& run, ByteReader& track, TrackBlock& block) {
     return;
   }
   const size_t following = next.pos();
-  next.seek(following + 48);
+  next.seek(following + kBlockRow0);
   for (int c = 0; c < kGridColumns; ++c) {
     block.grid[4][c].x = next.s32();
     block.grid[4][c].y = next.s32();
@@ -109,7 +111,7 @@ void CorrectGrid(const RoadModel& road, int32_t h, int32_t blocksRead, TrackBloc
 
 void WriteSceneryBlock(BlockWalk& walk, Run& run, ByteReader& track, int32_t h) {
   BlockTables& tables = run.Blocks;
-  TrackBlock& block = tables.CurrentBlock;
+  TrackBlock& block = run.CurrentBlock();
   OutputFile& out = walk.scenery;
   const int n = walk.nextSceneryVertex;
 

@@ -1,40 +1,31 @@
 // The walk over the "TRKD" blocks: each block is copied into TrkdTable as stored, decoded into
 // CurrentBlock, and handed to the fence and scenery writers before the next one is read.
-#include <cstring>
 #include <string>
 
-#include "driver/run.h"
+#include "core/run.h"
+#include "core/warning.h"
 #include "scenery/block_writers.h"
+#include "textures/cel_cut.h"
 
 namespace trackloom {
 
 namespace {
 
-constexpr size_t kPointSize = 12;
-constexpr size_t kRowSize = kGridColumns * kPointSize;  // 132
-
-bool AtTag(const ByteReader& reader, const char tag[4]) {
-  const auto bytes = reader.peek(4);
-  return bytes.size() == 4 && std::memcmp(bytes.data(), tag, 4) == 0;
-}
-
-uint32_t Decode32(const uint8_t* b, bool bigEndian) {
-  if (bigEndian) {
-    return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | uint32_t{b[3]};
-  }
-  return uint32_t{b[0]} | (uint32_t{b[1]} << 8) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 24);
-}
-
-BlockPoint DecodePoint(const uint8_t* b, bool bigEndian) {
-  return {static_cast<int32_t>(Decode32(b, bigEndian)),
-          static_cast<int32_t>(Decode32(b + 4, bigEndian)),
-          static_cast<int32_t>(Decode32(b + 8, bigEndian))};
+BlockPoint DecodePoint(std::span<const uint8_t> stored, bool bigEndian) {
+  ByteReader reader(stored, bigEndian);
+  BlockPoint point;
+  point.x = reader.s32();
+  point.y = reader.s32();
+  point.z = reader.s32();
+  return point;
 }
 
 // Copies `size` bytes as stored into the record at `at` and returns where they went.
-const uint8_t* CopyStored(ByteReader& reader, TrkdRecord& record, size_t at, size_t size) {
-  reader.bytes(std::span<uint8_t>(record.bytes.data() + at, size));
-  return record.bytes.data() + at;
+std::span<const uint8_t> CopyStored(ByteReader& reader, TrkdRecord& record, size_t at,
+                                    size_t size) {
+  const std::span<uint8_t> stored(record.bytes.data() + at, size);
+  reader.bytes(stored);
+  return stored;
 }
 
 // Reference triple t: three 32-bit values, each with its bytes reversed against the file.
@@ -42,21 +33,23 @@ void CopyReferenceTriple(ByteReader& reader, TrkdRecord& record, size_t t) {
   for (size_t i = 0; i < 3; ++i) {
     uint8_t b[4];
     reader.bytes(b);
-    uint8_t* out = record.bytes.data() + TrkdRecord::kReferenceTriples + 12 * t + 4 * i;
+    uint8_t* out = record.bytes.data() + TrkdRecord::kReferenceTriples +
+                   TrkdRecord::kReferenceTripleSize * t + 4 * i;
     for (size_t j = 0; j < 4; ++j) out[j] = b[3 - j];
   }
 }
 
 void CopyRow(ByteReader& reader, TrkdRecord& record, TrackBlock& block, int row) {
-  const uint8_t* stored =
-      CopyStored(reader, record, TrkdRecord::kRows0To3 + kRowSize * row, kRowSize);
+  const std::span<const uint8_t> stored =
+      CopyStored(reader, record, TrkdRecord::kRows0To3 + kGridRowSize * row, kGridRowSize);
   for (int c = 0; c < kGridColumns; ++c) {
-    block.grid[row][c] = DecodePoint(stored + kPointSize * c, reader.bigEndian());
+    block.grid[row][c] =
+        DecodePoint(stored.subspan(kGridPointSize * c, kGridPointSize), reader.bigEndian());
   }
 }
 
 BlockPoint ReadPoint(ByteReader& reader) {
-  uint8_t b[kPointSize];
+  uint8_t b[kGridPointSize];
   reader.bytes(b);
   return DecodePoint(b, reader.bigEndian());
 }
@@ -77,21 +70,23 @@ bool FirstCandidatePlausible(const TrackBlock& block) {
 
 // Reads the block at the reader's position (its tag already checked) into TrkdTable entry h and
 // CurrentBlock. Returns whether its fence byte was non-zero.
-bool ReadBlock(ByteReader& reader, bool threeDO, BlockTables& tables, int32_t h) {
+bool ReadBlock(ByteReader& reader, bool threeDO, BlockTables& tables, TrackBlock& block,
+               int32_t h) {
+  const size_t blockStart = reader.pos();
   const size_t position = static_cast<size_t>(h);
   TrkdRecord& record = tables.TrkdTable[position];
-  TrackBlock& block = tables.CurrentBlock;
   record = TrkdRecord{};
   reader.skip(8);  // tag and an unused word
   block.blockNumber =
-      Decode32(CopyStored(reader, record, TrkdRecord::kBlockNumber, 4), reader.bigEndian());
+      ByteReader(CopyStored(reader, record, TrkdRecord::kBlockNumber, 4), reader.bigEndian()).u32();
   reader.skip(1);
-  const uint8_t fenceByte = *CopyStored(reader, record, TrkdRecord::kFenceByte, 1);
+  const uint8_t fenceByte = CopyStored(reader, record, TrkdRecord::kFenceByte, 1)[0];
   if (fenceByte != 0) {
     DecodeFenceByte(fenceByte, block);
     tables.FenceTextureTable[position] = static_cast<uint16_t>(block.fenceTexture);
   }
-  const uint8_t* strips = CopyStored(reader, record, TrkdRecord::kStripTextures, kStripsPerBlock);
+  const std::span<const uint8_t> strips =
+      CopyStored(reader, record, TrkdRecord::kStripTextures, kStripsPerBlock);
   for (int k = 0; k < kStripsPerBlock; ++k) {
     block.stripTexture[k] = strips[k];
     tables.StripTextureTable[k][position] = strips[k];
@@ -104,23 +99,26 @@ bool ReadBlock(ByteReader& reader, bool threeDO, BlockTables& tables, int32_t h)
   }
   if (threeDO) {
     reader.skip(12);
-    const uint8_t* first = CopyStored(reader, record, TrkdRecord::kRow4Column0, kPointSize);
+    const std::span<const uint8_t> first =
+        CopyStored(reader, record, TrkdRecord::kRow4Column0, kGridPointSize);
     block.grid[4][0] = DecodePoint(first, true);
     reader.skip(24);
     if (!FirstCandidatePlausible(block)) {
       ByteReader second = reader;
-      second.seek(reader.pos() - kPointSize);
+      second.seek(reader.pos() - kGridPointSize);
       block.grid[4][0] = ReadPoint(second);
     }
   } else {
     reader.skip(24);
     block.grid[4][0] = ReadPoint(reader);
   }
-  const uint8_t* row4 = CopyStored(reader, record, TrkdRecord::kRow4Columns1To10, kRowSize - 12);
+  const std::span<const uint8_t> row4 =
+      CopyStored(reader, record, TrkdRecord::kRow4Columns1To10, kGridRowSize - kGridPointSize);
   for (int c = 1; c < kGridColumns; ++c) {
-    block.grid[4][c] = DecodePoint(row4 + kPointSize * (c - 1), reader.bigEndian());
+    block.grid[4][c] =
+        DecodePoint(row4.subspan(kGridPointSize * (c - 1), kGridPointSize), reader.bigEndian());
   }
-  if (!threeDO) reader.skip(596);  // the unused rest of a 1364-byte PC block
+  if (!threeDO) reader.seek(blockStart + kPcBlockSize);  // the unused rest of a PC block
   return fenceByte != 0;
 }
 
@@ -128,7 +126,7 @@ bool ReadBlock(ByteReader& reader, bool threeDO, BlockTables& tables, int32_t h)
 
 bool SeekNextBlockTag(ByteReader& reader) {
   while (reader.remaining() >= 4) {
-    if (AtTag(reader, "TRKD")) return true;
+    if (reader.atTag("TRKD")) return true;
     reader.skip(4);
   }
   reader.seek(reader.size());
@@ -150,24 +148,24 @@ void ReadTrackBlocks(Run& run) {
   ByteReader reader(run.TrackFile, layout.bigEndian);
   reader.seek(layout.firstBlockOffset);
 
-  while (AtTag(reader, "TRKD")) {
+  while (reader.atTag("TRKD")) {
     const int32_t h = tables.BlocksRead;
     if (h == kMaxTrackBlocks) {
       WarnAt(run.TrackName, reader.pos(), "more than 600 track blocks, the rest is not read");
       break;
     }
     const size_t blockStart = reader.pos();
-    const bool hasFence = ReadBlock(reader, threeDO, tables, h);
+    TrackBlock& block = run.CurrentBlock();
+    const bool hasFence = ReadBlock(reader, threeDO, tables, block, h);
     const bool cutShort = !reader.ok();
 
-    WriteBlockFences(walk, run.Road, tables.CurrentBlock, h, hasFence, tables.FenceTextureTable);
+    WriteBlockFences(walk, run.Road, block, h, hasFence, tables.FenceTextureTable);
     WriteSceneryBlock(walk, run, reader, h);
     ++tables.BlocksRead;
 
     if (cutShort) {
-      const std::string what = "track block at offset " + std::to_string(blockStart) +
-                               " is cut short at the end of the file";
-      WarnAt(run.TrackName, reader.size(), what.c_str());
+      WarnAt(run.TrackName, reader.size(),
+             "track block at offset %zu is cut short at the end of the file", blockStart);
       break;
     }
     if (threeDO) SeekNextBlockTag(reader);

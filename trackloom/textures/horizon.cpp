@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/byte_reader.h"
-#include "driver/run.h"
+#include "core/byte_reader.h"
+#include "core/run.h"
+#include "core/source_files.h"
+#include "core/warning.h"
+#include "textures/bmp_export.h"
 
 namespace trackloom {
 
@@ -13,7 +16,6 @@ namespace {
 constexpr uint32_t kHorizonWidth = 640;
 constexpr uint32_t kHorizonHeight = 110;
 constexpr uint32_t kHorizonPixels = kHorizonWidth * kHorizonHeight;  // 70,400
-constexpr uint32_t kPaletteRecordBytes = 16 + 768;
 // The bundle's length covers its header and directory and the palette record (816 bytes) before
 // the indices; at most this many of them are read.
 constexpr uint32_t kBundleOverhead = 816;
@@ -46,11 +48,6 @@ constexpr Corner kWalls[4][4] = {
     {{2, 7}, {1, 9}, {4, 10}, {3, 8}},
 };
 
-bool IsPaletteTag(std::span<const uint8_t> tag) {
-  return tag.size() == 4 &&
-         (std::memcmp(tag.data(), "!pal", 4) == 0 || std::memcmp(tag.data(), "!PAL", 4) == 0);
-}
-
 }  // namespace
 
 void ExportHorizonTexture(Run& run) {
@@ -64,7 +61,7 @@ void ExportHorizonTexture(Run& run) {
   reader.seek(bundle + 4);
   const uint32_t bundleLength = reader.le32();
   reader.seek(bundle + 16);
-  if (!IsPaletteTag(reader.peek(4))) {
+  if (!reader.atTag("!pal") && !reader.atTag("!PAL")) {
     WarnAt(name, bundle + 16, "horizon bundle without a palette entry");
     return;
   }
@@ -84,7 +81,7 @@ void ExportHorizonTexture(Run& run) {
   // picture needs beyond those announced are 0.
   const uint32_t announced =
       bundleLength > kBundleOverhead ? std::min(bundleLength - kBundleOverhead, kMaxIndexBytes) : 0;
-  const uint64_t indexStart = palette + 768;
+  const uint64_t indexStart = palette + kFamilyPaletteBytes;
   const uint64_t available = indexStart < family->size() ? family->size() - indexStart : 0;
   if (available < announced) {
     WarnAt(name, family->size(), "horizon picture cut short by the end of the file");

@@ -1,11 +1,15 @@
-#include "driver/convert.h"
+#include "convert/convert.h"
 
 #include <cstdio>
 #include <memory>
 #include <new>
 
-#include "driver/run.h"
+#include "core/run.h"
+#include "core/source_files.h"
 #include "inversion/inversion.h"
+#include "objects/objects.h"
+#include "road/road.h"
+#include "scenery/scenery.h"
 #include "textures/horizon.h"
 
 namespace trackloom {
@@ -40,20 +44,6 @@ void WaitForEnter() {
   (void)std::getchar();
 }
 
-// Reads the track file whole; false when it cannot be opened or read (a directory, for one).
-bool LoadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  out.clear();
-  uint8_t chunk[1 << 16];
-  size_t n = 0;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-    out.insert(out.end(), chunk, chunk + n);
-  const bool ok = std::ferror(file) == 0;
-  std::fclose(file);
-  return ok;
-}
-
 }  // namespace
 
 void SetRunContext(Run& run, const std::string& argument) {
@@ -66,6 +56,7 @@ void OutputReset(Run& run) {
   for (const ResetFile& file : kResetFiles) TruncateFile(run.Outputs, file.name, file.binary);
   run.RoadLineCounter = -1;
   run.Work.clear();
+  run.Models.MaterialText.clear();  // "Obj3D.mtl" is empty again
 }
 
 void ConvertTrack(Run& run) {
@@ -99,7 +90,8 @@ int TrackloomMain(int argc, char** argv) {
   SetRunContext(*run, argv[1]);
 
   std::printf("Trying to open %s \n", run->TrackName.c_str());
-  if (!LoadWholeFile(run->TrackName, run->TrackFile)) {
+  // A track that cannot be read whole (a directory, for one) counts as one that cannot be opened.
+  if (!ReadWholeFile(run->TrackName, run->TrackFile).complete) {
     std::printf("# Can't open input file: %s.\n", run->TrackName.c_str());
     run.reset();
     WaitForEnter();

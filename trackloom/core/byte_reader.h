@@ -1,11 +1,14 @@
-// The one bounds-checked reader through which every track, family and packet file is parsed.
-// Reads past the end of the data yield zeros and set a flag; nothing reads outside the span.
+// The one bounds-checked reader through which every track, family and packet file is parsed, and
+// the byte writer that builds pictures, cels and track pieces. Reads past the end of the data
+// yield zeros and set a flag; nothing reads outside the span.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
+#include <vector>
 
 namespace trackloom {
 
@@ -80,6 +83,27 @@ class ByteReader {
     skip(out.size());
   }
 
+  // True when `length` bytes from `offset` lie wholly inside the data.
+  bool fits(uint64_t offset, uint64_t length) const {
+    return offset <= data_.size() && data_.size() - offset >= length;
+  }
+  // The 32-bit word at an absolute offset in the reader's byte order, without moving; none when
+  // it is not wholly inside the data.
+  std::optional<uint32_t> wordAt(uint64_t offset) const {
+    if (!fits(offset, 4)) return std::nullopt;
+    const uint8_t* b = data_.data() + offset;
+    if (bigEndian_) {
+      return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) |
+             uint32_t{b[3]};
+    }
+    return uint32_t{b[0]} | (uint32_t{b[1]} << 8) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 24);
+  }
+  // Chunk names and tags are compared as their four bytes in file order.
+  bool tagAt(uint64_t offset, const char (&tag)[5]) const {
+    return fits(offset, 4) && std::memcmp(data_.data() + offset, tag, 4) == 0;
+  }
+  bool atTag(const char (&tag)[5]) const { return tagAt(pos_, tag); }
+
   // The bytes from the current position, at most count of them, without moving.
   std::span<const uint8_t> peek(size_t count) const {
     const size_t avail = remaining();
@@ -92,5 +116,40 @@ class ByteReader {
   bool bigEndian_ = false;
   bool short_ = false;
 };
+
+// Appends numbers in either byte order to a byte vector: the pictures, cels and track pieces the
+// converter builds.
+class ByteWriter {
+ public:
+  explicit ByteWriter(std::vector<uint8_t>& out) : out_(out) {}
+
+  void u8(uint8_t value) { out_.push_back(value); }
+  void le16(uint16_t value) {
+    out_.push_back(static_cast<uint8_t>(value));
+    out_.push_back(static_cast<uint8_t>(value >> 8));
+  }
+  void le32(uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8)
+      out_.push_back(static_cast<uint8_t>(value >> shift));
+  }
+  void be32(uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+      out_.push_back(static_cast<uint8_t>(value >> shift));
+  }
+  void tag(const char (&name)[5]) { out_.insert(out_.end(), name, name + 4); }
+  void zeros(size_t count) { out_.insert(out_.end(), count, 0); }
+  void bytes(std::span<const uint8_t> data) { out_.insert(out_.end(), data.begin(), data.end()); }
+
+ private:
+  std::vector<uint8_t>& out_;
+};
+
+// Stores a big-endian word at a place already allocated.
+inline void PutBe32(uint8_t* out, uint32_t value) {
+  out[0] = static_cast<uint8_t>(value >> 24);
+  out[1] = static_cast<uint8_t>(value >> 16);
+  out[2] = static_cast<uint8_t>(value >> 8);
+  out[3] = static_cast<uint8_t>(value);
+}
 
 }  // namespace trackloom

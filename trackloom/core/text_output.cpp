@@ -1,4 +1,4 @@
-#include "driver/text_output.h"
+#include "core/text_output.h"
 
 #include <sys/stat.h>
 
@@ -212,11 +212,6 @@ void OutputFile::close() {
   const int closed = std::fclose(file_);
   file_ = nullptr;
   if (bad || closed != 0) fail("cannot write");
-}
-
-void WarnAt(const std::string& file, uint64_t offset, const char* what) {
-  std::fprintf(stderr, "trackloom: %s: offset %llu: %s\n", file.c_str(),
-               static_cast<unsigned long long>(offset), what);
 }
 
 void TruncateFile(OutputHealth& health, const std::string& path, bool binary) {

@@ -1,6 +1,6 @@
-// The driver's work storage: one 4 MiB buffer per reader's scratch record (the road record, the
-// object record and the track block being converted), allocated once and zeroed by the output
-// reset.
+// The run's work storage: one 4 MiB buffer per reader's scratch record (the road record, the
+// object record and the track block being converted), allocated before the command line is looked
+// at and zeroed by the output reset.
 #pragma once
 
 #include <cstddef>
@@ -30,7 +30,7 @@ class WorkBuffer {
   }
 
   // The scratch record held at the start of the buffer. A byte array creates implicit-lifetime
-  // objects, so a trivial record can live in it; a step run without the driver (as in the tests)
+  // objects, so a trivial record can live in it; a step run on its own (as in the tests)
   // gets its buffer on first use.
   template <class Record>
   Record& record() {
@@ -49,7 +49,7 @@ class WorkBuffer {
   size_t used_ = 0;  // bytes of the largest record handed out
 };
 
-// The three work buffers the driver owns for the whole run.
+// The three work buffers the run owns from start to end.
 struct WorkBuffers {
   WorkBuffer road;    // the current road record
   WorkBuffer object;  // the current object record

@@ -1,24 +1,20 @@
-// The run object: the run context and every table a reader fills for later steps. The driver owns
-// one instance and passes it by reference to each step; there are no globals.
+// The run object: the run context and every table a reader fills for later steps. The entry point
+// owns one instance and passes it by reference to each step; there are no globals.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "driver/text_output.h"
-#include "driver/track_layout.h"
-#include "driver/work_buffer.h"
-#include "models/models.h"
-#include "objects/objects.h"
-#include "road/road.h"
-#include "scenery/scenery.h"
-#include "textures/textures.h"
+#include "core/tables.h"
+#include "core/text_output.h"
+#include "core/track_layout.h"
+#include "core/work_buffer.h"
 
 namespace trackloom {
 
 struct Run {
-  // Run context, set once by the driver.
+  // Run context, set once by the entry point.
   std::string TrackName;       // first 8 characters of the argument
   std::string TrackPrefix;     // first 3 characters
   std::string PacketFileName;  // TrackPrefix + "_PKT_000"
@@ -37,6 +33,11 @@ struct Run {
   TextureState Textures;
 
   TrackLayout layout() const { return LayoutFor(ReadEditionWord(TrackFile)); }
+
+  // The scratch records, each at the start of its work buffer.
+  VirtRdRecord& CurrentRoadRecord() { return Work.road.record<VirtRdRecord>(); }
+  CurrentObjectRecord& CurrentObject() { return Work.object.record<CurrentObjectRecord>(); }
+  TrackBlock& CurrentBlock() { return Work.block.record<TrackBlock>(); }
 };
 
 }  // namespace trackloom

@@ -1,4 +1,4 @@
-#include "driver/convert.h"
+#include "convert/convert.h"
 
 int main(int argc, char** argv) {
   return trackloom::TrackloomMain(argc, argv);

@@ -1,4 +1,4 @@
-#include "driver/sphere_cut.h"
+#include "core/sphere_cut.h"
 
 #include <cmath>
 

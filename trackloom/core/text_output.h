@@ -67,9 +67,6 @@ constexpr size_t kFixedTextMax = 320;
 // terminating zero is written.
 char* FormatFixed(char* out, double value);
 
-// Prints "trackloom: <file>: offset <offset>: <what>" on stderr: damaged or missing data.
-void WarnAt(const std::string& file, uint64_t offset, const char* what);
-
 // Creates or truncates a file (the output reset); reports like OutputFile.
 void TruncateFile(OutputHealth& health, const std::string& path, bool binary);
 

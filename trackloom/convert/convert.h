@@ -1,5 +1,5 @@
-// The conversion driver: command line, output directories, run context, output reset and the
-// fixed order of the exporter steps.
+// The entry point: command line, output directories, run context, output reset and the fixed
+// order of the exporter steps. It stands on every step; nothing includes it but the program.
 #pragma once
 
 #include <string>

@@ -1,0 +1,70 @@
+#include "core/source_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/run.h"
+#include "core/warning.h"
+
+namespace trackloom {
+
+namespace {
+
+// A family or packet file is read once per run; one that cannot be read whole is used as far as
+// it was read.
+const std::vector<uint8_t>* LoadOnce(const std::string& path, LoadedFile& file) {
+  if (!file.attempted) {
+    file.attempted = true;
+    const WholeFile result = ReadWholeFile(path, file.bytes);
+    file.present = result.opened;
+    if (result.opened && !result.complete) {
+      WarnAt(path, file.bytes.size(), "cannot read the rest of the file");
+    }
+  }
+  return file.present ? &file.bytes : nullptr;
+}
+
+}  // namespace
+
+WholeFile ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
+  out.clear();
+  WholeFile result;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return result;
+  result.opened = true;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    out.reserve(static_cast<size_t>(info.st_size));
+  }
+  uint8_t chunk[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n > 0) {
+      out.insert(out.end(), chunk, chunk + n);
+    } else if (n == 0) {
+      result.complete = true;
+      break;
+    } else if (errno != EINTR) {
+      break;
+    }
+  }
+  ::close(fd);
+  return result;
+}
+
+std::string FamilyFileName(const Run& run) {
+  return run.TrackPrefix + "_001.FAM";
+}
+
+const std::vector<uint8_t>* FamilyFileBytes(Run& run) {
+  return LoadOnce(FamilyFileName(run), run.Textures.family);
+}
+
+const std::vector<uint8_t>* PacketFileBytes(Run& run) {
+  return LoadOnce(run.PacketFileName, run.Textures.packet);
+}
+
+}  // namespace trackloom

@@ -1,0 +1,94 @@
+#include "textures/bmp_export.h"
+
+#include <vector>
+
+#include "core/byte_reader.h"
+#include "textures/texture_files.h"
+
+namespace trackloom {
+
+namespace {
+
+// The 54-byte header of a 24-bit picture whose rows need no padding.
+std::vector<uint8_t> BmpHeader(uint32_t width, uint32_t height) {
+  constexpr uint32_t kHeaderBytes = 54;
+  constexpr uint32_t kInfoHeaderBytes = 40;
+  constexpr uint32_t kPixelsPerMetre = 2834;
+  const uint32_t imageSize = 3 * width * height;
+  std::vector<uint8_t> out;
+  out.reserve(kHeaderBytes + imageSize);
+  ByteWriter writer(out);
+  writer.u8('B');
+  writer.u8('M');
+  writer.le32(kHeaderBytes + imageSize);
+  writer.le32(0);
+  writer.le32(kHeaderBytes);
+  writer.le32(kInfoHeaderBytes);
+  writer.le32(width);
+  writer.le32(height);
+  writer.le16(1);   // planes
+  writer.le16(24);  // bits per pixel
+  writer.le32(0);   // no compression
+  writer.le32(imageSize);
+  writer.le32(kPixelsPerMetre);
+  writer.le32(kPixelsPerMetre);
+  writer.le32(0);
+  writer.le32(0);
+  return out;
+}
+
+void ExportTexture(Run& run, const std::optional<FamilyTexture>& texture,
+                   const std::string& picturePath, const std::string& palettePath) {
+  if (!texture) return;
+  WriteTextureBmp(run, picturePath, *texture);
+  WritePaletteBmp(run, palettePath, texture->colours);
+}
+
+}  // namespace
+
+uint32_t PaddedWidth(uint32_t width) {
+  return width % 4 == 0 ? width : (width / 4 + 1) * 4;
+}
+
+void WriteTextureBmp(Run& run, const std::string& path, const FamilyTexture& texture) {
+  const uint32_t padded = PaddedWidth(texture.width);
+  std::vector<uint8_t> out = BmpHeader(padded, texture.height);
+  // Rows go out in stored order: the first stored row becomes the bottom row of the picture.
+  for (uint32_t row = 0; row < texture.height; ++row) {
+    for (uint32_t column = 0; column < texture.width; ++column) {
+      const size_t at = size_t{row} * texture.width + column;
+      const uint8_t index = at < texture.indices.size() ? texture.indices[at] : 0;
+      const uint8_t* colour = texture.colours.data() + 3 * size_t{index};
+      out.insert(out.end(), colour, colour + 3);
+    }
+    out.insert(out.end(), 3 * size_t{padded - texture.width}, 0);
+  }
+  WriteTextureFile(run, path, out);
+}
+
+void WritePaletteBmp(Run& run, const std::string& path, const FamilyPalette& colours) {
+  std::vector<uint8_t> out = BmpHeader(16, 16);
+  out.insert(out.end(), colours.begin(), colours.end());
+  WriteTextureFile(run, path, out);
+}
+
+void ExportSceneryTexture(Run& run, int32_t n) {
+  ExportTexture(run, LoadSceneryTexture(run, n), NumberedPath("SceneryTextures/ScnTex", n) + ".bmp",
+                NumberedPath("SceneryTextures/Palette", n) + ".bmp");
+}
+
+void ExportObjectTexture(Run& run, uint16_t n) {
+  ExportTexture(run, LoadObjectTexture(run, n), NumberedPath("ObjectTextures/Tex", n) + ".bmp",
+                NumberedPath("ObjectTextures/Palette", n) + ".bmp");
+}
+
+void ExportModelTexture(Run& run, int32_t modelNumber, uint64_t bundle, uint32_t id,
+                        bool secondSet) {
+  const int32_t name = static_cast<int32_t>(id);
+  ExportTexture(
+      run, LoadModelTexture(run, bundle, id),
+      NumberedPath(secondSet ? "ObjectTextures3D/2/Tex" : "ObjectTextures3D/Tex", name) + ".bmp",
+      NumberedPath("ObjectTextures3D/Palette", modelNumber) + ".bmp");
+}
+
+}  // namespace trackloom

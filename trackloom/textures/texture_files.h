@@ -1,0 +1,19 @@
+// The picture and cel files of a run, each written whole, and not again while its bytes stay the
+// same: a model's textures are exported once per placement of the model.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace trackloom {
+
+struct Run;
+
+// Creates or replaces `path` with `bytes` unless this run already wrote exactly these bytes there.
+void WriteTextureFile(Run& run, const std::string& path, std::span<const uint8_t> bytes);
+
+// `stem` followed by the number in decimal.
+std::string NumberedPath(const char* stem, int64_t number);
+
+}  // namespace trackloom
