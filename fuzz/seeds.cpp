@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/big_builder.h"
+#include "support/carried_samples.h"
 #include "support/cel_builder.h"
 #include "support/imag_builder.h"
 #include "support/sample.h"
@@ -64,6 +65,14 @@ void ViewerSeeds(const std::string& root) {
   for (uint16_t i = 0; i < 35; ++i) imag.colours.push_back(static_cast<uint16_t>(i * 0x0843));
   pictures.emplace_back("imag", support::BuildImag(imag));
   pictures.emplace_back("banner", support::BuildBanner(imag));
+
+  for (const support::NamedSample& sample : support::ImagVariantSamples()) {
+    pictures.emplace_back(sample.name, sample.bytes);
+  }
+  for (const support::NamedSample& sample : support::CarriedPictureSamples()) {
+    Seed(root, "carried_pictures", sample.name, sample.bytes);
+    Seed(root, "show_file", sample.name, sample.bytes);
+  }
 
   for (const auto& [name, bytes] : pictures) {
     if (name.rfind("cel", 0) == 0)

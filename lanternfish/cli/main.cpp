@@ -15,6 +15,7 @@
 #include "archive/big_archive.h"
 #include "cli/media_commands.h"
 #include "cli/picture_commands.h"
+#include "cli/picture_frames.h"
 #include "formats/bmp_writer.h"
 #include "show/show_file.h"
 
@@ -37,7 +38,8 @@ constexpr const char* kUsage =
     "  frames STREAM [--count N] [--out DIR] [--format png|bmp]\n"
     "                       write the frames of a stream as NAME_fr_K.bmp or .png (K from 0), N\n"
     "                       frames (default: the count its film header gives), into DIR (default:\n"
-    "                       beside the stream)\n"
+    "                       beside the stream); a file of many cels, or a stream of cel\n"
+    "                       animations and joined IMAG pictures, gives every frame it holds\n"
     "  make-cel IN OUT [--bpp 1|2|4|6|8|16] [--packed] [--coded|--uncoded] [--transparent RRGGBB]\n"
     "                       make a 3DO cel of a PNG or BMP picture (default: 16 bits, unpacked;\n"
     "                       below 8 bits always coded, through a palette of at most 32 colours);\n"
@@ -191,6 +193,10 @@ bool Info(ViewerState& viewer, const std::string& path) {
   if (shown.kind == ShownKind::Stream) {
     std::printf(", %d frames", viewer.stream.frameCount);
   }
+  // Files of many cels, and streams of cel animations or joined pictures without a film.
+  const std::string carried =
+      shown.kind == ShownKind::Stream ? std::string() : CarriedFramesNote(path);
+  std::printf("%s", carried.c_str());
   if (viewer.archive.ready) {
     std::printf(", BIG archive of %zu packed files", viewer.archive.items.Count() - 1);
   }
@@ -206,7 +212,7 @@ bool Info(ViewerState& viewer, const std::string& path) {
   std::printf("\n");
   CloseStream(viewer.stream);
   const bool hasSound = PrintStreamMedia(path);
-  return shown.shown() || viewer.archive.ready || hasSound;
+  return shown.shown() || viewer.archive.ready || hasSound || !carried.empty();
 }
 
 int InfoAll(const std::vector<std::string>& paths) {
@@ -245,8 +251,11 @@ int Extract(const std::vector<std::string>& paths) {
 int Frames(const std::string& path, long long count, const std::string& outDir,
            PictureFileFormat format) {
   ViewerState viewer;
+  const FrameFiles files{path, outDir, count, format};
+  if (const int status = WriteCelAnimationFrames(files); status >= 0) return status;
   const OpenStreamCode opened = OpenStream(viewer.stream, viewer.picture, path);
   if (opened != OpenStreamCode::Ok) {
+    if (const int status = WriteStreamPictureFrames(files); status >= 0) return status;
     std::fprintf(stderr, "lanternfish-cli: %s: not a stream (OpenStream %d)\n", path.c_str(),
                  static_cast<int>(opened));
     return 1;
