@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Quick start, first command: set up, build, generate the bundled sample tracks and convert each
-# one in its own fresh folder under sample-output/.
+# one in its own fresh folder under sample-output/; export the demo movie with its sound.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh build-release -DCMAKE_BUILD_TYPE=Release -DWARNINGS_AS_ERRORS=OFF
@@ -20,6 +20,16 @@ for d in "$out"/3do/*/; do cels+=("$d"); done
 build-release/lanternfish/cli/lanternfish-cli convert "${cels[@]}" >"$out/3do/lanternfish-cli.log" ||
   echo "lanternfish-cli reported a problem (see $out/3do/lanternfish-cli.log)"
 
+# The demo movie with its SDX2 stereo sound: the archival MKV and the MP4 to share.
+movie_status="demo.mkv and demo.mp4 with their sound"
+for container in mkv mp4; do
+  build-release/lanternfish/cli/lanternfish-cli video "$out/movie/demo.str" "$out/movie/demo.$container" \
+    >>"$out/movie/lanternfish-cli.log" 2>&1 || {
+    echo "lanternfish-cli could not export demo.$container (see $out/movie/lanternfish-cli.log)"
+    movie_status="not every movie (see $out/movie/lanternfish-cli.log)"
+  }
+done
+
 echo
 echo "Converted the sample tracks into $(pwd)/$out:"
 for edition in original special 3do; do
@@ -30,4 +40,6 @@ for edition in original special 3do; do
     "$(cd "$dir" && ls -S ./*.obj 2>/dev/null | head -3 | tr '\n' ' ')"
 done
 echo "  3do       $(find "$out/3do" -name '*.bmp' | wc -l) cut-out cels turned into the BMP pictures its materials name, by lanternfish-cli"
-echo "Open $out/original/VirtRdOBJ.obj or Scenery.obj in a modelling program to see the track."
+echo "  movie     $movie_status, by lanternfish-cli video"
+echo "Open $out/original/VirtRdOBJ.obj or Scenery.obj in a modelling program to see the track,"
+echo "and play $out/movie/demo.mp4 in any player."

@@ -1,5 +1,6 @@
 // Writes the bundled sample: one track of each edition, each in its own folder with the texture
-// family file or packet file it needs, ready for `trackloom AL1.TRK` run inside that folder.
+// family file or packet file it needs, ready for `trackloom AL1.TRK` run inside that folder, and a
+// short demo movie (a stream of pictures with SDX2 stereo sound) for lanternfish-cli.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -7,13 +8,15 @@
 #include <string>
 
 #include "support/sample.h"
+#include "support/sound_builder.h"
 
 int main(int argc, char** argv) {
   if (argc != 2 || std::strcmp(argv[1], "--help") == 0) {
     std::fprintf(argc == 2 ? stdout : stderr,
                  "Usage: make-sample DIRECTORY\n"
                  "Writes DIRECTORY/original, DIRECTORY/special and DIRECTORY/3do, each with a\n"
-                 "synthetic track AL1.TRK and its texture family file or packet file.\n");
+                 "synthetic track AL1.TRK and its texture family file or packet file, and\n"
+                 "DIRECTORY/movie/demo.str, a 4-second stream with SDX2 stereo sound.\n");
     return argc == 2 ? 0 : 2;
   }
   const std::string root = argv[1];
@@ -27,6 +30,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "make-sample: cannot write the sample into %s\n", directory.c_str());
       status = 1;
     }
+  }
+  const std::string movie = root + "/movie";
+  ::mkdir(movie.c_str(), 0777);
+  if (!support::streams::WriteBytes(movie + "/demo.str",
+                                    support::sound::BuildMovie(support::sound::DemoMovie()))) {
+    std::fprintf(stderr, "make-sample: cannot write the demo movie into %s\n", movie.c_str());
+    status = 1;
   }
   return status;
 }
