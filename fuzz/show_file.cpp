@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (shown.kind == lanternfish::ShownKind::Stream) {
     for (int i = 0; i < 4; ++i) (void)lanternfish::NextFrame(viewer.stream, viewer.picture);
   }
-  if (shown.shown()) (void)lanternfish::EncodeBmp(viewer.picture, shown.streamFrame());
+  if (shown.shown()) (void)lanternfish::EncodeBmp(viewer.picture);
   lanternfish::CloseStream(viewer.stream);
   return 0;
 }

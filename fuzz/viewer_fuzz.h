@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -12,11 +11,7 @@
 namespace fuzzing {
 
 inline lanternfish::FileImage ImageOf(const uint8_t* data, size_t size) {
-  lanternfish::FileImage image;
-  image.bytes.assign(size + 64, 0);
-  if (size > 0) std::memcpy(image.bytes.data(), data, size);
-  image.length = size;
-  return image;
+  return lanternfish::FileImageOf({data, size});
 }
 
 inline std::string WriteInput(const uint8_t* data, size_t size, const std::string& name) {

@@ -27,10 +27,6 @@ class QTimer;
 
 namespace lanternfish {
 
-// A 32-bit bitmap as the window holds it: words in display order (blue in bits 0-7, green 8-15,
-// red 16-23) with the picture's marker byte on top.
-using Bitmap32 = CurrentPicture;
-
 // Gives the bitmap a new size and drops its old image data: every pixel becomes 0.
 void ResetBitmap(Bitmap32& bitmap, int32_t width, int32_t height);
 // Gives the bitmap a new size, keeping the pixels both sizes share; new pixels are 0.
@@ -169,7 +165,8 @@ class TForm1 : public QMainWindow {
   void ReportCannotCreate(const QString& path);
   // Saves a bitmap; on failure shows the toolkit's error and gives false.
   bool SaveOrReport(const Bitmap32& bitmap, const QString& path);
-  void CopyPictureClearingMarker(Bitmap32& target) const;
+  // Copies the picture into a bitmap of its size, each pixel as DisplayPixel gives it.
+  void CopyPictureInto(Bitmap32& target) const;
 
   ViewerState viewer_;
   QString directory_;

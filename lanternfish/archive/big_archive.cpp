@@ -6,28 +6,21 @@
 #include <system_error>
 #include <utility>
 
+#include "formats/byte_reader.h"
+#include "formats/picture.h"
+
 namespace lanternfish {
 
 namespace {
 
+// The directory: the entry count, three zero words, then per entry identifier, size and offset.
 constexpr uint64_t kDirectoryHeaderBytes = 16;
 constexpr uint64_t kEntryBytes = 12;
+constexpr uint64_t kEntrySizeOffset = 4;
+constexpr uint64_t kEntryOffsetOffset = 8;
 constexpr size_t kCopyBlockBytes = 2048;
 // Entries are read from the file in batches of this many.
 constexpr size_t kEntryBatch = 4096;
-
-uint32_t BE32(const uint8_t* bytes) {
-  return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
-         uint32_t{bytes[3]};
-}
-
-// Closes the file when the operation returns, on every path.
-struct FileCloser {
-  std::FILE* file;
-  ~FileCloser() {
-    if (file != nullptr) std::fclose(file);
-  }
-};
 
 bool FileLength(std::FILE* file, uint64_t& length) {
   if (std::fseek(file, 0, SEEK_END) != 0) return false;
@@ -50,11 +43,12 @@ bool ParseBigDirectory(std::FILE* file, const std::string& archiveName,
                        USSR_CSDinamic_Array& items) {
   uint64_t length = 0;
   if (!FileLength(file, length)) return false;
-  uint8_t header[kDirectoryHeaderBytes];
-  if (std::fread(header, 1, sizeof header, file) != sizeof header) return false;
-  const uint32_t count = BE32(header);
+  uint8_t headerBytes[kDirectoryHeaderBytes];
+  if (std::fread(headerBytes, 1, sizeof headerBytes, file) != sizeof headerBytes) return false;
+  ByteReader header(headerBytes);
+  const uint32_t count = header.be32();
   if (count == 0 || kDirectoryHeaderBytes + kEntryBytes * count > length) return false;
-  if (BE32(header + 4) != 0 || BE32(header + 8) != 0 || BE32(header + 12) != 0) return false;
+  if (header.be32() != 0 || header.be32() != 0 || header.be32() != 0) return false;
 
   std::vector<archdata> parsed;
   parsed.reserve(std::min<size_t>(count, kEntryBatch) + 1);
@@ -65,10 +59,11 @@ bool ParseBigDirectory(std::FILE* file, const std::string& archiveName,
     const uint32_t inBatch = static_cast<uint32_t>(std::min<uint64_t>(count - first, kEntryBatch));
     batch.resize(inBatch * kEntryBytes);
     if (std::fread(batch.data(), 1, batch.size(), file) != batch.size()) return false;
+    const ByteReader entries(batch);
     for (uint32_t k = 0; k < inBatch; ++k) {
-      const uint8_t* entry = batch.data() + k * kEntryBytes;
-      const uint32_t size = BE32(entry + 4);
-      const uint32_t offset = BE32(entry + 8);
+      const uint64_t entry = uint64_t{k} * kEntryBytes;
+      const uint32_t size = entries.be32At(entry + kEntrySizeOffset);
+      const uint32_t offset = entries.be32At(entry + kEntryOffsetOffset);
       if (uint64_t{offset} + size > length) return false;
       parsed.push_back({static_cast<int32_t>(offset), size, 1, PackedItemName(first + k, count)});
     }
@@ -99,15 +94,14 @@ void ResetBigArchive(BigArchiveState& archive) {
 }
 
 void ProbeBigArchive(BigArchiveState& archive, const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return;
-  FileCloser closer{file};
+  const FileHandle file(std::fopen(path.c_str(), "rb"));
+  if (!file) return;
   archive.items.Clear();
   archive.state = -1;
   archive.recognised = false;
   archive.ready = false;
   archive.archiveName = std::filesystem::path(path).filename().string();
-  if (!ParseBigDirectory(file, archive.archiveName, archive.items)) return;
+  if (!ParseBigDirectory(file.get(), archive.archiveName, archive.items)) return;
   archive.ready = true;
   archive.state = 0;
   archive.recognised = true;
@@ -121,9 +115,9 @@ std::string BigExtractFolder(const std::string& path) {
 BigExtractSummary ExtractBigArchive(const BigArchiveState& archive, const std::string& path) {
   BigExtractSummary summary;
   if (archive.state == -1 || !archive.recognised || !archive.ready) return summary;
-  std::FILE* source = std::fopen(path.c_str(), "rb");
-  if (source == nullptr) return summary;
-  FileCloser closeSource{source};
+  const FileHandle file(std::fopen(path.c_str(), "rb"));
+  if (!file) return summary;
+  std::FILE* source = file.get();
   summary.attempted = true;
   summary.folder = BigExtractFolder(path);
   std::error_code ignored;

@@ -14,8 +14,6 @@
 
 #include "archive/big_archive.h"
 #include "cli/media_commands.h"
-#include "cli/picture_commands.h"
-#include "cli/picture_frames.h"
 #include "formats/bmp_writer.h"
 #include "show/show_file.h"
 
@@ -29,23 +27,15 @@ constexpr const char* kUsage =
     "Usage: lanternfish-cli COMMAND ARGUMENTS\n"
     "\n"
     "Commands:\n"
-    "  convert PATH... [--format png|bmp]\n"
-    "                       convert every file a loader accepts (CEL, IMAG, banner, the first\n"
-    "                       frame of a stream) to NAME.bmp (or NAME.png) beside it; a directory\n"
-    "                       converts the files it holds (not its subdirectories)\n"
+    "  convert PATH...      convert every file a loader accepts (CEL, IMAG, banner, the first\n"
+    "                       frame of a stream) to NAME.bmp beside it; a directory converts the\n"
+    "                       files it holds (not its subdirectories)\n"
     "  info FILE...         show what each file is recognised as, its size and the loaders' codes\n"
     "  extract ARCHIVE...   unpack BIG archives into the folder ext_NAME beside each archive\n"
-    "  frames STREAM [--count N] [--out DIR] [--format png|bmp]\n"
-    "                       write the frames of a stream as NAME_fr_K.bmp or .png (K from 0), N\n"
-    "                       frames (default: the count its film header gives), into DIR (default:\n"
-    "                       beside the stream); a file of many cels, or a stream of cel\n"
-    "                       animations and joined IMAG pictures, gives every frame it holds\n"
-    "  make-cel IN OUT [--bpp 1|2|4|6|8|16] [--packed] [--coded|--uncoded] [--transparent RRGGBB]\n"
-    "                       make a 3DO cel of a PNG or BMP picture (default: 16 bits, unpacked;\n"
-    "                       below 8 bits always coded, through a palette of at most 32 colours);\n"
-    "                       pixels of alpha below 128 or of the colour RRGGBB are transparent\n"
-    "                       (packed cels only)\n"
-    "  make-imag IN OUT     make a 16-bit IMAG picture of a PNG or BMP picture\n"
+    "  frames STREAM [--count N] [--out DIR]\n"
+    "                       write the frames of a stream as NAME_fr_K.bmp (K from 0), N frames\n"
+    "                       (default: the count its film header gives), into DIR (default: beside\n"
+    "                       the stream)\n"
     "  audio STREAM OUT.wav [--track N]\n"
     "                       write a sound track of a stream (sound-only streams too) as 16-bit\n"
     "                       PCM WAV; N is the track's channel (default: the stream's clock track)\n"
@@ -82,24 +72,22 @@ std::vector<std::string> DirectoryFiles(const std::string& directory) {
 
 // Shows one file and saves it as the window's "Save" would. Returns false when it was shown but
 // could not be written.
-bool ConvertFile(ViewerState& viewer, const std::string& path, PictureFileFormat format,
-                 bool& converted) {
+bool ConvertFile(ViewerState& viewer, const std::string& path, bool& converted) {
   const ShowResult shown = ShowFile(viewer, path);
   converted = false;
   if (!shown.shown()) return true;
-  const std::string target = path + PictureFileExtension(format);
-  std::string error;
-  if (!WritePictureFile(viewer.picture, target, format, error)) {
+  const std::string target = path + ".bmp";
+  if (!WriteBmp(viewer.picture, target)) {
     std::fprintf(stderr, "lanternfish-cli: %s: cannot write %s: %s\n", path.c_str(), target.c_str(),
-                 error.c_str());
+                 std::strerror(errno));
     return false;
   }
   converted = true;
-  std::printf("%s - Cel saved as %s.\n", path.c_str(), PictureFileFormatName(format));
+  std::printf("%s - Cel saved as BMP.\n", path.c_str());
   return true;
 }
 
-int Convert(const std::vector<std::string>& paths, PictureFileFormat format) {
+int Convert(const std::vector<std::string>& paths) {
   ViewerState viewer;
   size_t converted = 0;
   size_t examined = 0;
@@ -111,14 +99,14 @@ int Convert(const std::vector<std::string>& paths, PictureFileFormat format) {
       for (const std::string& file : DirectoryFiles(path)) {
         bool done = false;
         ++examined;
-        if (!ConvertFile(viewer, file, format, done)) failed = true;
+        if (!ConvertFile(viewer, file, done)) failed = true;
         if (done) ++converted;
       }
       continue;
     }
     bool done = false;
     ++examined;
-    if (!ConvertFile(viewer, path, format, done)) failed = true;
+    if (!ConvertFile(viewer, path, done)) failed = true;
     if (done) {
       ++converted;
     } else {
@@ -193,10 +181,6 @@ bool Info(ViewerState& viewer, const std::string& path) {
   if (shown.kind == ShownKind::Stream) {
     std::printf(", %d frames", viewer.stream.frameCount);
   }
-  // Files of many cels, and streams of cel animations or joined pictures without a film.
-  const std::string carried =
-      shown.kind == ShownKind::Stream ? std::string() : CarriedFramesNote(path);
-  std::printf("%s", carried.c_str());
   if (viewer.archive.ready) {
     std::printf(", BIG archive of %zu packed files", viewer.archive.items.Count() - 1);
   }
@@ -212,7 +196,7 @@ bool Info(ViewerState& viewer, const std::string& path) {
   std::printf("\n");
   CloseStream(viewer.stream);
   const bool hasSound = PrintStreamMedia(path);
-  return shown.shown() || viewer.archive.ready || hasSound || !carried.empty();
+  return shown.shown() || viewer.archive.ready || hasSound;
 }
 
 int InfoAll(const std::vector<std::string>& paths) {
@@ -248,14 +232,10 @@ int Extract(const std::vector<std::string>& paths) {
   return failed ? 1 : 0;
 }
 
-int Frames(const std::string& path, long long count, const std::string& outDir,
-           PictureFileFormat format) {
+int Frames(const std::string& path, long long count, const std::string& outDir) {
   ViewerState viewer;
-  const FrameFiles files{path, outDir, count, format};
-  if (const int status = WriteCelAnimationFrames(files); status >= 0) return status;
   const OpenStreamCode opened = OpenStream(viewer.stream, viewer.picture, path);
   if (opened != OpenStreamCode::Ok) {
-    if (const int status = WriteStreamPictureFrames(files); status >= 0) return status;
     std::fprintf(stderr, "lanternfish-cli: %s: not a stream (OpenStream %d)\n", path.c_str(),
                  static_cast<int>(opened));
     return 1;
@@ -282,11 +262,10 @@ int Frames(const std::string& path, long long count, const std::string& outDir,
     }
     haveFrame = false;
     const std::string target =
-        (folder / (stem + "_fr_" + std::to_string(written) + PictureFileExtension(format)))
-            .string();
-    std::string error;
-    if (!WritePictureFile(viewer.picture, target, format, error)) {
-      std::fprintf(stderr, "lanternfish-cli: cannot write %s: %s\n", target.c_str(), error.c_str());
+        (folder / (stem + "_fr_" + std::to_string(written) + ".bmp")).string();
+    if (!WriteBmp(viewer.picture, target)) {
+      std::fprintf(stderr, "lanternfish-cli: cannot write %s: %s\n", target.c_str(),
+                   std::strerror(errno));
       failed = true;
       break;
     }
@@ -302,7 +281,7 @@ int Frames(const std::string& path, long long count, const std::string& outDir,
   return failed ? 1 : 0;
 }
 
-int FramesCommand(const std::vector<std::string>& args, PictureFileFormat format) {
+int FramesCommand(const std::vector<std::string>& args) {
   std::string stream;
   std::string outDir;
   long long count = -1;
@@ -329,7 +308,7 @@ int FramesCommand(const std::vector<std::string>& args, PictureFileFormat format
     }
   }
   if (stream.empty()) return UsageError("frames needs a stream");
-  return Frames(stream, count, outDir, format);
+  return Frames(stream, count, outDir);
 }
 
 int Run(int argc, char** argv) {
@@ -346,21 +325,15 @@ int Run(int argc, char** argv) {
     std::printf("%s\n", kVersion);
     return 0;
   }
-  std::vector<std::string> args(argv + 2, argv + argc);
-  if (command == "make-cel") return MakeCelCommand(args);
-  if (command == "make-imag") return MakeImagCommand(args);
-  PictureFileFormat format = PictureFileFormat::Bmp;
-  if ((command == "convert" || command == "frames") && !TakeFormatOption(args, format)) {
-    return UsageError("--format takes png or bmp");
-  }
+  const std::vector<std::string> args(argv + 2, argv + argc);
   if (command == "audio") return AudioCommand(args);
   if (command == "video") return VideoCommand(args);
-  if (command == "frames") return FramesCommand(args, format);
+  if (command == "frames") return FramesCommand(args);
   if (command != "convert" && command != "info" && command != "extract") {
     return UsageError("unknown command");
   }
   if (args.empty()) return UsageError("no files given");
-  if (command == "convert") return Convert(args, format);
+  if (command == "convert") return Convert(args);
   if (command == "info") return InfoAll(args);
   return Extract(args);
 }

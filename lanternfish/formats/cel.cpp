@@ -1,15 +1,20 @@
 #include "formats/cel.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace lanternfish {
 
 namespace {
 
+// A chunk: identifier, size (header included), contents.
+constexpr uint64_t kChunkSizeOffset = 4;
+constexpr int64_t kChunkHeaderBytes = 8;
+// "PLUT": identifier, size, entry count, then the 16-bit colours.
+constexpr uint64_t kPlutEntriesOffset = 12;
+
 // The big-endian word at byte offset 4 * index of the file; words outside it read as zero.
-uint32_t FileWord(const FileImage& image, int64_t index) {
-  return index < 0 ? 0 : image.be32(static_cast<uint64_t>(index) * 4);
+uint32_t FileWord(const ByteReader& image, int64_t index) {
+  return index < 0 ? 0 : image.be32At(static_cast<uint64_t>(index) * 4);
 }
 
 // Reads the pixel data as one stream of bits, most significant bit of each byte first. Every
@@ -63,12 +68,13 @@ std::array<ColourWord, 256> SmallValueColours(const CelState& cel, int bits) {
 void DecodePackedRows(const CelState& cel, int bits, CurrentPicture& picture) {
   const auto colours = SmallValueColours(cel, bits);
   const std::span<const uint8_t> data(cel.pixelData);
+  const ByteReader values(data);
   const size_t fieldBytes = bits == 8 ? 2 : 1;
   const int32_t width = cel.width;
   size_t rowStart = 0;
   for (int32_t y = 0; y < cel.height; ++y) {
     if (rowStart + fieldBytes > data.size()) return;  // no further row offset to follow
-    const uint32_t field = fieldBytes == 2 ? ReadBE16(data.data() + rowStart) : data[rowStart];
+    const uint32_t field = fieldBytes == 2 ? values.be16At(rowStart) : data[rowStart];
     const size_t nextRow = rowStart + (size_t{field} + 2) * 4;
     uint32_t* row = picture.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
     BitReader reader(data, rowStart + fieldBytes);
@@ -141,11 +147,12 @@ std::array<ColourWord, 32> PaletteColours(const CelState& cel) {
 void DecodePackedWideRows(const CelState& cel, CurrentPicture& picture) {
   const auto palette = PaletteColours(cel);
   const std::span<const uint8_t> data(cel.pixelData);
+  const ByteReader values(data);
   const int32_t width = cel.width;
   size_t rowStart = 0;
   for (int32_t y = 0; y < cel.height; ++y) {
     if (rowStart + 2 > data.size()) return;
-    const size_t nextRow = rowStart + (size_t{ReadBE16(data.data() + rowStart)} + 2) * 4;
+    const size_t nextRow = rowStart + (size_t{values.be16At(rowStart)} + 2) * 4;
     uint32_t* row = picture.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
     size_t at = rowStart + 2;
     int32_t x = 0;
@@ -161,12 +168,12 @@ void DecodePackedWideRows(const CelState& cel, CurrentPicture& picture) {
       if (type == 1) {
         int32_t i = 0;
         for (; i < count && x < width && at + 2 <= data.size(); ++i, at += 2) {
-          row[x++] = WideValueColour(cel, palette, ReadBE16(data.data() + at));
+          row[x++] = WideValueColour(cel, palette, values.be16At(at));
         }
         if (i < count && x < width) break;  // the packet runs past the pixel data
       } else {
         if (at + 2 > data.size()) break;
-        const ColourWord colour = WideValueColour(cel, palette, ReadBE16(data.data() + at));
+        const ColourWord colour = WideValueColour(cel, palette, values.be16At(at));
         at += 2;
         const int32_t end = std::min(width, x + count);
         std::fill(row + x, row + end, colour);
@@ -181,6 +188,7 @@ void DecodePackedWideRows(const CelState& cel, CurrentPicture& picture) {
 void DecodeUnpackedWideRows(const CelState& cel, CurrentPicture& picture) {
   const auto palette = PaletteColours(cel);
   const std::span<const uint8_t> data(cel.pixelData);
+  const ByteReader values(data);
   const auto width = static_cast<size_t>(cel.width);
   const size_t stride = ((width + 1) & ~size_t{1}) * 2;
   for (size_t y = 0; y < static_cast<size_t>(cel.height); ++y) {
@@ -188,9 +196,8 @@ void DecodeUnpackedWideRows(const CelState& cel, CurrentPicture& picture) {
     if (start >= data.size()) return;
     const size_t available = std::min(width, (data.size() - start) / 2);
     uint32_t* row = picture.pixels.data() + y * width;
-    const uint8_t* values = data.data() + start;
     for (size_t x = 0; x < available; ++x) {
-      row[x] = WideValueColour(cel, palette, ReadBE16(values + 2 * x));
+      row[x] = WideValueColour(cel, palette, values.be16At(start + 2 * x));
     }
   }
 }
@@ -216,18 +223,18 @@ CelResult LoadCel(CelState& cel, CurrentPicture& picture, const std::string& pat
 }
 
 CelResult LoadCelImage(CelState& cel, CurrentPicture& picture, const FileImage& image) {
-  if (image.length < 4 || std::memcmp(image.bytes.data(), "CCB ", 4) != 0) {
-    return CelResult::NotACel;
-  }
+  // The file and its spare zeros: a payload may run up to 8 bytes into them (see below).
+  const ByteReader file = image.reader();
+  if (image.length < 4 || !file.tagAt(0, "CCB ")) return CelResult::NotACel;
 
   // Width and height close the control block whatever its size; the words from index 3 on fill
   // the block words, and words a short block lacks keep the previous cel's values.
-  const int64_t words = FileWord(image, 1) / 4;
-  const auto width = static_cast<int32_t>(FileWord(image, words - 2));
-  const auto height = static_cast<int32_t>(FileWord(image, words - 1));
+  const int64_t words = FileWord(file, 1) / 4;
+  const auto width = static_cast<int32_t>(FileWord(file, words - 2));
+  const auto height = static_cast<int32_t>(FileWord(file, words - 1));
   for (int64_t index = 3; index <= words - 3 && index - 3 < static_cast<int64_t>(kCelBlockWords);
        ++index) {
-    cel.blockWords[static_cast<size_t>(index - 3)] = FileWord(image, index);
+    cel.blockWords[static_cast<size_t>(index - 3)] = FileWord(file, index);
   }
   cel.width = width;
   cel.height = height;
@@ -237,9 +244,9 @@ CelResult LoadCelImage(CelState& cel, CurrentPicture& picture, const FileImage& 
 
   const int64_t plut = FindChunkWord(image.file(), image.length, "PLUT");
   if (plut >= 0) {
-    const auto entries = static_cast<uint64_t>(plut) * 4 + 12;
+    const auto entries = static_cast<uint64_t>(plut) * 4 + kPlutEntriesOffset;
     for (size_t i = 0; i < cel.CelPalette.size(); ++i) {
-      cel.CelPalette[i] = image.be16(entries + 2 * i);
+      cel.CelPalette[i] = file.be16At(entries + 2 * i);
     }
   }
 
@@ -247,25 +254,25 @@ CelResult LoadCelImage(CelState& cel, CurrentPicture& picture, const FileImage& 
   if (pdat < 0) return CelResult::NoPixelData;
   const auto chunk = static_cast<uint64_t>(pdat) * 4;
   // A chunk size below its own 8-byte header leaves an empty payload.
-  const int64_t payloadSize = std::max<int64_t>(int64_t{image.be32(chunk + 4)} - 8, 0);
+  const int64_t payloadSize =
+      std::max<int64_t>(int64_t{file.be32At(chunk + kChunkSizeOffset)} - kChunkHeaderBytes, 0);
   if (static_cast<int64_t>(image.length - chunk) < payloadSize) return CelResult::BadSize;
 
   // The check above lets the payload run up to 8 bytes into the zero spare after the file.
-  const uint64_t payload = chunk + 8;
-  const uint64_t payloadEnd =
-      std::min<uint64_t>(payload + static_cast<uint64_t>(payloadSize), image.bytes.size());
+  const uint64_t payload = chunk + kChunkHeaderBytes;
   uint64_t pixelsStart = payload;
   if ((cel.flags() & kPreambleInBlockFlag) == 0) {
-    cel.blockWords[kPreamble0Word] = image.be32(payload);
+    cel.blockWords[kPreamble0Word] = file.be32At(payload);
     pixelsStart += 4;
     if ((cel.flags() & kPackedFlag) == 0) {
-      cel.blockWords[kPreamble1Word] = image.be32(payload + 4);
+      cel.blockWords[kPreamble1Word] = file.be32At(payload + 4);
       pixelsStart += 4;
     }
   }
+  const uint64_t payloadEnd = payload + static_cast<uint64_t>(payloadSize);
   if (pixelsStart < payloadEnd) {
-    cel.pixelData.assign(image.bytes.begin() + static_cast<ptrdiff_t>(pixelsStart),
-                         image.bytes.begin() + static_cast<ptrdiff_t>(payloadEnd));
+    const std::span<const uint8_t> pixels = file.sub(pixelsStart, payloadEnd - pixelsStart);
+    cel.pixelData.assign(pixels.begin(), pixels.end());
   } else {
     cel.pixelData.clear();
   }
@@ -275,6 +282,7 @@ CelResult LoadCelImage(CelState& cel, CurrentPicture& picture, const FileImage& 
 DecodeCelResult DecodeCel(const CelState& cel, CurrentPicture& picture) {
   picture.width = cel.width;
   picture.height = cel.height;
+  picture.order = PixelOrder::Picture;
   picture.pixels.clear();
   if (cel.width < 0 || cel.height < 0 || int64_t{cel.width} * cel.height > kMaxCelPixels) {
     // Only a cel that LoadCel refused has such a size; nothing to expand.

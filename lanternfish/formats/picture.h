@@ -1,48 +1,93 @@
-// The decoded picture every loader fills and the window draws, saves and converts, and the small
-// byte-order, file and colour helpers all 3DO loaders share.
+// The decoded picture every loader fills and the window draws, saves and converts, the window's
+// 32-bit bitmap, and the small file, byte-order and colour helpers all 3DO loaders share.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "formats/byte_reader.h"
+
 namespace lanternfish {
 
 // A decoded pixel: red in bits 0-7, green 8-15, blue 16-23 (each a 5-bit value shifted left by 3);
-// top byte 0 for a written pixel, 0xFF for one no decoder wrote. Stream frames keep blue in 0-7.
+// top byte 0 for a written pixel, 0xFF for one no decoder wrote.
 using ColourWord = uint32_t;
 constexpr ColourWord kUnwrittenPixel = 0xFF000000u;
+
+// How the words of a picture hold their channels. Cels and IMAG pictures are decoded in picture
+// order (red in bits 0-7, the marker byte on top); stream frames are painted in display order
+// (blue in bits 0-7, red in 16-23, as 32-bit bitmaps and BMP files hold them, top byte 0).
+enum class PixelOrder : uint8_t { Picture = 0, Display = 1 };
 
 // The one decoded picture: width x height words, row-major, top row first.
 struct CurrentPicture {
   int32_t width = 0;
   int32_t height = 0;
   std::vector<uint32_t> pixels;
+  PixelOrder order = PixelOrder::Picture;
 };
+
+// A 32-bit bitmap as the window holds and saves it: words in display order (blue in bits 0-7,
+// green 8-15, red 16-23) with the picture's marker byte on top.
+struct Bitmap32 {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+// Red (bits 0-7) and blue (bits 16-23) change places; green and the marker byte stay.
+constexpr uint32_t ExchangeRedBlue(uint32_t p) {
+  return ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu) | (p & 0xFF000000u);
+}
+
+// The pixel as the window shows and saves it: a picture-order pixel has red and blue exchanged and
+// keeps its marker byte; a stream frame's pixel is already in display order and gets top byte 0.
+constexpr uint32_t DisplayPixel(uint32_t p, PixelOrder order) {
+  return order == PixelOrder::Picture ? ExchangeRedBlue(p) : p & 0x00FFFFFFu;
+}
 
 // Files larger than this are refused by every picture loader.
 constexpr uint64_t kMaxPictureFileLength = 100000000;
 
-// A whole file in memory followed by 64 zero bytes, so that a word read that starts inside the
-// file never leaves the buffer.
+// Closes a FILE* on every path out of the operation that opened it.
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens a regular file for reading (a directory opens on some systems but is not a file to read)
+// and gives its length; null when it cannot be opened or is not a regular file.
+FileHandle OpenRegularFile(const std::string& path, uint64_t& length);
+
+// A whole file in memory followed by kFileImageSpare zero bytes, so that a word read that starts
+// inside the file never leaves the buffer.
+constexpr size_t kFileImageSpare = 64;
 struct FileImage {
-  std::vector<uint8_t> bytes;  // length + 64 bytes
+  std::vector<uint8_t> bytes;  // length + kFileImageSpare bytes
   size_t length = 0;           // the file's length
   std::span<const uint8_t> file() const { return {bytes.data(), length}; }
+  // The file and its spare zeros.
+  ByteReader reader() const { return ByteReader(bytes); }
   // Big-endian numbers at a byte offset; a number that does not lie wholly in the buffer reads
   // as zero, so offsets taken from the file cannot lead outside it.
-  uint32_t be32(uint64_t offset) const;
-  uint16_t be16(uint64_t offset) const;
+  uint32_t be32(uint64_t offset) const { return reader().be32At(offset); }
+  uint16_t be16(uint64_t offset) const { return reader().be16At(offset); }
 };
+
+// A file's bytes as the loaders take them: copied, followed by the spare zeros.
+FileImage FileImageOf(std::span<const uint8_t> file);
 
 enum class FileImageResult : int { Ok = 0, CannotOpen = 1, TooLong = 2 };
 
 // Reads the file whole; the length limit is applied before anything is allocated.
 FileImageResult ReadFileImage(const std::string& path, uint64_t maxLength, FileImage& image);
 
-// Inline: the decoders call these once per pixel.
+// Big-endian numbers at a pointer the caller has checked; ByteReader does the checking elsewhere.
 inline uint32_t ReadBE32(const uint8_t* bytes) {
   return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
          uint32_t{bytes[3]};
@@ -61,13 +106,6 @@ inline ColourWord Rgb555ToColour(uint16_t colour) {
   const uint32_t green = (colour >> 5) & 0x1Fu;
   const uint32_t blue = colour & 0x1Fu;
   return (red << 3) | (green << 11) | (blue << 19);
-}
-
-// The pixel as the window shows and saves it: a picture's pixel has red and blue exchanged and
-// keeps its marker byte; a stream frame is already in display order and gets top byte 0.
-inline uint32_t DisplayPixel(uint32_t p, bool streamFrame) {
-  if (streamFrame) return p & 0x00FFFFFFu;
-  return ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu) | (p & 0xFF000000u);
 }
 
 }  // namespace lanternfish

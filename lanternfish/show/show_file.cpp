@@ -1,7 +1,5 @@
 #include "show/show_file.h"
 
-#include "formats/cel_animation.h"
-
 namespace lanternfish {
 
 namespace {
@@ -20,6 +18,8 @@ ShowResult ShowFile(ViewerState& viewer, const std::string& path) {
   ShowResult result;
   ReleaseCelPixels(viewer.cel);
   viewer.picture.pixels = {};
+  // The picture loaders decode in picture order; a stream, when opened, paints in display order.
+  viewer.picture.order = PixelOrder::Picture;
   CloseStream(viewer.stream);
 
   // The cel and IMAG loaders take the same file with the same length limit: it is read once.
@@ -47,13 +47,6 @@ ShowResult ShowFile(ViewerState& viewer, const std::string& path) {
       read == FileImageResult::Ok ? LoadImagImage(viewer.picture, image, &form) : ImagCodeOf(read);
   if (result.imagCode == ImagResult::Loaded) {
     result.kind = form == ImagForm::Banner ? ShownKind::Banner : ShownKind::Imag;
-    return result;
-  }
-  // A file of many cels led by its header or offset table shows its first cel.
-  const CelAnimation animation = FindCelAnimationFrames(image.file());
-  if (animation.animHeader && !animation.frames.empty() &&
-      DecodeCelChunks(viewer.cel, viewer.picture, animation.frames[0]) == CelFrameResult::Decoded) {
-    result.kind = ShownKind::Cel;
     return result;
   }
   image = {};

@@ -37,8 +37,6 @@ struct ShowResult {
   bool shown() const { return kind != ShownKind::Nothing; }
   // 0 when a picture is there to draw, 1 when not.
   int code() const { return shown() ? 0 : 1; }
-  // The picture is a stream frame (already in display order).
-  bool streamFrame() const { return kind == ShownKind::Stream; }
 };
 
 // Releases the previous file's pixels, closes an open stream and tries the loaders in order.

@@ -3,24 +3,31 @@
 #include <algorithm>
 #include <cstring>
 
-#include <sys/stat.h>
-
 namespace lanternfish {
 
 namespace {
 
-constexpr size_t kFilmHeaderRead = 256;
-constexpr size_t kBareHeaderSize = 28;
+// Every chunk: identifier (0), size with the header included (4), and for film chunks a subtype.
+constexpr uint64_t kChunkSizeOffset = 4;
+constexpr uint64_t kSubtypeOffset = 16;
+// A film header chunk ("FHDR").
+constexpr uint64_t kCompressionOffset = 24;
+constexpr uint64_t kHeightOffset = 28;
+constexpr uint64_t kWidthOffset = 32;
+constexpr uint64_t kFrameCountOffset = 40;
+// A frame chunk ("FRME").
+constexpr uint64_t kDurationOffset = 20;
+constexpr uint64_t kFrameDataSizeOffset = 24;
 constexpr size_t kFrameDataOffset = 28;
+// The bare film header a file may begin with is a film header chunk without its first 16 bytes:
+// "FHDR" takes the place of the subtype.
+constexpr size_t kBareHeaderSize = 28;
+constexpr size_t kFilmHeaderRead = 256;
 // Identifier, size, subtype and a film header's height and width.
 constexpr size_t kChunkHeadSize = 36;
 
-bool IsId(const uint8_t* bytes, const char* id) {
-  return std::memcmp(bytes, id, 4) == 0;
-}
-
-bool IsFilmChunk(const uint8_t* bytes) {
-  return IsId(bytes, "FILM") || IsId(bytes, "EZFL");
+bool IsFilmChunk(const ByteReader& head) {
+  return head.tagAt(0, "FILM") || head.tagAt(0, "EZFL");
 }
 
 // Reads up to count bytes at offset into buffer; what lies past the end of the file reads as
@@ -35,8 +42,9 @@ size_t ReadAt(const StreamState& stream, uint64_t offset, uint8_t* buffer, size_
 
 struct ChunkHead {
   uint8_t bytes[kChunkHeadSize];
-  uint32_t size() const { return ReadBE32(bytes + 4); }
-  bool subtypeIs(const char* id) const { return IsId(bytes + 16, id); }
+  ByteReader reader() const { return ByteReader(bytes); }
+  uint32_t size() const { return reader().be32At(kChunkSizeOffset); }
+  bool subtypeIs(const char* id) const { return reader().tagAt(kSubtypeOffset, id); }
 };
 
 ChunkHead ReadChunkHead(const StreamState& stream, uint64_t offset) {
@@ -57,6 +65,7 @@ bool SetFrameSize(StreamState& stream, CurrentPicture& picture, uint32_t heightW
   picture.width = width;
   picture.height = height;
   picture.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  picture.order = PixelOrder::Display;
   FreeCinepakDecoder(stream.decoder);
   stream.decoder = std::move(decoder);
   return true;
@@ -72,13 +81,13 @@ NextFrameCode PlayFilmChunk(StreamState& stream, CurrentPicture& picture, uint64
   // Fields of a chunk too short to hold them read as zeros.
   stream.chunk.assign(std::max(present, kFrameDataOffset), 0);
   ReadAt(stream, q, stream.chunk.data(), present);
-  const uint8_t* chunk = stream.chunk.data();
-  if (!IsId(chunk + 16, "FRME")) return NextFrameCode::NotAFrame;
-  stream.delay = static_cast<int32_t>(ReadBE32(chunk + 20));
-  const uint32_t declared = ReadBE32(chunk + 24);
-  const size_t dataLength =
-      std::min<size_t>(declared >= 8 ? declared - 8 : 0,
-                       present > kFrameDataOffset ? present - kFrameDataOffset : 0);
+  const ByteReader chunk(stream.chunk);
+  if (!chunk.tagAt(kSubtypeOffset, "FRME")) return NextFrameCode::NotAFrame;
+  stream.delay = static_cast<int32_t>(chunk.be32At(kDurationOffset));
+  // The size word counts the frame data plus 8; the part of the chunk the file holds bounds it.
+  const uint32_t declared = chunk.be32At(kFrameDataSizeOffset);
+  const std::span<const uint8_t> data =
+      ByteReader(chunk.sub(0, present)).sub(kFrameDataOffset, declared >= 8 ? declared - 8 : 0);
   // Rows the pixel array does not hold are not painted.
   int32_t height = picture.height;
   if (picture.width > 0 && picture.pixels.size() / static_cast<size_t>(picture.width) <
@@ -86,7 +95,7 @@ NextFrameCode PlayFilmChunk(StreamState& stream, CurrentPicture& picture, uint64
     height = static_cast<int32_t>(picture.pixels.size() / static_cast<size_t>(picture.width));
   }
   const CinepakResult result =
-      DecodeCinepakFrame(stream.decoder.get(), chunk + kFrameDataOffset, dataLength,
+      DecodeCinepakFrame(stream.decoder.get(), stream.chunk.data() + kFrameDataOffset, data.size(),
                          picture.pixels.data(), picture.width, height);
   return static_cast<NextFrameCode>(static_cast<int>(result));
 }
@@ -95,41 +104,37 @@ NextFrameCode PlayFilmChunk(StreamState& stream, CurrentPicture& picture, uint64
 
 OpenStreamCode OpenStream(StreamState& stream, CurrentPicture& picture, const std::string& path) {
   CloseStream(stream);
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return OpenStreamCode::CannotOpen;
-  stream.file.reset(file);
-  struct stat info {};
-  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+  stream.file = OpenRegularFile(path, stream.length);
+  if (!stream.file) {
     CloseStream(stream);
     return OpenStreamCode::CannotOpen;
   }
-  stream.length = static_cast<uint64_t>(info.st_size);
   const auto fail = [&stream](OpenStreamCode code) {
     CloseStream(stream);
     return code;
   };
 
-  uint8_t start[kChunkHeadSize];
-  ReadAt(stream, 0, start, sizeof start);
-  uint8_t header[kFilmHeaderRead];
+  uint8_t startBytes[kChunkHeadSize];
+  ReadAt(stream, 0, startBytes, sizeof startBytes);
+  const ByteReader start(startBytes);
+  uint8_t headerBytes[kFilmHeaderRead];
   uint64_t p = 0;
   bool walk = false;
-  if (IsId(start, "FILM")) {
-    ReadAt(stream, 0, header, sizeof header);
-  } else if (IsId(start, "CTRL") || IsId(start, "FILL") || IsId(start, "JOIN")) {
-    p = ReadBE32(start + 4);
+  if (start.tagAt(0, "FILM")) {
+    ReadAt(stream, 0, headerBytes, sizeof headerBytes);
+  } else if (start.tagAt(0, "CTRL") || start.tagAt(0, "FILL") || start.tagAt(0, "JOIN")) {
+    p = start.be32At(kChunkSizeOffset);
     if (p == 0 || p >= stream.length) return fail(OpenStreamCode::NoFilmHeader);
     walk = true;
-  } else if (IsId(start, "FHDR")) {
-    // The bare header is a film header chunk without its first 16 bytes: "FHDR" takes the place
-    // of the subtype.
-    std::memset(header, 0, sizeof header);
-    std::memcpy(header + 16, start, kBareHeaderSize);
-    const uint32_t size = ReadBE32(start + kBareHeaderSize + 4);
+  } else if (start.tagAt(0, "FHDR")) {
+    std::memset(headerBytes, 0, sizeof headerBytes);
+    std::memcpy(headerBytes + kSubtypeOffset, startBytes, kBareHeaderSize);
+    // The walk starts at the end of the chunk that follows the bare header.
+    const uint32_t size = start.be32At(kBareHeaderSize + kChunkSizeOffset);
     p = kBareHeaderSize + uint64_t{size};
     if (size == 0 || p >= stream.length) return fail(OpenStreamCode::NoFilmHeader);
-  } else if (IsId(start, "SHDR")) {
-    p = ReadBE32(start + 4);
+  } else if (start.tagAt(0, "SHDR")) {
+    p = start.be32At(kChunkSizeOffset);
     if (p > stream.length) return fail(OpenStreamCode::NoFilmHeader);
     walk = true;
   } else {
@@ -139,8 +144,8 @@ OpenStreamCode OpenStream(StreamState& stream, CurrentPicture& picture, const st
   while (walk) {
     if (p >= stream.length) return fail(OpenStreamCode::NoFilmHeader);
     const ChunkHead head = ReadChunkHead(stream, p);
-    if (IsFilmChunk(head.bytes)) {
-      ReadAt(stream, p, header, sizeof header);
+    if (IsFilmChunk(head.reader())) {
+      ReadAt(stream, p, headerBytes, sizeof headerBytes);
       break;
     }
     const uint32_t size = head.size();
@@ -148,17 +153,18 @@ OpenStreamCode OpenStream(StreamState& stream, CurrentPicture& picture, const st
     if (size == 0 || p >= stream.length) return fail(OpenStreamCode::NoFilmHeader);
   }
 
-  if (!IsId(header + 16, "FHDR")) return fail(OpenStreamCode::NotAFilmHeader);
-  if (!IsId(header + 24, "cvid") && !IsId(header + 24, "raw ")) {
+  const ByteReader header(headerBytes);
+  if (!header.tagAt(kSubtypeOffset, "FHDR")) return fail(OpenStreamCode::NotAFilmHeader);
+  if (!header.tagAt(kCompressionOffset, "cvid") && !header.tagAt(kCompressionOffset, "raw ")) {
     return fail(OpenStreamCode::UnknownCompression);
   }
-  if (!SetFrameSize(stream, picture, ReadBE32(header + 28), ReadBE32(header + 32))) {
+  if (!SetFrameSize(stream, picture, header.be32At(kHeightOffset), header.be32At(kWidthOffset))) {
     return fail(OpenStreamCode::FirstFrameFailed);
   }
   stream.open = true;
   stream.firstPosition = p;
   stream.currentPosition = p;
-  stream.frameCount = static_cast<int32_t>(ReadBE32(header + 40));
+  stream.frameCount = static_cast<int32_t>(header.be32At(kFrameCountOffset));
   stream.framesPlayed = 0;
   stream.playing = false;
   stream.delay = 0;
@@ -174,7 +180,8 @@ NextFrameCode NextFrame(StreamState& stream, CurrentPicture& picture) {
   // Step over the chunk handled last; a film header there sets the size of the frames after it.
   const ChunkHead current = ReadChunkHead(stream, stream.currentPosition);
   if (current.subtypeIs("FHDR")) {
-    SetFrameSize(stream, picture, ReadBE32(current.bytes + 28), ReadBE32(current.bytes + 32));
+    SetFrameSize(stream, picture, current.reader().be32At(kHeightOffset),
+                 current.reader().be32At(kWidthOffset));
   }
   uint64_t position = stream.currentPosition + current.size();
   // A size that does not move the walk forward, or moves it past the file, ends the file.
@@ -182,13 +189,14 @@ NextFrameCode NextFrame(StreamState& stream, CurrentPicture& picture) {
 
   while (position < stream.length) {
     const ChunkHead head = ReadChunkHead(stream, position);
-    if (IsId(head.bytes, "SHDR")) {
+    const ByteReader fields = head.reader();
+    if (fields.tagAt(0, "SHDR")) {
       stream.currentPosition = position;
       return NextFrameCode::Ok;
     }
-    if (IsFilmChunk(head.bytes)) return PlayFilmChunk(stream, picture, position);
+    if (IsFilmChunk(fields)) return PlayFilmChunk(stream, picture, position);
     // A film chunk may start 4 bytes on, inside what reads as this chunk's size.
-    if (IsId(head.bytes + 4, "FILM")) {
+    if (fields.tagAt(kChunkSizeOffset, "FILM")) {
       position += 4;
       continue;
     }
@@ -201,7 +209,7 @@ NextFrameCode NextFrame(StreamState& stream, CurrentPicture& picture) {
   for (;;) {
     if (position >= stream.length) return NextFrameCode::NoFilmChunk;
     const ChunkHead head = ReadChunkHead(stream, position);
-    if (IsFilmChunk(head.bytes)) return PlayFilmChunk(stream, picture, position);
+    if (IsFilmChunk(head.reader())) return PlayFilmChunk(stream, picture, position);
     if (head.size() == 0) return NextFrameCode::NoFilmChunk;
     position += head.size();
   }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,10 +34,6 @@ enum class NextFrameCode : int {
   StripOutsideFrame = 8,   // from the decoder
 };
 
-struct StreamFileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 // Frame sides above this are not allocated; a header that asks for more is not used.
 constexpr int32_t kMaxFrameSide = 4096;
 // Film chunks above this size are not read.
@@ -47,7 +42,7 @@ constexpr uint32_t kFilmChunkLimit = 1000000;
 // The open stream between frames; one instance, reset by CloseStream.
 struct StreamState {
   bool open = false;
-  std::unique_ptr<std::FILE, StreamFileCloser> file;
+  FileHandle file;
   uint64_t firstPosition = 0;    // where the walk starts again after the end of the file
   uint64_t currentPosition = 0;  // the chunk handled last
   uint64_t length = 0;           // of the file

@@ -375,9 +375,8 @@ class WindowTest : public QObject {
     for (const char* name : {"a.cel", "b.img", "c.stream"}) {
       QVERIFY(w.select(name));
       w.form->Save1Click();
-      const bool stream = w.form->Viewer().stream.open;
       QCOMPARE(ReadFile(dir.filePath(QString::fromLatin1(name) + ".bmp")),
-               lanternfish::EncodeBmp(w.form->Viewer().picture, stream));
+               lanternfish::EncodeBmp(w.form->Viewer().picture));
     }
   }
 

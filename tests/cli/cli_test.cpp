@@ -83,8 +83,8 @@ std::vector<uint8_t> TwoFrameStream() {
 // What the window saves for the file: the dispatch, then the one BMP writer.
 std::vector<uint8_t> WindowSave(const std::string& path) {
   ViewerState viewer;
-  const ShowResult shown = ShowFile(viewer, path);
-  return EncodeBmp(viewer.picture, shown.streamFrame());
+  ShowFile(viewer, path);
+  return EncodeBmp(viewer.picture);
 }
 
 TEST(CliConvert, ConvertsEveryPictureOfADirectoryAsTheWindowSaves) {

@@ -45,14 +45,22 @@ TEST(BmpWriter, GoldenBytesOfPictureAndStreamFrame) {
   for (uint8_t b : {0x00, 0xF8, 0x00, 0x00, 0xF8, 0x00, 0x00, 0x00,   // green, blue
                     0x00, 0x00, 0xF8, 0x00, 0x00, 0x00, 0x00, 0xFF})  // red, transparent
     expected.push_back(b);
-  EXPECT_EQ(EncodeBmp(picture, false), expected);
+  EXPECT_EQ(EncodeBmp(picture), expected);
 
   // A stream frame is already in display order: the low byte is blue; the top byte is cleared.
   std::vector<uint8_t> frame = Header(2, 2);
   for (uint8_t b : {0x00, 0xF8, 0x00, 0x00, 0x00, 0x00, 0xF8, 0x00, 0xF8, 0x00, 0x00, 0x00, 0x00,
                     0x00, 0x00, 0x00})
     frame.push_back(b);
-  EXPECT_EQ(EncodeBmp(picture, true), frame);
+  picture.order = PixelOrder::Display;
+  EXPECT_EQ(EncodeBmp(picture), frame);
+
+  // The window's bitmap holds display-order words with the marker byte: stored as held.
+  Bitmap32 bitmap;
+  bitmap.width = 2;
+  bitmap.height = 2;
+  bitmap.pixels = {0x00F80000, kUnwrittenPixel, 0x0000F800, 0x000000F8};
+  EXPECT_EQ(EncodeBmp(bitmap), expected);
 }
 
 TEST(BmpWriter, PictureWithoutPixelsIsSavedBlankAtItsSize) {
@@ -61,24 +69,24 @@ TEST(BmpWriter, PictureWithoutPixelsIsSavedBlankAtItsSize) {
   picture.height = 1;
   std::vector<uint8_t> expected = Header(3, 1);
   expected.resize(expected.size() + 12, 0);
-  EXPECT_EQ(EncodeBmp(picture, false), expected);
+  EXPECT_EQ(EncodeBmp(picture), expected);
   picture.width = -4;
-  EXPECT_EQ(EncodeBmp(picture, false), Header(0, 1));
+  EXPECT_EQ(EncodeBmp(picture), Header(0, 1));
 
   // A size only a failing loader leaves behind is beyond any picture and is not written.
   support::FixtureFolder folder;
   picture.width = 0x7FFFFFFF;
   picture.height = 0x7FFFFFFF;
-  EXPECT_TRUE(EncodeBmp(picture, false).empty());
-  EXPECT_FALSE(WriteBmp(picture, folder.file("huge.bmp"), false));
+  EXPECT_TRUE(EncodeBmp(picture).empty());
+  EXPECT_FALSE(WriteBmp(picture, folder.file("huge.bmp")));
   picture.width = 4096;
   picture.height = 4097;
-  EXPECT_TRUE(EncodeBmp(picture, false).empty());
+  EXPECT_TRUE(EncodeBmp(picture).empty());
   picture.height = 4096;
-  EXPECT_EQ(EncodeBmp(picture, false).size(), 54u + 4096u * 4096u * 4u);
+  EXPECT_EQ(EncodeBmp(picture).size(), 54u + 4096u * 4096u * 4u);
   picture.width = 0;
   picture.height = 0x7FFFFFFF;
-  EXPECT_EQ(EncodeBmp(picture, false), Header(0, 0x7FFFFFFF));
+  EXPECT_EQ(EncodeBmp(picture), Header(0, 0x7FFFFFFF));
 }
 
 TEST(BmpWriter, WritesReplacesAndReportsFailure) {
@@ -88,9 +96,9 @@ TEST(BmpWriter, WritesReplacesAndReportsFailure) {
   picture.height = 1;
   picture.pixels = {0x00123456};
   const std::string path = folder.write("x.bmp", std::vector<uint8_t>(500, 7));
-  ASSERT_TRUE(WriteBmp(picture, path, false));
-  EXPECT_EQ(support::ReadWholeFile(path), EncodeBmp(picture, false));
-  EXPECT_FALSE(WriteBmp(picture, folder.file("no/such/dir.bmp"), false));
+  ASSERT_TRUE(WriteBmp(picture, path));
+  EXPECT_EQ(support::ReadWholeFile(path), EncodeBmp(picture));
+  EXPECT_FALSE(WriteBmp(picture, folder.file("no/such/dir.bmp")));
 }
 
 }  // namespace

@@ -7,9 +7,5 @@
 #include "formats/picture.h"
 
 inline lanternfish::FileImage ImageOf(const std::vector<uint8_t>& bytes) {
-  lanternfish::FileImage image;
-  image.length = bytes.size();
-  image.bytes = bytes;
-  image.bytes.resize(bytes.size() + 64, 0);
-  return image;
+  return lanternfish::FileImageOf(bytes);
 }

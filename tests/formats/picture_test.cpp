@@ -44,9 +44,9 @@ TEST(ColourHelpers, FindChunkWordLooksOnlyAtAlignedUnitsBelowTheLength) {
 }
 
 TEST(ColourHelpers, DisplayPixelExchangesRedAndBlueOfPicturesOnly) {
-  EXPECT_EQ(DisplayPixel(0x00112233u, false), 0x00332211u);
-  EXPECT_EQ(DisplayPixel(kUnwrittenPixel, false), kUnwrittenPixel);
-  EXPECT_EQ(DisplayPixel(0xAB112233u, true), 0x00112233u);
+  EXPECT_EQ(DisplayPixel(0x00112233u, PixelOrder::Picture), 0x00332211u);
+  EXPECT_EQ(DisplayPixel(kUnwrittenPixel, PixelOrder::Picture), kUnwrittenPixel);
+  EXPECT_EQ(DisplayPixel(0xAB112233u, PixelOrder::Display), 0x00112233u);
 }
 
 // The length limit is shared by both picture loaders and applied before reading.

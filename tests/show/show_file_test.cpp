@@ -103,12 +103,12 @@ TEST(ShowFileDispatch, ANewFileClosesTheStreamAndKeepsThePalette) {
   ASSERT_EQ(ShowFile(viewer, folder.write("pal.cel", SmallCel(3, palette))).kind, ShownKind::Cel);
   const ShowResult stream = ShowFile(viewer, folder.write("a.stream", TwoFrameStream()));
   ASSERT_EQ(stream.kind, ShownKind::Stream);
-  EXPECT_TRUE(stream.streamFrame());
+  EXPECT_EQ(viewer.picture.order, PixelOrder::Display);
   EXPECT_TRUE(viewer.stream.open);
 
   const ShowResult cel = ShowFile(viewer, folder.write("nopal.cel", SmallCel(3)));
   ASSERT_EQ(cel.kind, ShownKind::Cel);
-  EXPECT_FALSE(cel.streamFrame());
+  EXPECT_EQ(viewer.picture.order, PixelOrder::Picture);
   EXPECT_FALSE(viewer.stream.open);
   EXPECT_TRUE(viewer.cel.pixelData.size() > 0);
   EXPECT_EQ(viewer.picture.pixels[3], Rgb555ToColour(palette[4]));
