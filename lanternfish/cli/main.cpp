@@ -14,6 +14,8 @@
 
 #include "archive/big_archive.h"
 #include "cli/media_commands.h"
+#include "cli/picture_commands.h"
+#include "cli/picture_frames.h"
 #include "formats/bmp_writer.h"
 #include "show/show_file.h"
 
@@ -27,15 +29,23 @@ constexpr const char* kUsage =
     "Usage: lanternfish-cli COMMAND ARGUMENTS\n"
     "\n"
     "Commands:\n"
-    "  convert PATH...      convert every file a loader accepts (CEL, IMAG, banner, the first\n"
-    "                       frame of a stream) to NAME.bmp beside it; a directory converts the\n"
-    "                       files it holds (not its subdirectories)\n"
+    "  convert PATH... [--format png|bmp]\n"
+    "                       convert every file a loader accepts (CEL, IMAG, banner, the first\n"
+    "                       frame of a stream) to NAME.bmp (or NAME.png) beside it; a directory\n"
+    "                       converts the files it holds (not its subdirectories)\n"
     "  info FILE...         show what each file is recognised as, its size and the loaders' codes\n"
     "  extract ARCHIVE...   unpack BIG archives into the folder ext_NAME beside each archive\n"
-    "  frames STREAM [--count N] [--out DIR]\n"
-    "                       write the frames of a stream as NAME_fr_K.bmp (K from 0), N frames\n"
-    "                       (default: the count its film header gives), into DIR (default: beside\n"
-    "                       the stream)\n"
+    "  frames STREAM [--count N] [--out DIR] [--format png|bmp]\n"
+    "                       write the frames of a stream as NAME_fr_K.bmp or .png (K from 0), N\n"
+    "                       frames (default: the count its film header gives), into DIR (default:\n"
+    "                       beside the stream); a file of many cels, or a stream of cel\n"
+    "                       animations and joined IMAG pictures, gives every frame it holds\n"
+    "  make-cel IN OUT [--bpp 1|2|4|6|8|16] [--packed] [--coded|--uncoded] [--transparent RRGGBB]\n"
+    "                       make a 3DO cel of a PNG or BMP picture (default: 16 bits, unpacked;\n"
+    "                       below 8 bits always coded, through a palette of at most 32 colours);\n"
+    "                       pixels of alpha below 128 or of the colour RRGGBB are transparent\n"
+    "                       (packed cels only)\n"
+    "  make-imag IN OUT     make a 16-bit IMAG picture of a PNG or BMP picture\n"
     "  audio STREAM OUT.wav [--track N]\n"
     "                       write a sound track of a stream (sound-only streams too) as 16-bit\n"
     "                       PCM WAV; N is the track's channel (default: the stream's clock track)\n"
@@ -72,22 +82,24 @@ std::vector<std::string> DirectoryFiles(const std::string& directory) {
 
 // Shows one file and saves it as the window's "Save" would. Returns false when it was shown but
 // could not be written.
-bool ConvertFile(ViewerState& viewer, const std::string& path, bool& converted) {
+bool ConvertFile(ViewerState& viewer, const std::string& path, PictureFileFormat format,
+                 bool& converted) {
   const ShowResult shown = ShowFile(viewer, path);
   converted = false;
   if (!shown.shown()) return true;
-  const std::string target = path + ".bmp";
-  if (!WriteBmp(viewer.picture, target)) {
+  const std::string target = path + PictureFileExtension(format);
+  std::string error;
+  if (!WritePictureFile(viewer.picture, target, format, error)) {
     std::fprintf(stderr, "lanternfish-cli: %s: cannot write %s: %s\n", path.c_str(), target.c_str(),
-                 std::strerror(errno));
+                 error.c_str());
     return false;
   }
   converted = true;
-  std::printf("%s - Cel saved as BMP.\n", path.c_str());
+  std::printf("%s - Cel saved as %s.\n", path.c_str(), PictureFileFormatName(format));
   return true;
 }
 
-int Convert(const std::vector<std::string>& paths) {
+int Convert(const std::vector<std::string>& paths, PictureFileFormat format) {
   ViewerState viewer;
   size_t converted = 0;
   size_t examined = 0;
@@ -99,14 +111,14 @@ int Convert(const std::vector<std::string>& paths) {
       for (const std::string& file : DirectoryFiles(path)) {
         bool done = false;
         ++examined;
-        if (!ConvertFile(viewer, file, done)) failed = true;
+        if (!ConvertFile(viewer, file, format, done)) failed = true;
         if (done) ++converted;
       }
       continue;
     }
     bool done = false;
     ++examined;
-    if (!ConvertFile(viewer, path, done)) failed = true;
+    if (!ConvertFile(viewer, path, format, done)) failed = true;
     if (done) {
       ++converted;
     } else {
@@ -181,6 +193,10 @@ bool Info(ViewerState& viewer, const std::string& path) {
   if (shown.kind == ShownKind::Stream) {
     std::printf(", %d frames", viewer.stream.frameCount);
   }
+  // Files of many cels, and streams of cel animations or joined pictures without a film.
+  const std::string carried =
+      shown.kind == ShownKind::Stream ? std::string() : CarriedFramesNote(path);
+  std::printf("%s", carried.c_str());
   if (viewer.archive.ready) {
     std::printf(", BIG archive of %zu packed files", viewer.archive.items.Count() - 1);
   }
@@ -196,7 +212,7 @@ bool Info(ViewerState& viewer, const std::string& path) {
   std::printf("\n");
   CloseStream(viewer.stream);
   const bool hasSound = PrintStreamMedia(path);
-  return shown.shown() || viewer.archive.ready || hasSound;
+  return shown.shown() || viewer.archive.ready || hasSound || !carried.empty();
 }
 
 int InfoAll(const std::vector<std::string>& paths) {
@@ -232,10 +248,14 @@ int Extract(const std::vector<std::string>& paths) {
   return failed ? 1 : 0;
 }
 
-int Frames(const std::string& path, long long count, const std::string& outDir) {
+int Frames(const std::string& path, long long count, const std::string& outDir,
+           PictureFileFormat format) {
   ViewerState viewer;
+  const FrameFiles files{path, outDir, count, format};
+  if (const int status = WriteCelAnimationFrames(files); status >= 0) return status;
   const OpenStreamCode opened = OpenStream(viewer.stream, viewer.picture, path);
   if (opened != OpenStreamCode::Ok) {
+    if (const int status = WriteStreamPictureFrames(files); status >= 0) return status;
     std::fprintf(stderr, "lanternfish-cli: %s: not a stream (OpenStream %d)\n", path.c_str(),
                  static_cast<int>(opened));
     return 1;
@@ -262,10 +282,11 @@ int Frames(const std::string& path, long long count, const std::string& outDir) 
     }
     haveFrame = false;
     const std::string target =
-        (folder / (stem + "_fr_" + std::to_string(written) + ".bmp")).string();
-    if (!WriteBmp(viewer.picture, target)) {
-      std::fprintf(stderr, "lanternfish-cli: cannot write %s: %s\n", target.c_str(),
-                   std::strerror(errno));
+        (folder / (stem + "_fr_" + std::to_string(written) + PictureFileExtension(format)))
+            .string();
+    std::string error;
+    if (!WritePictureFile(viewer.picture, target, format, error)) {
+      std::fprintf(stderr, "lanternfish-cli: cannot write %s: %s\n", target.c_str(), error.c_str());
       failed = true;
       break;
     }
@@ -281,7 +302,7 @@ int Frames(const std::string& path, long long count, const std::string& outDir) 
   return failed ? 1 : 0;
 }
 
-int FramesCommand(const std::vector<std::string>& args) {
+int FramesCommand(const std::vector<std::string>& args, PictureFileFormat format) {
   std::string stream;
   std::string outDir;
   long long count = -1;
@@ -308,7 +329,7 @@ int FramesCommand(const std::vector<std::string>& args) {
     }
   }
   if (stream.empty()) return UsageError("frames needs a stream");
-  return Frames(stream, count, outDir);
+  return Frames(stream, count, outDir, format);
 }
 
 int Run(int argc, char** argv) {
@@ -325,15 +346,21 @@ int Run(int argc, char** argv) {
     std::printf("%s\n", kVersion);
     return 0;
   }
-  const std::vector<std::string> args(argv + 2, argv + argc);
+  std::vector<std::string> args(argv + 2, argv + argc);
+  if (command == "make-cel") return MakeCelCommand(args);
+  if (command == "make-imag") return MakeImagCommand(args);
+  PictureFileFormat format = PictureFileFormat::Bmp;
+  if ((command == "convert" || command == "frames") && !TakeFormatOption(args, format)) {
+    return UsageError("--format takes png or bmp");
+  }
   if (command == "audio") return AudioCommand(args);
   if (command == "video") return VideoCommand(args);
-  if (command == "frames") return FramesCommand(args);
+  if (command == "frames") return FramesCommand(args, format);
   if (command != "convert" && command != "info" && command != "extract") {
     return UsageError("unknown command");
   }
   if (args.empty()) return UsageError("no files given");
-  if (command == "convert") return Convert(args);
+  if (command == "convert") return Convert(args, format);
   if (command == "info") return InfoAll(args);
   return Extract(args);
 }

@@ -1,5 +1,7 @@
 #include "show/show_file.h"
 
+#include "formats/cel_animation.h"
+
 namespace lanternfish {
 
 namespace {
@@ -47,6 +49,13 @@ ShowResult ShowFile(ViewerState& viewer, const std::string& path) {
       read == FileImageResult::Ok ? LoadImagImage(viewer.picture, image, &form) : ImagCodeOf(read);
   if (result.imagCode == ImagResult::Loaded) {
     result.kind = form == ImagForm::Banner ? ShownKind::Banner : ShownKind::Imag;
+    return result;
+  }
+  // A file of many cels led by its header or offset table shows its first cel.
+  const CelAnimation animation = FindCelAnimationFrames(image.file());
+  if (animation.animHeader && !animation.frames.empty() &&
+      DecodeCelChunks(viewer.cel, viewer.picture, animation.frames[0]) == CelFrameResult::Decoded) {
+    result.kind = ShownKind::Cel;
     return result;
   }
   image = {};
