@@ -134,6 +134,28 @@ void ViewerSeeds(const std::string& root) {
   Seed(root, "big_archive", "three-files", archive);
   Seed(root, "big_archive", "empty-directory", support::BuildBig({}));
   Seed(root, "show_file", "archive", archive);
+
+  // The picture writers: width, height and format bytes, then colours with transparent and
+  // repeated stretches (cels) or pixel words (PNG); and a 24-bit BMP to read.
+  for (uint8_t format = 0; format < 16; ++format) {
+    std::vector<uint8_t> picture = {20, 3, format};
+    for (int i = 0; i < 21 * 4; ++i) {
+      picture.push_back(i % 9 == 4 ? 0x80 : static_cast<uint8_t>(i / 8));
+      picture.push_back(static_cast<uint8_t>(i * 3));
+    }
+    Seed(root, "cel_encoder", "format-" + std::to_string(format), picture);
+  }
+  for (uint8_t order : {0, 1}) {
+    std::vector<uint8_t> picture = {4, 2, order};
+    for (int i = 0; i < 5 * 3 * 4; ++i)
+      picture.push_back(static_cast<uint8_t>(i * 37 + 128 * (i % 8 == 0)));
+    Seed(root, "png_writer", "picture-order-" + std::to_string(order), picture);
+  }
+  std::vector<uint8_t> bmp = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  40,
+                              0,   0,   0,  2, 0, 0, 0, 1, 0, 0, 0,  1, 0, 24, 0};
+  bmp.resize(54, 0);
+  bmp.insert(bmp.end(), {0, 0, 255, 255, 255, 255, 0, 0});
+  Seed(root, "png_writer", "bmp-24", bmp);
 }
 
 }  // namespace
