@@ -195,8 +195,11 @@ Bytes OurFrames(const std::string& file, int count) {
   lanternfish::CurrentPicture picture;
   Bytes bytes;
   if (lanternfish::OpenStream(stream, picture, file) != lanternfish::OpenStreamCode::Ok) return {};
-  for (int i = 0; i < count; ++i) {
-    if (i > 0 && lanternfish::NextFrame(stream, picture) != lanternfish::NextFrameCode::Ok) break;
+  // A call that meets a film header decodes nothing; the next one goes on past it.
+  for (int i = 0, steps = 0; i < count && steps < 4 * count; ++i) {
+    while (i > 0 && steps++ < 4 * count &&
+           lanternfish::NextFrame(stream, picture) != lanternfish::NextFrameCode::Ok) {
+    }
     for (const uint32_t word : picture.pixels) {
       // Stream frames hold blue in bits 0-7, green 8-15, red 16-23.
       bytes.insert(bytes.end(), {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8),
@@ -277,6 +280,46 @@ TEST_F(MovieCommands, Mp4HoldsH264AndAacWithEveryFrameInItsColours) {
     for (size_t c = 0; c < 3; ++c) difference[c] += std::abs(ours[i + c] - theirs[i + c]);
   }
   for (const double sum : difference) EXPECT_LT(sum / static_cast<double>(ours.size() / 4), 6.0);
+}
+
+// A second film header with another size: its frames are scaled to the first size, each movie
+// pixel taken from the nearest frame pixel.
+TEST_F(MovieCommands, FramesOfAnotherSizeAreScaledToTheFirst) {
+  NEED_FFMPEG();
+  namespace st = support::streams;
+  Bytes stream = st::StreamChunk("CTRL", 32, "SYNC");
+  st::Append(stream, st::FilmHeaderChunk(32, 16, 4));
+  for (int t = 0; t < 2; ++t) {
+    Bytes frame = st::FrameChunk(PatternFrame(32, 16, t));
+    st::PutBE32(frame, 8, static_cast<uint32_t>(t * 20));
+    st::Append(stream, frame);
+  }
+  st::Append(stream, st::FilmHeaderChunk(64, 32, 4));
+  for (int t = 2; t < 4; ++t) {
+    Bytes frame = st::FrameChunk(PatternFrame(64, 32, t));
+    st::PutBE32(frame, 8, static_cast<uint32_t>(t * 20));
+    st::Append(stream, frame);
+  }
+  const std::string file = write(stream);
+  const Ran ran = cli({"video", file, path("out.mkv")});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(probe(path("out.mkv"), {"-show_entries", "stream=width,height"}),
+            std::vector<std::string>{"32,16"});
+  const Bytes theirs = decode(path("out.mkv"), "v", {"-f", "rawvideo", "-pix_fmt", "bgr0"});
+  const Bytes ours = OurFrames(file, 4);  // two frames of 32 x 16, two of 64 x 32
+  ASSERT_EQ(theirs.size(), size_t{4} * 32 * 16 * 4);
+  ASSERT_EQ(ours.size(), size_t{2} * 32 * 16 * 4 + size_t{2} * 64 * 32 * 4);
+  EXPECT_TRUE(std::equal(theirs.begin(), theirs.begin() + 2 * 32 * 16 * 4, ours.begin()));
+  for (size_t frame = 2; frame < 4; ++frame) {
+    for (size_t y = 0; y < 16; ++y) {
+      for (size_t x = 0; x < 32; ++x) {
+        const size_t at = (frame * 32 * 16 + y * 32 + x) * 4;
+        const size_t from = 2 * 32 * 16 * 4 + ((frame - 2) * 64 * 32 + 2 * y * 64 + 2 * x) * 4;
+        ASSERT_TRUE(std::equal(theirs.begin() + at, theirs.begin() + at + 4, ours.begin() + from))
+            << frame << " " << x << "," << y;
+      }
+    }
+  }
 }
 
 // A sound track that cannot be read costs the sound, not the pictures: the movie is written
