@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "formats/byte_reader.h"
+#include "formats/output_file.h"
 #include "formats/picture.h"
 
 namespace lanternfish {
@@ -132,25 +133,24 @@ BigExtractSummary ExtractBigArchive(const BigArchiveState& archive, const std::s
       continue;
     }
     const std::string target = (std::filesystem::path(summary.folder) / item.name).string();
-    std::FILE* out = std::fopen(target.c_str(), "wb");
-    if (out == nullptr) {
-      ++summary.itemsSkipped;
-      continue;
+    // Written under a temporary name and renamed when whole, so that a full disk never leaves a
+    // cut item behind nor spoils one an earlier extraction wrote.
+    PendingFile out(target);
+    if (out.open()) {
+      uint64_t remaining = item.size;
+      while (remaining > 0) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(remaining, kCopyBlockBytes));
+        const size_t got = std::fread(block, 1, want, source);
+        if (got > 0 && !out.write({block, got})) break;
+        remaining -= got;
+        if (got < want) break;  // the archive ended early
+      }
     }
-    uint64_t remaining = item.size;
-    bool complete = true;
-    while (remaining > 0) {
-      const size_t want = static_cast<size_t>(std::min<uint64_t>(remaining, kCopyBlockBytes));
-      const size_t got = std::fread(block, 1, want, source);
-      if (got > 0 && std::fwrite(block, 1, got, out) != got) complete = false;
-      remaining -= got;
-      if (got < want) break;  // the archive ended early
-    }
-    if (std::fclose(out) != 0) complete = false;
-    if (complete) {
+    if (out.commit()) {
       ++summary.itemsWritten;
     } else {
       ++summary.itemsSkipped;
+      summary.failures.push_back(target + ": " + out.error());
     }
   }
   return summary;

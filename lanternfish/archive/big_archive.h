@@ -53,6 +53,9 @@ struct BigExtractSummary {
   size_t itemsWritten =
       0;  // items whose file was created (possibly cut short by the archive's end)
   size_t itemsSkipped = 0;  // items whose offset or output file failed
+  // Per item not written, its file and why ("ext_A.big/3.big: No space left on device"); such an
+  // item's file keeps what an earlier extraction left there, or stays absent.
+  std::vector<std::string> failures;
 };
 
 void ResetBigArchive(BigArchiveState& archive);

@@ -243,6 +243,9 @@ int Extract(const std::vector<std::string>& paths) {
     }
     std::printf("%s: %zu of %zu items extracted to %s\n", path.c_str(), summary.itemsWritten,
                 archive.items.Count(), summary.folder.c_str());
+    for (const std::string& failure : summary.failures) {
+      std::fprintf(stderr, "lanternfish-cli: %s: cannot write %s\n", path.c_str(), failure.c_str());
+    }
     if (summary.itemsSkipped > 0) failed = true;
   }
   return failed ? 1 : 0;
