@@ -78,7 +78,15 @@ int Video(const std::string& path, const std::string& target, MovieContainer con
     movieSounds.push_back({&sound, sound.startTime * kTickSeconds - origin});
   }
 
+  // The temporary file is made here, exclusively, so that the muxer only ever reopens a file of
+  // ours; the PendingFile's own stream stays empty.
   PendingFile output(target);
+  if (!output.open()) {
+    std::fprintf(stderr, "lanternfish-cli: cannot write %s: %s\n", target.c_str(),
+                 output.error().c_str());
+    CloseStream(stream);
+    return 1;
+  }
   MovieWriter writer;
   std::string error;
   if (!writer.open(output.temporaryPath(), container, picture.width, picture.height,
