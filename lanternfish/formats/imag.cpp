@@ -262,6 +262,7 @@ ImagResult LoadImagBytes(CurrentPicture& picture, std::span<const uint8_t> bytes
   }
   picture.width = static_cast<int32_t>(width);
   picture.height = static_cast<int32_t>(height);
+  picture.order = PixelOrder::Picture;
   seen.layout = place.layout;
   if (details != nullptr) *details = seen;
 
