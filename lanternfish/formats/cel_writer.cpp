@@ -1,6 +1,8 @@
 #include "formats/cel_writer.h"
 
+#if LANTERNFISH_PNG
 #include <libimagequant.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -55,7 +57,7 @@ class BitSink {
  public:
   explicit BitSink(std::vector<uint8_t>& out) : out_(out) {}
   void put(uint32_t value, int bits) {
-    window_ = (window_ << bits) | value;
+    window_ = (window_ << bits) | (value & ((1u << bits) - 1u));
     held_ += bits;
     while (held_ >= 8) {
       held_ -= 8;
@@ -103,6 +105,7 @@ int Distance(uint16_t a, uint16_t b) {
   return sum;
 }
 
+#if LANTERNFISH_PNG
 struct LiqAttrFree {
   void operator()(liq_attr* attr) const { liq_attr_destroy(attr); }
 };
@@ -158,6 +161,14 @@ bool QuantizedPalette(const std::vector<uint16_t>& colours, const std::vector<ui
   }
   return true;
 }
+#else
+bool QuantizedPalette(const std::vector<uint16_t>&, const std::vector<uint32_t>&, int capacity,
+                      std::vector<uint16_t>&, std::string& error) {
+  error = "the picture has more than " + std::to_string(capacity) +
+          " colours, and this build has no colour quantizer to choose them";
+  return false;
+}
+#endif
 
 // Two palette entries side by side form an aligned word of the "PLUT" chunk; a word spelling a
 // chunk name would be found by a chunk search (a "PDAT" there ahead of the real one), so such a
@@ -438,16 +449,24 @@ bool ChooseCelValues(const InputPicture& picture, const CelFormat& format,
   cel.height = picture.height;
   const size_t count = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
   cel.values.resize(count);
+  // The key colour is matched as the cel holds colours, on the 5-5-5 grid: 0xFF00FF also takes
+  // the 0xF800F8 of a picture the viewer saved.
+  int32_t key = -1;
+  if (transparentRgb) {
+    const uint8_t rgb[3] = {static_cast<uint8_t>(*transparentRgb >> 16),
+                            static_cast<uint8_t>(*transparentRgb >> 8),
+                            static_cast<uint8_t>(*transparentRgb)};
+    key = To555(rgb);
+  }
   bool anyTransparent = false;
   for (size_t i = 0; i < count; ++i) {
     const uint8_t* p = picture.rgba.data() + i * 4;
-    const uint32_t rgb = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-    if (p[3] < kOpaqueAlpha || (transparentRgb && rgb == *transparentRgb)) {
+    const uint16_t colour = To555(p);
+    if (p[3] < kOpaqueAlpha || colour == key) {
       cel.values[i] = kTransparentValue;
       anyTransparent = true;
       continue;
     }
-    const uint16_t colour = To555(p);
     cel.values[i] = format.bitsPerPixel == 8 && !format.coded ? To332(colour) : colour;
   }
   if (anyTransparent && !format.packed) {

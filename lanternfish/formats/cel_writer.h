@@ -37,7 +37,8 @@ struct CelPixels {
 int CelPaletteCapacity(int bitsPerPixel);
 
 // The cel's values for the picture: colours cut to 5 bits per channel; pixels with alpha below
-// kOpaqueAlpha and, when given, pixels of the colour transparentRgb (0xRRGGBB) are transparent.
+// kOpaqueAlpha and, when given, pixels whose 5-bit colour is that of transparentRgb (0xRRGGBB)
+// are transparent.
 // A coded cel gets the picture's own colours when they fit the palette, otherwise a palette chosen
 // by the quantizer and each colour's nearest entry. False, with a message, when the picture cannot
 // become such a cel.

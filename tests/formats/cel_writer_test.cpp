@@ -280,7 +280,8 @@ TEST(CelWriter, RefusesWhatTheFormatOrTheLoaderCannotHold) {
 
 TEST(CelWriter, TransparentKeyColourAndAlphaLeavePixelsUnwritten) {
   const uint32_t key = 0xFF00FF;
-  InputPicture picture = PictureOf(4, 1, {key, Grid555(3, 4, 5), Grid555(3, 4, 5), 0x102030});
+  InputPicture picture =
+      PictureOf(5, 1, {key, Grid555(3, 4, 5), Grid555(3, 4, 5), 0x102030, 0xF800F8});
   picture.rgba[3 * 4 + 3] = 0x7F;  // below half opacity
   CelPixels cel;
   std::string error;
@@ -290,7 +291,7 @@ TEST(CelWriter, TransparentKeyColourAndAlphaLeavePixelsUnwritten) {
   const Decoded decoded = Decode(file);
   EXPECT_EQ(decoded.picture.pixels,
             (std::vector<uint32_t>{kUnwrittenPixel, Expected(Grid555(3, 4, 5)),
-                                   Expected(Grid555(3, 4, 5)), kUnwrittenPixel}));
+                                   Expected(Grid555(3, 4, 5)), kUnwrittenPixel, kUnwrittenPixel}));
   EXPECT_EQ(cel.palette.size(), 1u);
 }
 
