@@ -11,37 +11,12 @@
 
 #include "app/fixtures.h"
 #include "app/unit1.h"
+#include "app/window_fixture.h"
 
 using lanternfish::TForm1;
 using namespace apptest;
 
 namespace {
-
-struct Window {
-  explicit Window(const QString& dir) {
-    form = std::make_unique<TForm1>();
-    // Ticks are delivered by the tests, one call at a time.
-    form->Timer1->stop();
-    form->ShowToolkitError = [this](const QString& message) { errors.append(message); };
-    form->ChangeDirectory(dir);
-  }
-  bool select(const QString& name) {
-    const auto found = form->FileListBox1->findItems(name, Qt::MatchExactly);
-    if (found.isEmpty()) return false;
-    form->FileListBox1->setCurrentItem(found.first());
-    return true;
-  }
-  void step() { QTest::mouseClick(form->Button1, Qt::LeftButton); }
-  void ticks(int n) {
-    for (int i = 0; i < n; ++i) form->Timer1Timer();
-  }
-  int32_t fetched() const { return form->Viewer().stream.framesPlayed; }
-  bool playing() const { return form->Viewer().stream.playing; }
-  // What the form shows at (8, 8) while Image1 is hidden.
-  QRgb formPixel(int x, int y) const { return form->ClientArea->grab().toImage().pixel(x, y); }
-  std::unique_ptr<TForm1> form;
-  QStringList errors;
-};
 
 // Grey of every pixel of a saved frame, or -1 when the file is missing or not uniform grey with
 // top byte 0.

@@ -20,31 +20,12 @@
 #include "app/fixtures.h"
 #include "app/texts.h"
 #include "app/unit1.h"
+#include "app/window_fixture.h"
 
 using lanternfish::TForm1;
 using namespace apptest;
 
 namespace {
-
-// A window on a fresh directory; errors the toolkit would show in a box are collected instead.
-struct Window {
-  explicit Window(const QString& dir) {
-    form = std::make_unique<TForm1>();
-    form->Timer1->stop();
-    form->ShowToolkitError = [this](const QString& message) { errors.append(message); };
-    form->ChangeDirectory(dir);
-  }
-  bool select(const QString& name) {
-    const auto found = form->FileListBox1->findItems(name, Qt::MatchExactly);
-    if (found.isEmpty()) return false;
-    form->FileListBox1->setCurrentItem(found.first());
-    return true;
-  }
-  // What Image1 shows at (x, y) on screen.
-  QRgb shown(int x, int y) const { return form->Image1->grab().toImage().pixel(x, y); }
-  std::unique_ptr<TForm1> form;
-  QStringList errors;
-};
 
 // Compares memo lines with expected ones: "" stands for a line of our own wording (present, not
 // empty), "(empty)" for an empty line.
