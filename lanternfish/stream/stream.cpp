@@ -16,6 +16,7 @@ constexpr uint64_t kHeightOffset = 28;
 constexpr uint64_t kWidthOffset = 32;
 constexpr uint64_t kFrameCountOffset = 40;
 // A frame chunk ("FRME").
+constexpr uint64_t kPresentationTimeOffset = 8;
 constexpr uint64_t kDurationOffset = 20;
 constexpr uint64_t kFrameDataSizeOffset = 24;
 constexpr size_t kFrameDataOffset = 28;
@@ -23,7 +24,7 @@ constexpr size_t kFrameDataOffset = 28;
 // "FHDR" takes the place of the subtype.
 constexpr size_t kBareHeaderSize = 28;
 constexpr size_t kFilmHeaderRead = 256;
-// Identifier, size, subtype and a film header's height and width.
+// Identifier, size, presentation time, subtype and a film header's height and width.
 constexpr size_t kChunkHeadSize = 36;
 
 bool IsFilmChunk(const ByteReader& head) {
@@ -71,6 +72,28 @@ bool SetFrameSize(StreamState& stream, CurrentPicture& picture, uint32_t heightW
   return true;
 }
 
+// The presentation time of the frame the forward walk of NextFrame meets after the chunk at q;
+// none when a film chunk other than a frame, or the end of the file, comes first. An "SHDR" on
+// the way shows nothing and is stepped over.
+std::optional<uint32_t> NextFrameTime(const StreamState& stream, uint64_t q, uint32_t size) {
+  uint64_t position = q + size;
+  while (size != 0 && position < stream.length) {
+    const ChunkHead head = ReadChunkHead(stream, position);
+    const ByteReader fields = head.reader();
+    if (IsFilmChunk(fields)) {
+      if (!head.subtypeIs("FRME")) return std::nullopt;
+      return fields.be32At(kPresentationTimeOffset);
+    }
+    if (fields.tagAt(kChunkSizeOffset, "FILM")) {
+      position += 4;
+      continue;
+    }
+    size = head.size();
+    position += size;
+  }
+  return std::nullopt;
+}
+
 // The film chunk at q becomes the current one; a frame in it is decoded into the picture.
 NextFrameCode PlayFilmChunk(StreamState& stream, CurrentPicture& picture, uint64_t q) {
   stream.currentPosition = q;
@@ -83,11 +106,15 @@ NextFrameCode PlayFilmChunk(StreamState& stream, CurrentPicture& picture, uint64
   ReadAt(stream, q, stream.chunk.data(), present);
   const ByteReader chunk(stream.chunk);
   if (!chunk.tagAt(kSubtypeOffset, "FRME")) return NextFrameCode::NotAFrame;
-  stream.delay = static_cast<int32_t>(chunk.be32At(kDurationOffset));
-  // The size word counts the frame data plus 8; the part of the chunk the file holds bounds it.
-  const uint32_t declared = chunk.be32At(kFrameDataSizeOffset);
+  stream.presentationTime = chunk.be32At(kPresentationTimeOffset);
+  stream.nextPresentationTime = NextFrameTime(stream, q, size);
+  stream.delay = FrameDelayTicks(chunk.be32At(kDurationOffset), stream.presentationTime,
+                                 stream.nextPresentationTime);
+  // The size word is the frame data's length, as the 3DO tools write it (a reading of it as the
+  // length plus 8 would cut the last blocks of every frame); the chunk, and the part of it the
+  // file holds, bound it.
   const std::span<const uint8_t> data =
-      ByteReader(chunk.sub(0, present)).sub(kFrameDataOffset, declared >= 8 ? declared - 8 : 0);
+      ByteReader(chunk.sub(0, present)).sub(kFrameDataOffset, chunk.be32At(kFrameDataSizeOffset));
   // Rows the pixel array does not hold are not painted.
   int32_t height = picture.height;
   if (picture.width > 0 && picture.pixels.size() / static_cast<size_t>(picture.width) <
@@ -101,6 +128,19 @@ NextFrameCode PlayFilmChunk(StreamState& stream, CurrentPicture& picture, uint64
 }
 
 }  // namespace
+
+int32_t FrameDelayTicks(uint32_t duration, uint32_t presentationTime,
+                        std::optional<uint32_t> nextPresentationTime) {
+  if (!nextPresentationTime || *nextPresentationTime <= presentationTime) {
+    return static_cast<int32_t>(duration);
+  }
+  // Stream ticks to timer ticks, rounded half up; at most about 1.8e9, so it fits.
+  const uint64_t between = *nextPresentationTime - presentationTime;
+  const uint64_t scale = kStreamTickDenominator;
+  const uint64_t ticks =
+      (between * kStreamTickNumerator * kTimerTicksPerSecond * 2 + scale) / (scale * 2);
+  return static_cast<int32_t>(std::max<uint64_t>(ticks, 1));
+}
 
 OpenStreamCode OpenStream(StreamState& stream, CurrentPicture& picture, const std::string& path) {
   CloseStream(stream);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,21 +39,34 @@ enum class NextFrameCode : int {
 constexpr int32_t kMaxFrameSide = 4096;
 // Film chunks above this size are not read.
 constexpr uint32_t kFilmChunkLimit = 1000000;
+// Presentation times count stream ticks of 184/44100 s; the playback timer ticks every 10 ms.
+constexpr uint64_t kStreamTickNumerator = 184;
+constexpr uint64_t kStreamTickDenominator = 44100;
+constexpr uint64_t kTimerTicksPerSecond = 100;
 
 // The open stream between frames; one instance, reset by CloseStream.
 struct StreamState {
   bool open = false;
   FileHandle file;
-  uint64_t firstPosition = 0;    // where the walk starts again after the end of the file
-  uint64_t currentPosition = 0;  // the chunk handled last
-  uint64_t length = 0;           // of the file
-  int32_t frameCount = 100;      // from the film header
-  int32_t framesPlayed = 0;      // frames shown since playing started
-  bool playing = false;          // set by "->", cleared by "X"
-  int32_t delay = 0;             // remaining ticks of the shown frame
+  uint64_t firstPosition = 0;     // where the walk starts again after the end of the file
+  uint64_t currentPosition = 0;   // the chunk handled last
+  uint64_t length = 0;            // of the file
+  int32_t frameCount = 100;       // from the film header
+  int32_t framesPlayed = 0;       // frames shown since playing started
+  bool playing = false;           // set by "->", cleared by "X"
+  int32_t delay = 0;              // remaining ticks of the shown frame
+  uint32_t presentationTime = 0;  // of the frame decoded last, in stream ticks
+  // Of the frame the walk meets next, when a frame chunk follows before the end of the file.
+  std::optional<uint32_t> nextPresentationTime;
   std::unique_ptr<CinepakDecoder> decoder;
   std::vector<uint8_t> chunk;  // the film chunk being decoded, kept to be reused
 };
+
+// Timer ticks a decoded frame stays on screen. When the next frame's presentation time lies after
+// this one's, the time between them, rounded to whole ticks and at least 1; otherwise the frame's
+// duration, which counts timer ticks.
+int32_t FrameDelayTicks(uint32_t duration, uint32_t presentationTime,
+                        std::optional<uint32_t> nextPresentationTime);
 
 OpenStreamCode OpenStream(StreamState& stream, CurrentPicture& picture, const std::string& path);
 NextFrameCode NextFrame(StreamState& stream, CurrentPicture& picture);

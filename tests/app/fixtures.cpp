@@ -81,7 +81,9 @@ Bytes CinepakStream(int width, int height, uint32_t frameCount,
     // One key strip: a one-entry grey V1 codebook and index 0 for every block.
     const Bytes data = st::OneStripFrame(
         w, h, {st::FlatGreyV1Codebook({frame.grey}), st::CinepakChunk(0x3200, Bytes(blocks, 0))});
-    st::Append(out, st::FrameChunk(data, frame.duration));
+    Bytes chunk = st::FrameChunk(data, frame.duration);
+    st::PutBE32(chunk, 8, frame.time);
+    st::Append(out, chunk);
   }
   return out;
 }

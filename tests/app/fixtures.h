@@ -28,10 +28,12 @@ Bytes Banner(int width, int height, const Pattern& pattern = DefaultPattern);
 Bytes BigArchive(const std::vector<Bytes>& contents);
 
 // A stream: a film header of the given size and frame count, then one frame chunk per grey
-// level, each painting the whole picture that grey through a one-entry V1 codebook.
+// level, each painting the whole picture that grey through a one-entry V1 codebook, with its
+// duration and its presentation time (stream ticks of 184/44100 s).
 struct StreamFrame {
   uint8_t grey = 0;
   uint32_t duration = 1;
+  uint32_t time = 0;
 };
 Bytes CinepakStream(int width, int height, uint32_t frameCount,
                     const std::vector<StreamFrame>& frames);

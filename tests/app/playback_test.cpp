@@ -183,6 +183,53 @@ class PlaybackTest : public QObject {
     QCOMPARE(fetched, fetchedAfterEachTick);
   }
 
+  // Presentation times that increase from frame to frame pace playing: a frame stays for the time
+  // to the next one in 10 ms ticks, rounded, at least 1 (24 stream ticks of 184/44100 s are
+  // 100.1 ms: 10 ticks; 8 are 33.4 ms: 3 ticks; 1 is 4.2 ms: 1 tick). Times that do not increase
+  // leave the duration rule.
+  void pacingByPresentationTimes_data() {
+    QTest::addColumn<uint32_t>("firstTime");
+    QTest::addColumn<int>("timeStep");
+    QTest::addColumn<uint32_t>("duration");
+    QTest::addColumn<bool>("noDelay");
+    QTest::addColumn<QList<int>>("fetchedAfterEachTick");
+    QList<int> tenTicks(9, 0);
+    tenTicks << QList<int>(10, 1) << 2;
+    QTest::newRow("24 apart, duration 1") << 0u << 24 << 1u << false << tenTicks;
+    QTest::newRow("24 apart, duration 30") << 0u << 24 << 30u << false << tenTicks;
+    QTest::newRow("8 apart") << 1000u << 8 << 30u << false << QList<int>{0, 0, 1, 1, 1, 2, 2, 2, 3};
+    QTest::newRow("1 apart") << 0u << 1 << 30u << false << QList<int>{1, 2, 3, 4};
+    QTest::newRow("24 apart, NoDelay") << 0u << 24 << 30u << true << QList<int>{1, 2, 3};
+    QTest::newRow("equal times") << 500u << 0 << 3u << false << QList<int>{0, 0, 1, 1, 1, 2};
+    QTest::newRow("falling times") << 500u << -24 << 2u << false << QList<int>{0, 1, 1, 2, 2, 3};
+  }
+  void pacingByPresentationTimes() {
+    QFETCH(uint32_t, firstTime);
+    QFETCH(int, timeStep);
+    QFETCH(uint32_t, duration);
+    QFETCH(bool, noDelay);
+    QFETCH(QList<int>, fetchedAfterEachTick);
+    QTemporaryDir dir;
+    std::vector<StreamFrame> frames;
+    for (int i = 0; i < 8; ++i) {
+      frames.push_back({static_cast<uint8_t>(0x10 * (i + 1)), duration,
+                        static_cast<uint32_t>(static_cast<int64_t>(firstTime) + i * timeStep)});
+    }
+    QVERIFY(WriteFile(dir.filePath("s"), CinepakStream(8, 4, 100, frames)));
+    Window w(dir.path());
+    QVERIFY(w.select("s"));
+    w.form->NoDelay->setChecked(noDelay);
+    w.form->Button2Click();
+    QList<int> fetched;
+    for (qsizetype i = 0; i < fetchedAfterEachTick.size(); ++i) {
+      w.ticks(1);
+      fetched.append(w.fetched());
+    }
+    QCOMPARE(fetched, fetchedAfterEachTick);
+    // The frames fetched are the stream's next ones, in order.
+    QCOMPARE(w.formPixel(8, 8) & 0xFFu, 0x10u * (1 + static_cast<uint32_t>(fetched.last())));
+  }
+
   void tallFramesAreNotDrawnByPlayingButByStepping() {
     QTemporaryDir dir;
     QVERIFY(WriteFile(dir.filePath("tall"), CinepakStream(8, 244, 5, {{0x50}, {0x60}, {0x70}})));

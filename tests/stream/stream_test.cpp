@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -259,6 +260,81 @@ TEST_F(StreamWalk, NoFilmChunkAfterTheFirstPositionGivesTwo) {
   ASSERT_EQ(open(file), OpenStreamCode::Ok);
   EXPECT_EQ(next(), NextFrameCode::NoFilmChunk);
   EXPECT_EQ(next(), NextFrameCode::NoFilmChunk);
+}
+
+// A frame as the 3DO tools write it: a chunk of identifier 0xFE00 and size 6 before the strip, and
+// the size word at 24 equal to the frame data's length. 16 x 16 pixels are 16 blocks; the vector
+// chunk's last 8 bytes are the indices of the bottom two block rows, which a length 8 short of the
+// data would leave stale.
+TEST_F(StreamWalk, FullLengthSizeWordDecodesTheLastBlocks) {
+  Bytes data =
+      OneStripFrame(16, 16, {FlatGreyV1Codebook({0x80}), CinepakChunk(0x3200, Bytes(16, 0))});
+  const Bytes leading = CinepakChunk(0xFE00, {0, 0});
+  data.insert(data.begin() + 10, leading.begin(), leading.end());
+  data[3] = static_cast<uint8_t>(data.size());  // the frame header's length, 6 bytes longer
+  Bytes second = FrameChunk(data);
+  PutBE32(second, 24, static_cast<uint32_t>(data.size()));
+  Bytes file = FilmHeaderChunk(16, 16, 2);
+  Append(file, FrameChunk(LevelFrame(0x10, 16, 16)));
+  Append(file, second);
+  ASSERT_EQ(open(file), OpenStreamCode::Ok);
+  EXPECT_EQ(picture_.pixels[255], Grey(0x10));
+  ASSERT_EQ(next(), NextFrameCode::Ok);
+  EXPECT_EQ(picture_.pixels[0], Grey(0x80));
+  EXPECT_EQ(picture_.pixels[8 * 16], Grey(0x80));
+  EXPECT_EQ(picture_.pixels[255], Grey(0x80));
+}
+
+// Each frame's presentation time (offset 8) and the next frame's are kept; increasing times set
+// the delay to the time between them in 10 ms ticks, others leave the frame's duration.
+TEST_F(StreamWalk, PresentationTimesSetTheDelay) {
+  const auto frameAt = [](uint8_t level, uint32_t duration, uint32_t time) {
+    Bytes chunk = FrameChunk(LevelFrame(level), duration);
+    PutBE32(chunk, 8, time);
+    return chunk;
+  };
+  Bytes file = FilmHeaderChunk(kSide, kSide, 4);
+  Append(file, frameAt(0x10, 7, 240));
+  Append(file, StreamChunk("SNDS", 40));
+  Append(file, frameAt(0x20, 7, 264));
+  Append(file, StreamChunk("SHDR", 16));
+  Append(file, frameAt(0x30, 9, 272));
+  Append(file, frameAt(0x40, 5, 100));
+  ASSERT_EQ(open(file), OpenStreamCode::Ok);
+  EXPECT_EQ(stream_.presentationTime, 240u);
+  EXPECT_EQ(stream_.nextPresentationTime, 264u);
+  EXPECT_EQ(stream_.delay, 10);  // 24 ticks: 100.1 ms
+  ASSERT_EQ(next(), NextFrameCode::Ok);
+  EXPECT_EQ(stream_.presentationTime, 264u);
+  EXPECT_EQ(stream_.nextPresentationTime, 272u);  // past the "SHDR"
+  EXPECT_EQ(stream_.delay, 3);                    // 8 ticks: 33.4 ms
+  ASSERT_EQ(next(), NextFrameCode::Ok);           // the "SHDR"
+  ASSERT_EQ(next(), NextFrameCode::Ok);
+  EXPECT_EQ(firstPixel(), Grey(0x30));
+  EXPECT_EQ(stream_.delay, 9);  // the next time is earlier
+  ASSERT_EQ(next(), NextFrameCode::Ok);
+  EXPECT_EQ(stream_.nextPresentationTime, std::nullopt);  // the end of the file comes first
+  EXPECT_EQ(stream_.delay, 5);
+}
+
+TEST(FrameDelay, TicksOfTheTimeToTheNextFrameOrTheDuration) {
+  const struct {
+    uint32_t duration, time;
+    std::optional<uint32_t> next;
+    int32_t ticks;
+  } cases[] = {
+      {5, 100, 124, 10},
+      {5, 0, 240, 100},
+      {5, 100, 101, 1},
+      {5, 100, 100, 5},
+      {5, 100, 90, 5},
+      {5, 100, std::nullopt, 5},
+      {0, 0, 0xFFFFFFFF, 1792004495},  // 4294967295 x 184 / 441 = 1792004494.97
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(lanternfish::FrameDelayTicks(c.duration, c.time, c.next), c.ticks)
+        << c.time << " " << c.next.value_or(0);
+  }
 }
 
 TEST_F(StreamWalk, DamagedStreamsNeverCrash) {
