@@ -1,8 +1,16 @@
 #include "stream/cinepak.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
+#include <span>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "formats/byte_reader.h"
 
 namespace lanternfish {
 
@@ -13,10 +21,6 @@ constexpr uint16_t kInterStrip = 0x1100;
 constexpr size_t kFrameHeaderSize = 10;
 constexpr size_t kStripHeaderSize = 12;
 constexpr size_t kChunkHeaderSize = 4;
-
-uint16_t Be16(const uint8_t* bytes) {
-  return static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
-}
 
 uint32_t Be32(const uint8_t* bytes) {
   return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
@@ -50,21 +54,6 @@ struct Canvas {
   int64_t height;
 };
 
-// The block being painted; y and the bottom limit run on across the strips of a frame.
-struct BlockPosition {
-  int64_t x = 0;
-  int64_t y = 0;
-  int64_t bottom = 0;
-};
-
-void AdvanceBlock(BlockPosition& position, int64_t width) {
-  position.x += 4;
-  if (position.x >= width) {
-    position.x = 0;
-    position.y += 4;
-  }
-}
-
 // A block that crosses the right edge or the last row: only its pixels inside are written.
 void PaintClippedBlock(const Canvas& canvas, int64_t x, int64_t y, const uint32_t (&block)[16]) {
   for (int64_t row = 0; row < 4 && y + row < canvas.height; ++row) {
@@ -75,49 +64,146 @@ void PaintClippedBlock(const Canvas& canvas, int64_t x, int64_t y, const uint32_
   }
 }
 
-bool BlockInside(const Canvas& canvas, int64_t x, int64_t y) {
-  return x + 4 <= canvas.width && y + 4 <= canvas.height;
+// Whole blocks: each block row is one 16-byte store. A V1 row doubles two colours of the entry,
+// a V4 row joins the upper or lower pair of colours of two entries.
+#if defined(__SSE2__)
+[[gnu::always_inline]] inline __m128i EntryColours(const CodebookEntry& entry) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(entry.c.data()));
 }
 
-[[gnu::always_inline]] inline void PaintV1Block(const Canvas& canvas, int64_t x, int64_t y,
+[[gnu::always_inline]] inline void StoreRow(uint32_t* at, __m128i row) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), row);
+}
+
+[[gnu::always_inline]] inline void PaintWholeV1(uint32_t* at, int64_t stride,
                                                 const CodebookEntry& e) {
-  const uint32_t c0 = e.c[0], c1 = e.c[1], c2 = e.c[2], c3 = e.c[3];
-  if (BlockInside(canvas, x, y)) {
-    const uint32_t upper[4] = {c0, c0, c1, c1};
-    const uint32_t lower[4] = {c2, c2, c3, c3};
-    uint32_t* row = canvas.pixels + y * canvas.width + x;
-    std::memcpy(row, upper, sizeof upper);
-    std::memcpy(row + canvas.width, upper, sizeof upper);
-    std::memcpy(row + 2 * canvas.width, lower, sizeof lower);
-    std::memcpy(row + 3 * canvas.width, lower, sizeof lower);
-    return;
-  }
-  const uint32_t block[16] = {c0, c0, c1, c1, c0, c0, c1, c1, c2, c2, c3, c3, c2, c2, c3, c3};
-  PaintClippedBlock(canvas, x, y, block);
+  const __m128i colours = EntryColours(e);
+  const __m128i upper = _mm_unpacklo_epi32(colours, colours);
+  const __m128i lower = _mm_unpackhi_epi32(colours, colours);
+  StoreRow(at, upper);
+  StoreRow(at + stride, upper);
+  StoreRow(at + 2 * stride, lower);
+  StoreRow(at + 3 * stride, lower);
 }
 
-[[gnu::always_inline]] inline void PaintV4Block(const Canvas& canvas, int64_t x, int64_t y,
+[[gnu::always_inline]] inline void PaintWholeV4(uint32_t* at, int64_t stride,
                                                 const CodebookEntry& a, const CodebookEntry& b,
                                                 const CodebookEntry& c, const CodebookEntry& d) {
-  if (BlockInside(canvas, x, y)) {
-    uint32_t* row = canvas.pixels + y * canvas.width + x;
-    std::memcpy(row, &a.c[0], 8);
-    std::memcpy(row + 2, &b.c[0], 8);
-    row += canvas.width;
-    std::memcpy(row, &a.c[2], 8);
-    std::memcpy(row + 2, &b.c[2], 8);
-    row += canvas.width;
-    std::memcpy(row, &c.c[0], 8);
-    std::memcpy(row + 2, &d.c[0], 8);
-    row += canvas.width;
-    std::memcpy(row, &c.c[2], 8);
-    std::memcpy(row + 2, &d.c[2], 8);
-    return;
-  }
-  const uint32_t block[16] = {a.c[0], a.c[1], b.c[0], b.c[1], a.c[2], a.c[3], b.c[2], b.c[3],
-                              c.c[0], c.c[1], d.c[0], d.c[1], c.c[2], c.c[3], d.c[2], d.c[3]};
-  PaintClippedBlock(canvas, x, y, block);
+  const __m128i ca = EntryColours(a), cb = EntryColours(b);
+  const __m128i cc = EntryColours(c), cd = EntryColours(d);
+  StoreRow(at, _mm_unpacklo_epi64(ca, cb));
+  StoreRow(at + stride, _mm_unpackhi_epi64(ca, cb));
+  StoreRow(at + 2 * stride, _mm_unpacklo_epi64(cc, cd));
+  StoreRow(at + 3 * stride, _mm_unpackhi_epi64(cc, cd));
 }
+#else
+[[gnu::always_inline]] inline void PaintWholeV1(uint32_t* at, int64_t stride,
+                                                const CodebookEntry& e) {
+  const uint32_t upper[4] = {e.c[0], e.c[0], e.c[1], e.c[1]};
+  const uint32_t lower[4] = {e.c[2], e.c[2], e.c[3], e.c[3]};
+  std::memcpy(at, upper, sizeof upper);
+  std::memcpy(at + stride, upper, sizeof upper);
+  std::memcpy(at + 2 * stride, lower, sizeof lower);
+  std::memcpy(at + 3 * stride, lower, sizeof lower);
+}
+
+[[gnu::always_inline]] inline void PaintWholeV4(uint32_t* at, int64_t stride,
+                                                const CodebookEntry& a, const CodebookEntry& b,
+                                                const CodebookEntry& c, const CodebookEntry& d) {
+  std::memcpy(at, &a.c[0], 8);
+  std::memcpy(at + 2, &b.c[0], 8);
+  std::memcpy(at + stride, &a.c[2], 8);
+  std::memcpy(at + stride + 2, &b.c[2], 8);
+  std::memcpy(at + 2 * stride, &c.c[0], 8);
+  std::memcpy(at + 2 * stride + 2, &d.c[0], 8);
+  std::memcpy(at + 3 * stride, &c.c[2], 8);
+  std::memcpy(at + 3 * stride + 2, &d.c[2], 8);
+}
+#endif
+
+// The block being painted. Its row y and the bottom limit run on across the strips of a frame;
+// within a row the cursor counts down the blocks left and those that lie wholly inside the
+// picture, so that advancing and choosing the whole-block painter cost one decrement each.
+class BlockCursor {
+ public:
+  explicit BlockCursor(const Canvas& canvas)
+      : canvas_(canvas), rowBlocks_(canvas.width > 0 ? (canvas.width + 3) / 4 : 1) {}
+
+  // A strip starts at the left edge, on the row where the strip before it stopped.
+  void startStrip(int64_t stripHeight) {
+    bottom_ += stripHeight;
+    place(0);
+  }
+  bool more() const { return y_ < bottom_; }
+
+  void advance() {
+    x_ += 4;
+    --wholeLeft_;
+    if (--rowLeft_ == 0) {
+      y_ += 4;
+      place(0);
+    }
+  }
+  // Steps over count blocks, stopping at the first row start at or below the bottom limit, as
+  // advancing block by block while more() would.
+  void skip(int64_t count) {
+    if (count < rowLeft_) {
+      x_ += 4 * count;
+      wholeLeft_ -= count;
+      rowLeft_ -= count;
+      return;
+    }
+    count -= rowLeft_;
+    int64_t rows = 1 + count / rowBlocks_;
+    int64_t column = count % rowBlocks_;
+    const int64_t rowsToBottom = (bottom_ - y_ + 3) / 4;
+    if (rows >= rowsToBottom) {
+      rows = rowsToBottom;
+      column = 0;
+    }
+    y_ += 4 * rows;
+    place(column);
+  }
+
+  void v1(const CodebookEntry& e) {
+    if (wholeLeft_ > 0) {
+      PaintWholeV1(row_ + x_, canvas_.width, e);
+      return;
+    }
+    const uint32_t c0 = e.c[0], c1 = e.c[1], c2 = e.c[2], c3 = e.c[3];
+    const uint32_t block[16] = {c0, c0, c1, c1, c0, c0, c1, c1, c2, c2, c3, c3, c2, c2, c3, c3};
+    PaintClippedBlock(canvas_, x_, y_, block);
+  }
+  void v4(const CodebookEntry& a, const CodebookEntry& b, const CodebookEntry& c,
+          const CodebookEntry& d) {
+    if (wholeLeft_ > 0) {
+      PaintWholeV4(row_ + x_, canvas_.width, a, b, c, d);
+      return;
+    }
+    const uint32_t block[16] = {a.c[0], a.c[1], b.c[0], b.c[1], a.c[2], a.c[3], b.c[2], b.c[3],
+                                c.c[0], c.c[1], d.c[0], d.c[1], c.c[2], c.c[3], d.c[2], d.c[3]};
+    PaintClippedBlock(canvas_, x_, y_, block);
+  }
+
+ private:
+  void place(int64_t column) {
+    x_ = 4 * column;
+    rowLeft_ = rowBlocks_ - column;
+    const bool rowInside = y_ + 4 <= canvas_.height;
+    wholeLeft_ = rowInside && canvas_.width > 0 ? canvas_.width / 4 - column : 0;
+    // The row's first pixel, used only while blocks lie wholly inside.
+    row_ = rowInside ? canvas_.pixels + y_ * canvas_.width : canvas_.pixels;
+  }
+
+  Canvas canvas_;
+  int64_t rowBlocks_;
+  int64_t x_ = 0;
+  int64_t y_ = 0;
+  int64_t bottom_ = 0;
+  int64_t rowLeft_ = 0;
+  int64_t wholeLeft_ = 0;
+  uint32_t* row_ = nullptr;
+};
 
 [[gnu::always_inline]] inline void ReadEntry(CodebookEntry& entry, const uint8_t* bytes,
                                              bool colour) {
@@ -159,17 +245,18 @@ void ReadPartialCodebook(Codebook& book, const uint8_t* p, const uint8_t* end, b
 }
 
 struct StripPainter {
-  Canvas canvas;
-  BlockPosition& position;
+  BlockCursor& cursor;
   const Codebook& v4;
   const Codebook& v1;
 
-  bool more() const { return position.y < position.bottom; }
-  void advance() { AdvanceBlock(position, canvas.width); }
-  void v1Block(uint8_t index) { PaintV1Block(canvas, position.x, position.y, v1[index]); }
+  bool more() const { return cursor.more(); }
+  void v1Block(uint8_t index) {
+    cursor.v1(v1[index]);
+    cursor.advance();
+  }
   void v4Block(const uint8_t* indices) {
-    PaintV4Block(canvas, position.x, position.y, v4[indices[0]], v4[indices[1]], v4[indices[2]],
-                 v4[indices[3]]);
+    cursor.v4(v4[indices[0]], v4[indices[1]], v4[indices[2]], v4[indices[3]]);
+    cursor.advance();
   }
 };
 
@@ -177,10 +264,10 @@ struct StripPainter {
 void PaintKeyVectors(StripPainter& painter, const uint8_t* p, const uint8_t* end) {
   while (p < end && painter.more()) {
     if (Remaining(p, end) < 4) return;
-    const uint32_t flags = Be32(p);
+    uint32_t flags = Be32(p);
     p += 4;
-    for (uint32_t mask = 0x80000000u; mask != 0 && painter.more(); mask >>= 1) {
-      if ((flags & mask) != 0) {
+    for (int bit = 0; bit < 32 && painter.more(); ++bit, flags <<= 1) {
+      if ((flags & 0x80000000u) != 0) {
         if (Remaining(p, end) < 4) return;
         painter.v4Block(p);
         p += 4;
@@ -188,47 +275,49 @@ void PaintKeyVectors(StripPainter& painter, const uint8_t* p, const uint8_t* end
         if (p >= end) return;
         painter.v1Block(*p++);
       }
-      painter.advance();
     }
   }
 }
 
 // A clear bit keeps the block; a set bit is followed by a second bit that picks V4 or V1. The
-// second bit may be the first of the next flag word.
+// second bit may be the first of the next flag word. Runs of clear bits, the unchanged parts of
+// the picture, are stepped over at once.
 void PaintInterVectors(StripPainter& painter, const uint8_t* p, const uint8_t* end) {
   while (Remaining(p, end) > 3 && painter.more()) {
     uint32_t flags = Be32(p);
     p += 4;
-    uint32_t mask = 0x80000000u;
-    while (mask != 0 && painter.more()) {
-      if ((flags & mask) != 0) {
-        mask >>= 1;
-        if (mask == 0) {
-          if (Remaining(p, end) < 4) return;
-          flags = Be32(p);
-          p += 4;
-          mask = 0x80000000u;
-        }
-        if ((flags & mask) != 0) {
-          if (Remaining(p, end) < 4) return;
-          painter.v4Block(p);
-          p += 4;
-        } else {
-          if (p >= end) return;
-          painter.v1Block(*p++);
-        }
+    int bitsLeft = 32;
+    while (bitsLeft > 0 && painter.more()) {
+      if ((flags & 0x80000000u) == 0) {
+        const int run = std::min(std::countl_zero(flags), bitsLeft);
+        painter.cursor.skip(run);
+        flags = run >= 32 ? 0 : flags << run;
+        bitsLeft -= run;
+        continue;
       }
-      mask >>= 1;
-      painter.advance();
+      flags <<= 1;
+      if (--bitsLeft == 0) {
+        if (Remaining(p, end) < 4) return;
+        flags = Be32(p);
+        p += 4;
+        bitsLeft = 32;
+      }
+      if ((flags & 0x80000000u) != 0) {
+        if (Remaining(p, end) < 4) return;
+        painter.v4Block(p);
+        p += 4;
+      } else {
+        if (p >= end) return;
+        painter.v1Block(*p++);
+      }
+      flags <<= 1;
+      --bitsLeft;
     }
   }
 }
 
 void PaintV1Vectors(StripPainter& painter, const uint8_t* p, const uint8_t* end) {
-  while (p < end && painter.more()) {
-    painter.v1Block(*p++);
-    painter.advance();
-  }
+  while (p < end && painter.more()) painter.v1Block(*p++);
 }
 
 void HandleStripChunk(uint16_t id, const uint8_t* p, const uint8_t* end, StripCodebooks& books,
@@ -307,9 +396,8 @@ CinepakResult DecodeCinepakFrame(CinepakDecoder* decoder, const uint8_t* data, s
     return CinepakResult::NoV4Codebook;
   }
   if (data == nullptr) length = 0;
-  uint8_t header[kFrameHeaderSize] = {};
-  if (length > 0) std::memcpy(header, data, std::min(length, kFrameHeaderSize));
-  const int32_t stripCount = Be16(header + 8);
+  const ByteReader frame(std::span<const uint8_t>(data, length));
+  const int32_t stripCount = frame.be16At(8);
   if (stripCount > decoder->stripCount) {
     if (stripCount >= kStripLimit) return CinepakResult::TooManyStrips;
     // New strip indices start black; of them only strip 0 is ever read before being replaced
@@ -318,10 +406,8 @@ CinepakResult DecodeCinepakFrame(CinepakDecoder* decoder, const uint8_t* data, s
   }
   decoder->stripCount = stripCount;
 
-  const uint8_t* end = data + length;
-  const uint8_t* p = data + std::min(length, kFrameHeaderSize);
-  const Canvas canvas{pixels, width, height};
-  BlockPosition position;
+  size_t at = std::min(length, kFrameHeaderSize);
+  BlockCursor cursor(Canvas{pixels, width, height});
   StripCodebooks* books = decoder->firstStrip.get();
   for (int32_t strip = 0; strip < stripCount; ++strip) {
     if (strip == 1) {
@@ -330,38 +416,39 @@ CinepakResult DecodeCinepakFrame(CinepakDecoder* decoder, const uint8_t* data, s
     }
     // Chunks that do not head a strip are stepped over.
     for (;;) {
-      if (Remaining(p, end) < kChunkHeaderSize) return CinepakResult::StripHeaderPastEnd;
-      const uint16_t id = Be16(p);
+      if (!frame.fits(at, kChunkHeaderSize)) return CinepakResult::StripHeaderPastEnd;
+      const uint16_t id = frame.be16At(at);
       if (id == kKeyStrip || id == kInterStrip) break;
-      const size_t step = ChunkStep(Be16(p + 2));
-      if (step > Remaining(p, end)) return CinepakResult::StripHeaderPastEnd;
-      p += step;
+      const size_t step = ChunkStep(frame.be16At(at + 2));
+      if (!frame.fits(at, step)) return CinepakResult::StripHeaderPastEnd;
+      at += step;
     }
-    if (Remaining(p, end) < kStripHeaderSize) return CinepakResult::StripHeaderPastEnd;
-    const int32_t stripSize = Be16(p + 2);
-    const int32_t top = Be16(p + 4);
-    const int32_t left = Be16(p + 6);
-    const int32_t stripHeight = Be16(p + 8);
-    const int32_t right = Be16(p + 10);
+    if (!frame.fits(at, kStripHeaderSize)) return CinepakResult::StripHeaderPastEnd;
+    const int32_t stripSize = frame.be16At(at + 2);
+    const int32_t top = frame.be16At(at + 4);
+    const int32_t left = frame.be16At(at + 6);
+    const int32_t stripHeight = frame.be16At(at + 8);
+    const int32_t right = frame.be16At(at + 10);
     if (top != 0 && left != 0 && right != width && stripHeight != height) {
       return CinepakResult::StripOutsideFrame;
     }
-    p += kStripHeaderSize;
-    position.bottom += stripHeight;
-    position.x = 0;
-    StripPainter painter{canvas, position, books->v4, books->v1};
+    at += kStripHeaderSize;
+    cursor.startStrip(stripHeight);
+    StripPainter painter{cursor, books->v4, books->v1};
     int32_t remaining = stripSize - static_cast<int32_t>(kStripHeaderSize);
     while (remaining > 0) {
-      if (Remaining(p, end) < kChunkHeaderSize) {
-        p = end;
+      if (!frame.fits(at, kChunkHeaderSize)) {
+        at = length;
         break;
       }
-      const uint16_t id = Be16(p);
-      const size_t step = ChunkStep(Be16(p + 2));
+      const uint16_t id = frame.be16At(at);
+      const size_t step = ChunkStep(frame.be16At(at + 2));
       remaining -= static_cast<int32_t>(step);
-      const uint8_t* chunkEnd = step < Remaining(p, end) ? p + step : end;
-      HandleStripChunk(id, p + kChunkHeaderSize, chunkEnd, *books, painter);
-      p = chunkEnd;
+      // The payload, clamped to the frame data.
+      const std::span<const uint8_t> payload =
+          frame.sub(at + kChunkHeaderSize, step - kChunkHeaderSize);
+      HandleStripChunk(id, payload.data(), payload.data() + payload.size(), *books, painter);
+      at = frame.fits(at, step) ? at + step : length;
     }
   }
   return CinepakResult::Decoded;
