@@ -14,6 +14,7 @@
 #include "objects/objects.h"
 #include "support/family_builder.h"
 #include "support/model_builder.h"
+#include "support/obj_lines.h"
 #include "support/object_builder.h"
 #include "support/packet_builder.h"
 #include "support/road_builder.h"
@@ -23,9 +24,11 @@ namespace trackloom {
 namespace {
 
 using support::FamilyModelSpec;
+using support::LinesStarting;
 using support::OriginMarker;
 using support::PacketModelPolygon;
 using support::PacketModelSpec;
+using support::Vertices;
 using testing::HasSubstr;
 
 // The output directories the driver creates before any model is written.
@@ -42,28 +45,6 @@ std::unique_ptr<Run> NewRun() {
   run->TrackPrefix = "TST";
   run->PacketFileName = "TST_PKT_000";
   return run;
-}
-
-std::vector<std::string> LinesStarting(const std::string& text, const std::string& prefix) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(prefix, 0) == 0) out.push_back(line);
-  return out;
-}
-
-struct Point {
-  double x, y, z;
-};
-
-std::vector<Point> Vertices(const std::string& text) {
-  std::vector<Point> points;
-  for (const std::string& line : LinesStarting(text, "v ")) {
-    Point p{};
-    std::sscanf(line.c_str(), "v %lf %lf %lf", &p.x, &p.y, &p.z);
-    points.push_back(p);
-  }
-  return points;
 }
 
 size_t Count(const std::string& text, const std::string& what) {
@@ -134,7 +115,7 @@ TEST(FamilyModel, TurnsByTheHeading) {
   struct Case {
     float heading;
     support::ModelPoint vertex;
-    Point expected;  // relative to the position (1, 2, 3)
+    support::ObjPoint expected;  // relative to the position (1, 2, 3)
   };
   const Case cases[] = {
       {0, {470, 235, 0}, {2, 1, 0}}, {0, {-470, 0, 0}, {-2, 0, 0}}, {0, {0, 470, 0}, {0, 2, 0}},
@@ -148,7 +129,7 @@ TEST(FamilyModel, TurnsByTheHeading) {
     testing::internal::CaptureStdout();
     ExportModel(*run, c.heading, 1.0f, 3.0f, 2.0f, 0, 0, 1, false);
     testing::internal::GetCapturedStdout();
-    const std::vector<Point> v = Vertices(dir.text("Object3D.obj"));
+    const std::vector<support::ObjPoint> v = Vertices(dir.text("Object3D.obj"));
     ASSERT_EQ(v.size(), 4u);
     EXPECT_NEAR(v[0].x, 1 + c.expected.x, 1e-5);
     EXPECT_NEAR(v[0].y, 2 + c.expected.y, 1e-5);
@@ -347,7 +328,7 @@ TEST(PacketModel, HeadingTurnsTheModelAsOnPc) {
   testing::internal::CaptureStdout();
   ExportModel(*run, 90, 10, 30, 20, 0, 0, 1, true);
   testing::internal::GetCapturedStdout();
-  const std::vector<Point> v = Vertices(dir.text("Object3D.obj"));
+  const std::vector<support::ObjPoint> v = Vertices(dir.text("Object3D.obj"));
   ASSERT_EQ(v.size(), 4u);
   EXPECT_NEAR(v[1].x, 10, 1e-5);
   EXPECT_NEAR(v[1].y, 20, 1e-5);

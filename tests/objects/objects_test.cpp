@@ -12,6 +12,7 @@
 #include "road/road.h"
 #include "support/family_builder.h"
 #include "support/model_builder.h"
+#include "support/obj_lines.h"
 #include "support/object_builder.h"
 #include "support/packet_builder.h"
 #include "support/road_builder.h"
@@ -22,8 +23,10 @@ namespace trackloom {
 namespace {
 
 using support::DescriptorSpec;
+using support::LinesStarting;
 using support::RefnodeSpec;
 using support::TrackEdition;
+using support::Vertices;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -34,34 +37,6 @@ std::unique_ptr<Run> RunFor(const support::TrackImage& track) {
   run->PacketFileName = "TST_PKT_000";
   run->TrackFile = track.bytes();
   return run;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::string> LinesStarting(const std::string& text, const std::string& prefix) {
-  std::vector<std::string> out;
-  for (const std::string& line : Lines(text))
-    if (line.rfind(prefix, 0) == 0) out.push_back(line);
-  return out;
-}
-
-struct Point {
-  double x, y, z;
-};
-
-std::vector<Point> Vertices(const std::string& text) {
-  std::vector<Point> points;
-  for (const std::string& line : LinesStarting(text, "v ")) {
-    Point p{};
-    std::sscanf(line.c_str(), "v %lf %lf %lf", &p.x, &p.y, &p.z);
-    points.push_back(p);
-  }
-  return points;
 }
 
 TEST(ObjectSection, DescriptorLayoutsOfBothEditions) {
@@ -213,11 +188,12 @@ TEST_F(ObjectExport, ZeroWidthRectangleAlongTheXAxisAtHeadingZero) {
   EXPECT_FLOAT_EQ(run_->CurrentObject().Width, 0.3808f);
 
   const std::string obj = dir_.text("Objects.obj");
-  const std::vector<Point> v = Vertices(obj);
+  const std::vector<support::ObjPoint> v = Vertices(obj);
   ASSERT_EQ(v.size(), 6u);
   const double r = 0.0129472, H = 0.68;
-  const Point expected[6] = {{10, 5, -20},     {10, 5 + H, -20},     {10 - r, 5, -20},
-                             {10 + r, 5, -20}, {10 - r, 5 + H, -20}, {10 + r, 5 + H, -20}};
+  const support::ObjPoint expected[6] = {{10, 5, -20},         {10, 5 + H, -20},
+                                         {10 - r, 5, -20},     {10 + r, 5, -20},
+                                         {10 - r, 5 + H, -20}, {10 + r, 5 + H, -20}};
   for (size_t i = 0; i < 6; ++i) {
     EXPECT_NEAR(v[i].x, expected[i].x, 2e-6) << i;
     EXPECT_NEAR(v[i].y, expected[i].y, 2e-6) << i;
@@ -234,7 +210,7 @@ TEST_F(ObjectExport, ZeroWidthRectangleAlongTheXAxisAtHeadingZero) {
 TEST_F(ObjectExport, OffsetsAngleAndHeadingPlaceTheObject) {
   // Road heading 90 plus a quarter turn (angle 64) makes 180 degrees: the rectangle runs along x.
   convert({{0, 0, 0, 0, 50, 0}}, {{4, 0, 64, 0, 3800, 7600, -3800}});
-  const std::vector<Point> v = Vertices(dir_.text("Objects.obj"));
+  const std::vector<support::ObjPoint> v = Vertices(dir_.text("Objects.obj"));
   ASSERT_EQ(v.size(), 6u);
   // B = (c0 + x, c2 + y, c1 - z) = (-2, 3, 8); turn angle 180: Near lies at +r in x.
   EXPECT_NEAR(v[0].x, -2, 1e-5);
@@ -261,7 +237,7 @@ TEST_F(ObjectExport, CrossedRectangleAndTheNumberingAfterIt) {
   EXPECT_THAT(obj, HasSubstr("usemtl 5\nf 11/13 12/14 15/12 13/11 \nf 11/13 14/15 16/16 12/14 \n"));
 
   // Vertices 7 to 10: Near2 = Far - w d90, raised, Far raised, Far.
-  const std::vector<Point> v = Vertices(obj);
+  const std::vector<support::ObjPoint> v = Vertices(obj);
   const double w = 0.68, r = 0.34;
   EXPECT_NEAR(v[6].x, 10 + r, 1e-5);
   EXPECT_NEAR(v[6].z, -20 - w, 1e-5);
@@ -381,7 +357,7 @@ TEST(SampleObjects, StandBesideTheSampleRoadWithTheirModels) {
     const std::vector<std::string> groups = LinesStarting(obj, "o Node");
     ASSERT_EQ(groups.size(), 40u);
     // Every object's base point lies within a few units of its road record's centre.
-    const std::vector<Point> v = Vertices(obj);
+    const std::vector<support::ObjPoint> v = Vertices(obj);
     size_t at = 0;
     for (const std::string& group : groups) {
       int road = 0, bitmap = 0;

@@ -81,6 +81,25 @@ TEST(DamagedTracks, DamagedFamilyAndPacketFilesConvertWithoutCrashOrHang) {
   RecordProperty("damaged_side_files", static_cast<int>(tried));
 }
 
+// A texture family file or packet file that opens but cannot be read (a directory of that name)
+// is used as far as it was read, with a warning; the conversion completes.
+TEST(DamagedTracks, UnreadableSideFilesAreWarnedAboutNotFatal) {
+  for (TrackEdition edition : {TrackEdition::Original, TrackEdition::ThreeDO}) {
+    const support::SampleFiles sample = support::BuildSample(edition);
+    support::ScratchDirectory scratch;
+    ASSERT_TRUE(sample.track.writeTo("AL1.TRK"));
+    const char* side = edition == TrackEdition::ThreeDO ? "AL1_PKT_000" : "AL1_001.FAM";
+    fs::create_directory(side);
+    const support::ProgramResult result = support::RunTrackloom({"AL1.TRK"});
+    EXPECT_EQ(result.exitCode, 0) << side;
+    EXPECT_NE(result.err.find(std::string("trackloom: ") + side +
+                              ": offset 0: cannot read the rest of the file"),
+              std::string::npos)
+        << result.err;
+    EXPECT_TRUE(scratch.exists("Inverted_track/AL1_reversed.trk")) << side;
+  }
+}
+
 // The program itself on damaged tracks: it ends normally (0 or 1), writes only inside the
 // directory it runs in, and leaves its inputs as they were.
 TEST(DamagedTracks, TheProgramWritesOnlyWhereItRuns) {

@@ -1,5 +1,7 @@
 #include "support/avi_file.h"
 
+#include "support/bytes.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -38,30 +40,16 @@ void WalkChunks(const std::vector<uint8_t>& file, size_t begin, size_t end, AviV
   }
 }
 
-void PutLe16(std::vector<uint8_t>& to, uint16_t value) {
-  to.push_back(static_cast<uint8_t>(value));
-  to.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void PutLe32(std::vector<uint8_t>& to, uint32_t value) {
-  PutLe16(to, static_cast<uint16_t>(value));
-  PutLe16(to, static_cast<uint16_t>(value >> 16));
-}
-
-void PutId(std::vector<uint8_t>& to, const char* id) {
-  for (int i = 0; i < 4; ++i) to.push_back(static_cast<uint8_t>(id[i]));
-}
-
 void PutChunk(std::vector<uint8_t>& to, const char* id, const std::vector<uint8_t>& data) {
-  PutId(to, id);
-  PutLe32(to, static_cast<uint32_t>(data.size()));
+  AppendTag(to, id);
+  AppendLe32(to, static_cast<uint32_t>(data.size()));
   to.insert(to.end(), data.begin(), data.end());
   if (data.size() % 2 != 0) to.push_back(0);
 }
 
 std::vector<uint8_t> List(const char* type, const std::vector<uint8_t>& content) {
   std::vector<uint8_t> data;
-  PutId(data, type);
+  AppendTag(data, type);
   data.insert(data.end(), content.begin(), content.end());
   std::vector<uint8_t> list;
   PutChunk(list, "LIST", data);
@@ -89,27 +77,27 @@ std::vector<uint8_t> BuildCinepakAvi(int32_t width, int32_t height,
   for (uint32_t word :
        {40000u, 0u, 0u, 0x10u, count, 0u, 1u, static_cast<uint32_t>(largest),
         static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0u, 0u, 0u, 0u}) {
-    PutLe32(avih, word);
+    AppendLe32(avih, word);
   }
   std::vector<uint8_t> strh;
-  PutId(strh, "vids");
-  PutId(strh, "cvid");
+  AppendTag(strh, "vids");
+  AppendTag(strh, "cvid");
   for (uint32_t word :
        {0u, 0u, 0u, 1u, 25u, 0u, count, static_cast<uint32_t>(largest), 0xFFFFFFFFu, 0u}) {
-    PutLe32(strh, word);
+    AppendLe32(strh, word);
   }
-  PutLe16(strh, 0);
-  PutLe16(strh, 0);
-  PutLe16(strh, static_cast<uint16_t>(width));
-  PutLe16(strh, static_cast<uint16_t>(height));
+  AppendLe16(strh, 0);
+  AppendLe16(strh, 0);
+  AppendLe16(strh, static_cast<uint16_t>(width));
+  AppendLe16(strh, static_cast<uint16_t>(height));
   std::vector<uint8_t> strf;
-  PutLe32(strf, 40);
-  PutLe32(strf, static_cast<uint32_t>(width));
-  PutLe32(strf, static_cast<uint32_t>(height));
-  PutLe16(strf, 1);
-  PutLe16(strf, 24);
-  PutId(strf, "cvid");
-  for (int i = 0; i < 5; ++i) PutLe32(strf, 0);
+  AppendLe32(strf, 40);
+  AppendLe32(strf, static_cast<uint32_t>(width));
+  AppendLe32(strf, static_cast<uint32_t>(height));
+  AppendLe16(strf, 1);
+  AppendLe16(strf, 24);
+  AppendTag(strf, "cvid");
+  for (int i = 0; i < 5; ++i) AppendLe32(strf, 0);
 
   std::vector<uint8_t> strl;
   PutChunk(strl, "strh", strh);
@@ -122,15 +110,15 @@ std::vector<uint8_t> BuildCinepakAvi(int32_t width, int32_t height,
   std::vector<uint8_t> movi;
   std::vector<uint8_t> index;
   for (const auto& frame : frames) {
-    PutId(index, "00dc");
-    PutLe32(index, 0x10);  // key frame: every packet is given to the decoder as it is
-    PutLe32(index, static_cast<uint32_t>(movi.size() + 4));
-    PutLe32(index, static_cast<uint32_t>(frame.size()));
+    AppendTag(index, "00dc");
+    AppendLe32(index, 0x10);  // key frame: every packet is given to the decoder as it is
+    AppendLe32(index, static_cast<uint32_t>(movi.size() + 4));
+    AppendLe32(index, static_cast<uint32_t>(frame.size()));
     PutChunk(movi, "00dc", frame);
   }
 
   std::vector<uint8_t> riff;
-  PutId(riff, "AVI ");
+  AppendTag(riff, "AVI ");
   const std::vector<uint8_t> hdrlList = List("hdrl", hdrl);
   const std::vector<uint8_t> moviList = List("movi", movi);
   riff.insert(riff.end(), hdrlList.begin(), hdrlList.end());

@@ -1,23 +1,15 @@
 #include "support/block_builder.h"
 
+#include "support/bytes.h"
+
 namespace support {
 
 namespace {
-
-void Put32(std::vector<uint8_t>& out, size_t at, uint32_t value, bool bigEndian) {
-  std::vector<uint8_t> b;
-  Append32(b, value, bigEndian);
-  for (size_t i = 0; i < 4; ++i) out[at + i] = b[i];
-}
 
 void PutPoint(std::vector<uint8_t>& out, size_t at, const GridPoint& p, bool bigEndian) {
   Put32(out, at, static_cast<uint32_t>(p.x), bigEndian);
   Put32(out, at + 4, static_cast<uint32_t>(p.y), bigEndian);
   Put32(out, at + 8, static_cast<uint32_t>(p.z), bigEndian);
-}
-
-void PutTag(std::vector<uint8_t>& out, const char tag[4]) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));
 }
 
 void PutFiller(std::vector<uint8_t>& out, uint32_t words, uint8_t seed) {
@@ -86,12 +78,12 @@ std::vector<uint8_t> ThreeDOTrackCel(bool withOfst, uint32_t payloadWords, bool 
                                      uint8_t seed) {
   std::vector<uint8_t> out;
   if (withOfst) {
-    PutTag(out, "OFST");
+    AppendTag(out, "OFST");
     Append32(out, 24, true);
     PutFiller(out, 4, seed);
   }
   // An unpacked palette-coded cel of 6 bits per pixel, 4 pixels wide: one word per row.
-  PutTag(out, "CCB ");
+  AppendTag(out, "CCB ");
   Append32(out, 80, true);
   Append32(out, 0, true);
   Append32(out, 0x00400000, true);  // preamble words in the control block, unpacked
@@ -100,11 +92,11 @@ std::vector<uint8_t> ThreeDOTrackCel(bool withOfst, uint32_t payloadWords, bool 
   Append32(out, 0, true);
   Append32(out, 4, true);             // width
   Append32(out, payloadWords, true);  // height
-  PutTag(out, "PDAT");
+  AppendTag(out, "PDAT");
   Append32(out, 8 + 4 * payloadWords, true);
   PutFiller(out, payloadWords, static_cast<uint8_t>(seed + 1));
   if (withPlut) {
-    PutTag(out, "PLUT");
+    AppendTag(out, "PLUT");
     Append32(out, 76, true);
     Append32(out, 32, true);
     PutFiller(out, 16, static_cast<uint8_t>(seed + 2));

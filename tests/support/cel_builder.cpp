@@ -65,16 +65,15 @@ void BitWriter::alignToByte() {
 }
 
 void PutBE32(std::vector<uint8_t>& out, uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
+  AppendBe32(out, value);
 }
 
 void PutBE16(std::vector<uint8_t>& out, uint16_t value) {
-  out.push_back(static_cast<uint8_t>(value >> 8));
-  out.push_back(static_cast<uint8_t>(value));
+  AppendBe16(out, value);
 }
 
 void PutText(std::vector<uint8_t>& out, const char* fourCharacters) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(fourCharacters[i]));
+  AppendTag(out, fourCharacters);
 }
 
 std::vector<uint8_t> PackRow(int bitsPerPixel, const std::vector<int32_t>& row) {
@@ -206,34 +205,6 @@ std::vector<uint8_t> BuildCel(const CelSpec& recipe) {
   PutBE32(out, static_cast<uint32_t>(payload.size() + 8));
   out.insert(out.end(), payload.begin(), payload.end());
   return out;
-}
-
-FixtureFolder::FixtureFolder() {
-  static std::atomic<unsigned> counter{0};
-  std::random_device random;
-  path_ = std::filesystem::temp_directory_path() /
-          ("lanternfish-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" +
-           std::to_string(random()));
-  std::filesystem::create_directories(path_);
-}
-
-FixtureFolder::~FixtureFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string FixtureFolder::write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-  const std::string target = file(name);
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + target);
-  return target;
-}
-
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace support

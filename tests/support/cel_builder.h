@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "support/bytes.h"
+#include "support/scratch.h"
+
 namespace support {
 
 // A pixel value the packed encoder leaves transparent (a skip packet or the row's end).
@@ -53,23 +56,8 @@ void PutBE32(std::vector<uint8_t>& out, uint32_t value);
 void PutBE16(std::vector<uint8_t>& out, uint16_t value);
 void PutText(std::vector<uint8_t>& out, const char* fourCharacters);
 
-// A fresh temporary folder, removed with everything in it when the object goes.
-class FixtureFolder {
- public:
-  FixtureFolder();
-  ~FixtureFolder();
-  FixtureFolder(const FixtureFolder&) = delete;
-  FixtureFolder& operator=(const FixtureFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-  // Writes the bytes as the file name in the folder and returns its full path.
-  std::string write(const std::string& name, const std::vector<uint8_t>& bytes) const;
-
- private:
-  std::filesystem::path path_;
-};
-
-std::vector<uint8_t> ReadWholeFile(const std::string& path);
+inline std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+  return ReadFile(path);
+}
 
 }  // namespace support

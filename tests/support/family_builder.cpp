@@ -1,21 +1,11 @@
 #include "support/family_builder.h"
 
+#include <algorithm>
+
+#include "support/bytes.h"
 #include "support/track_image.h"
 
 namespace support {
-
-namespace {
-
-void Put32(std::vector<uint8_t>& out, size_t offset, uint32_t value) {
-  if (out.size() < offset + 4) out.resize(offset + 4);
-  for (size_t i = 0; i < 4; ++i) out[offset + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-void Append(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes) {
-  out.insert(out.end(), bytes.begin(), bytes.end());
-}
-
-}  // namespace
 
 uint32_t FamilyTagWord(const char (&tag)[5]) {
   uint32_t word = 0;
@@ -52,20 +42,20 @@ std::vector<uint8_t> PatternIndices(uint16_t width, uint16_t height) {
   return indices;
 }
 
+// The records are sized first and filled in place: appending to a vector just grown to its
+// header size makes GCC 12 warn about the inlined copy in an optimised build.
 std::vector<uint8_t> ImageRecord(uint16_t width, uint16_t height, std::vector<uint8_t> indices) {
-  std::vector<uint8_t> out(4, 0);  // 0: not read
-  Append16(out, width, false);     // 4: width
-  Append16(out, height, false);    // 6: height
-  out.resize(16, 0);               // 8: not read
   if (indices.empty()) indices = PatternIndices(width, height);
-  Append(out, indices);  // 16: indices
+  std::vector<uint8_t> out(16 + indices.size(), 0);             // 0: not read, 8: not read
+  Put16(out, 4, width, false);                                  // 4: width
+  Put16(out, 6, height, false);                                 // 6: height
+  std::copy(indices.begin(), indices.end(), out.begin() + 16);  // 16: indices
   return out;
 }
 
 std::vector<uint8_t> PaletteRecord(const std::vector<uint8_t>& rgb) {
-  std::vector<uint8_t> out(16, 0);
-  Append(out, rgb);
-  out.resize(16 + 768, 0);
+  std::vector<uint8_t> out(16 + 768, 0);
+  std::copy_n(rgb.begin(), std::min<size_t>(rgb.size(), 768), out.begin() + 16);
   return out;
 }
 
@@ -118,19 +108,19 @@ uint32_t BundleBuilder::itemOffset(size_t item) const {
 std::vector<uint8_t> BundleBuilder::build() const {
   const uint32_t count = directoryCount();
   std::vector<uint8_t> out(16 + 8 * size_t{count}, 0);
-  Put32(out, 8, count);
+  Put32(out, 8, count, false);
   size_t slot = 0;
   for (size_t i = 0; i < items_.size(); ++i) {
     const Item& item = items_[i];
     if (item.kind == Kind::Pad && out.size() < item.value) out.resize(item.value, 0);
     if (item.tagged) {
-      Put32(out, 16 + 8 * slot, item.tag);
-      Put32(out, 20 + 8 * slot, item.kind == Kind::EntryOnly ? item.value : itemOffset(i));
+      Put32(out, 16 + 8 * slot, item.tag, false);
+      Put32(out, 20 + 8 * slot, item.kind == Kind::EntryOnly ? item.value : itemOffset(i), false);
       ++slot;
     }
-    Append(out, item.bytes);
+    AppendBytes(out, item.bytes);
   }
-  Put32(out, 4, static_cast<uint32_t>(out.size()));  // BundleLength
+  Put32(out, 4, static_cast<uint32_t>(out.size()), false);  // BundleLength
   return out;
 }
 
@@ -161,11 +151,11 @@ uint32_t ContainerBuilder::itemOffset(size_t item) const {
 std::vector<uint8_t> ContainerBuilder::build() const {
   const size_t count = entryCount();
   std::vector<uint8_t> out(8 + 4 * count, 0);
-  Put32(out, 4, static_cast<uint32_t>(count));
+  Put32(out, 4, static_cast<uint32_t>(count), false);
   size_t slot = 0;
   for (size_t i = 0; i < items_.size(); ++i) {
-    if (items_[i].listed) Put32(out, 8 + 4 * slot++, itemOffset(i));
-    Append(out, items_[i].bytes);
+    if (items_[i].listed) Put32(out, 8 + 4 * slot++, itemOffset(i), false);
+    AppendBytes(out, items_[i].bytes);
   }
   return out;
 }
@@ -188,10 +178,10 @@ uint32_t FamilyBuilder::blockOffset(size_t k) const {
 
 std::vector<uint8_t> FamilyBuilder::build() const {
   std::vector<uint8_t> out(8 + 4 * blocks_.size(), 0);
-  Put32(out, 4, static_cast<uint32_t>(blocks_.size()));
+  Put32(out, 4, static_cast<uint32_t>(blocks_.size()), false);
   for (size_t k = 0; k < blocks_.size(); ++k) {
-    Put32(out, 8 + 4 * k, blockOffset(k));
-    Append(out, blocks_[k]);
+    Put32(out, 8 + 4 * k, blockOffset(k), false);
+    AppendBytes(out, blocks_[k]);
   }
   return out;
 }

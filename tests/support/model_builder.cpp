@@ -8,17 +8,6 @@ namespace support {
 
 namespace {
 
-void Le32(std::vector<uint8_t>& out, uint32_t value) {
-  Append32(out, value, false);
-}
-void Be32(std::vector<uint8_t>& out, uint32_t value) {
-  Append32(out, value, true);
-}
-
-void AppendBytes(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes) {
-  out.insert(out.end(), bytes.begin(), bytes.end());
-}
-
 constexpr uint32_t kFamilyHeaderBytes = 28 * 4;
 constexpr uint32_t kPacketHeaderBytes = 34 * 4;
 constexpr uint32_t kPacketRecordAt = 20;  // record offset within the packet model container
@@ -78,25 +67,25 @@ std::vector<uint8_t> FamilyModelContainer(const FamilyModelSpec& recipe) {
   header[21] = recipe.block6Count;
 
   std::vector<uint8_t> out;
-  Le32(out, 0);
-  Le32(out, 0);
-  Le32(out, 12);
-  for (uint32_t word : header) Le32(out, word);
+  AppendLe32(out, 0);
+  AppendLe32(out, 0);
+  AppendLe32(out, 12);
+  for (uint32_t word : header) AppendLe32(out, word);
   for (const ModelPoint& p : recipe.vertices)
-    for (int32_t c : p) Le32(out, static_cast<uint32_t>(c));
+    for (int32_t c : p) AppendLe32(out, static_cast<uint32_t>(c));
   for (const FamilyModelPolygon& polygon : recipe.polygons) {
     out.insert(out.end(), {0, 0, polygon.texture, 0});
-    Le32(out, polygon.firstIndex);
-    Le32(out, 0);
+    AppendLe32(out, polygon.firstIndex);
+    AppendLe32(out, 0);
   }
   for (uint32_t id : recipe.textureIds) {
-    Le32(out, 0);
-    Le32(out, 0);
-    Le32(out, id);
-    Le32(out, 0);
-    Le32(out, 0);
+    AppendLe32(out, 0);
+    AppendLe32(out, 0);
+    AppendLe32(out, id);
+    AppendLe32(out, 0);
+    AppendLe32(out, 0);
   }
-  for (uint32_t index : recipe.indices) Le32(out, index);
+  for (uint32_t index : recipe.indices) AppendLe32(out, index);
   AppendBytes(out, recipe.bundle);
   return out;
 }
@@ -137,13 +126,13 @@ std::vector<uint8_t> PacketModelContainer(const PacketModelSpec& recipe) {
     std::copy(marker.begin(), marker.end(),
               area.head.begin() + static_cast<std::ptrdiff_t>(markerAt));
     std::vector<uint8_t> qWord;
-    Be32(qWord, q);
+    AppendBe32(qWord, q);
     std::copy(qWord.begin(), qWord.end(),
               area.head.begin() + static_cast<std::ptrdiff_t>(markerAt + 4));
   }
   for (const PacketModelPolygon& polygon : recipe.polygons) {
-    Be32(area.tail, 0);
-    Be32(area.tail, polygon.texture);
+    AppendBe32(area.tail, 0);
+    AppendBe32(area.tail, polygon.texture);
   }
 
   uint32_t header[34] = {};
@@ -153,15 +142,15 @@ std::vector<uint8_t> PacketModelContainer(const PacketModelSpec& recipe) {
   header[12] = static_cast<uint32_t>(recipe.polygons.size());
 
   std::vector<uint8_t> out;
-  for (int i = 0; i < 4; ++i) Be32(out, 0);
-  Be32(out, kPacketRecordAt);
-  for (uint32_t word : header) Be32(out, word);
+  for (int i = 0; i < 4; ++i) AppendBe32(out, 0);
+  AppendBe32(out, kPacketRecordAt);
+  for (uint32_t word : header) AppendBe32(out, word);
   for (const ModelPoint& p : recipe.vertices)
-    for (int32_t c : p) Be32(out, static_cast<uint32_t>(c));
+    for (int32_t c : p) AppendBe32(out, static_cast<uint32_t>(c));
   for (const PacketModelPolygon& polygon : recipe.polygons) {
     out.insert(out.end(), {polygon.kind, 0, 0, 0});
-    Be32(out, 0);
-    for (uint32_t corner : polygon.corners) Be32(out, corner);
+    AppendBe32(out, 0);
+    for (uint32_t corner : polygon.corners) AppendBe32(out, corner);
   }
   AppendBytes(out, area.build());
   return out;

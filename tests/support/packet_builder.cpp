@@ -14,29 +14,7 @@ size_t GroupHeadBytes(size_t n) {
   return n == 0 ? 0 : kGroupHeadBytes;
 }
 
-void Put32(std::vector<uint8_t>& out, size_t offset, uint32_t value) {
-  if (out.size() < offset + 4) out.resize(offset + 4);
-  for (size_t i = 0; i < 4; ++i) out[offset + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
-}
-
-void AppendBe16(std::vector<uint8_t>& out, uint16_t value) {
-  out.push_back(static_cast<uint8_t>(value >> 8));
-  out.push_back(static_cast<uint8_t>(value));
-}
-
-void Append(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes) {
-  out.insert(out.end(), bytes.begin(), bytes.end());
-}
-
 }  // namespace
-
-std::vector<uint8_t> TagBytes(const char (&tag)[5]) {
-  return {tag, tag + 4};
-}
-
-void AppendBe32(std::vector<uint8_t>& out, uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
-}
 
 std::vector<uint8_t> PacketCel(uint32_t width, uint32_t height, bool withPlut, uint8_t seed) {
   std::vector<uint8_t> cel = TagBytes("CCB ");  // 0: control block, 80 bytes
@@ -49,13 +27,13 @@ std::vector<uint8_t> PacketCel(uint32_t width, uint32_t height, bool withPlut, u
   AppendBe32(cel, width);       // 72
   AppendBe32(cel, height);      // 76
   if (withPlut) {
-    Append(cel, TagBytes("PLUT"));
+    AppendBytes(cel, TagBytes("PLUT"));
     AppendBe32(cel, 76);
     AppendBe32(cel, 32);
     for (uint16_t k = 0; k < 32; ++k) AppendBe16(cel, static_cast<uint16_t>(k * 0x0421 + seed));
   }
   const uint32_t stride = (width * 8 + 31) / 32 * 4;
-  Append(cel, TagBytes("PDAT"));
+  AppendBytes(cel, TagBytes("PDAT"));
   AppendBe32(cel, 8 + stride * height);
   for (uint32_t i = 0; i < stride * height; ++i) {
     cel.push_back(static_cast<uint8_t>((i + seed) % 31));  // small values: never a chunk name
@@ -72,9 +50,9 @@ std::vector<uint8_t> PacketTextureRecordSized(uint16_t size, uint16_t width, uin
   AppendBe16(record, width);   // 4
   AppendBe16(record, height);  // 6
   record.resize(16, 0);        // 8: not read
-  Append(record, pixels);
+  AppendBytes(record, pixels);
   record.resize(record.size() + 16, 0);  // not read
-  Append(record, colours);
+  AppendBytes(record, colours);
   return record;
 }
 
@@ -104,8 +82,8 @@ std::vector<uint8_t> TextureArea::build() const {
     AppendBe32(out, 0);
     AppendBe32(out, recordOffset(t));
   }
-  for (const std::vector<uint8_t>& record : records) Append(out, record);
-  Append(out, tail);
+  for (const std::vector<uint8_t>& record : records) AppendBytes(out, record);
+  AppendBytes(out, tail);
   return out;
 }
 
@@ -172,9 +150,9 @@ uint32_t PacketBuilder::modelBlockOffset() const {
 
 std::vector<uint8_t> PacketBuilder::build() const {
   std::vector<uint8_t> out(kHeaderBytes, 0);
-  Put32(out, 8, sceneryDirectoryOffset());
-  Put32(out, 12, objectTableOffset());
-  Put32(out, 16, modelBlockOffset());
+  Put32(out, 8, sceneryDirectoryOffset(), true);
+  Put32(out, 12, objectTableOffset(), true);
+  Put32(out, 16, modelBlockOffset(), true);
 
   // Scenery cel directory: two words, then the group offsets relative to the directory.
   const uint32_t directory = sceneryDirectoryOffset();
@@ -191,7 +169,7 @@ std::vector<uint8_t> PacketBuilder::build() const {
       AppendBe32(out, static_cast<uint32_t>(kGroupHeadBytes));  // the cel's offset from the group
       AppendBe32(out, 0);
     }
-    Append(out, scenery_[n]);
+    AppendBytes(out, scenery_[n]);
   }
 
   // Object cel table: an 8-byte head, then 16-byte entries whose first word is the cel's offset.
@@ -204,10 +182,10 @@ std::vector<uint8_t> PacketBuilder::build() const {
     AppendBe32(out, 0);
     AppendBe32(out, 0);
   }
-  for (const std::vector<uint8_t>& cel : objects_) Append(out, cel);
+  for (const std::vector<uint8_t>& cel : objects_) AppendBytes(out, cel);
 
-  Append(out, model_);
-  Append(out, trailer_);
+  AppendBytes(out, model_);
+  AppendBytes(out, trailer_);
   return out;
 }
 

@@ -31,11 +31,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace support {
+#include "support/bytes.h"
 
-// Four characters as stored.
-std::vector<uint8_t> TagBytes(const char (&tag)[5]);
-void AppendBe32(std::vector<uint8_t>& out, uint32_t value);
+namespace support {
 
 // Pixel words are filled from seed (no word equals a chunk name).
 std::vector<uint8_t> PacketCel(uint32_t width, uint32_t height, bool withPlut, uint8_t seed);

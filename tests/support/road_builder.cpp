@@ -123,33 +123,6 @@ std::vector<RoadNode> SampleRoadNodes() {
   return nodes;
 }
 
-ScratchDirectory::ScratchDirectory() {
-  std::error_code error;
-  previous_ = std::filesystem::current_path(error).string();
-  std::string pattern =
-      (std::filesystem::temp_directory_path(error) / "trackloom-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) != nullptr) {
-    path_ = pattern;
-    std::filesystem::current_path(path_, error);
-  }
-}
-
-ScratchDirectory::~ScratchDirectory() {
-  std::error_code error;
-  std::filesystem::current_path(previous_, error);
-  if (!path_.empty()) std::filesystem::remove_all(path_, error);
-}
-
-std::string ScratchDirectory::text(const std::string& name) const {
-  std::ifstream in(path_ + "/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool ScratchDirectory::exists(const std::string& name) const {
-  std::error_code error;
-  return std::filesystem::exists(path_ + "/" + name, error);
-}
-
 namespace {
 std::string ShellQuoted(const std::string& text) {
   std::string quoted = "'";
@@ -168,8 +141,12 @@ ProgramResult RunTrackloom(const std::vector<std::string>& arguments) {
   ::close(errFd);
 
   std::string command = ShellQuoted(binary);
-  for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
-  command += " </dev/null 2>" + ShellQuoted(errName);
+  for (const std::string& argument : arguments) {
+    command += ' ';
+    command += ShellQuoted(argument);
+  }
+  command += " </dev/null 2>";
+  command += ShellQuoted(errName);
   std::FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe != nullptr) {
     char buffer[4096];

@@ -9,6 +9,8 @@
 
 #include "support/track_image.h"
 
+#include "support/scratch.h"
+
 namespace support {
 
 // One road node as the track stores it; distances in 1/120 of a unit, positions in millionths.
@@ -44,25 +46,6 @@ int16_t HeadingOf(double dx, double dz);
 // The bundled sample's road: a closed loop of about 200 nodes (two straights joined by banked
 // half circles over a gentle hill), with plausible verges, barriers and flags.
 std::vector<RoadNode> SampleRoadNodes();
-
-// A fresh temporary directory made the current directory for the lifetime of the object; the
-// converter writes its outputs into the current directory. Removed with its contents afterwards.
-class ScratchDirectory {
- public:
-  ScratchDirectory();
-  ~ScratchDirectory();
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-  const std::string& path() const { return path_; }
-  // The contents of a file in the directory as text; empty when it does not exist.
-  std::string text(const std::string& name) const;
-  bool exists(const std::string& name) const;
-
- private:
-  std::string path_;
-  std::string previous_;
-};
 
 // The outcome of running the built converter.
 struct ProgramResult {

@@ -1,5 +1,8 @@
 #include "support/stream_builder.h"
 
+#include "support/bytes.h"
+#include "support/scratch.h"
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -7,26 +10,23 @@
 namespace support::streams {
 
 void AppendBE16(Bytes& to, uint16_t value) {
-  to.push_back(static_cast<uint8_t>(value >> 8));
-  to.push_back(static_cast<uint8_t>(value));
+  AppendBe16(to, value);
 }
 
 void AppendBE32(Bytes& to, uint32_t value) {
-  AppendBE16(to, static_cast<uint16_t>(value >> 16));
-  AppendBE16(to, static_cast<uint16_t>(value));
+  AppendBe32(to, value);
 }
 
 void AppendId(Bytes& to, const char* id) {
-  for (int i = 0; i < 4; ++i) to.push_back(static_cast<uint8_t>(id[i]));
+  AppendTag(to, id);
 }
 
 void Append(Bytes& to, const Bytes& piece) {
-  to.insert(to.end(), piece.begin(), piece.end());
+  AppendBytes(to, piece);
 }
 
 void PutBE32(Bytes& to, size_t offset, uint32_t value) {
-  if (to.size() < offset + 4) to.resize(offset + 4);
-  for (int i = 0; i < 4; ++i) to[offset + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+  Put32(to, offset, value, true);
 }
 
 Bytes CinepakChunk(uint16_t id, const Bytes& payload) {
@@ -157,10 +157,7 @@ bool WriteBytes(const std::string& path, const Bytes& bytes) {
 }
 
 bool ReadBytes(const std::string& path, Bytes& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+  return ReadFile(path, bytes);
 }
 
 }  // namespace support::streams

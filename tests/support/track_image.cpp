@@ -54,18 +54,11 @@ void TrackImage::put8(size_t offset, uint8_t value) {
 }
 
 void TrackImage::put16(size_t offset, uint16_t value) {
-  ensure(offset + 2);
-  std::vector<uint8_t> b;
-  Append16(b, value, bigEndian());
-  bytes_[offset] = b[0];
-  bytes_[offset + 1] = b[1];
+  Put16(bytes_, offset, value, bigEndian());
 }
 
 void TrackImage::put32(size_t offset, uint32_t value) {
-  ensure(offset + 4);
-  std::vector<uint8_t> b;
-  Append32(b, value, bigEndian());
-  for (size_t i = 0; i < 4; ++i) bytes_[offset + i] = b[i];
+  Put32(bytes_, offset, value, bigEndian());
 }
 
 void TrackImage::putTag(size_t offset, const char tag[4]) {
@@ -80,34 +73,6 @@ void TrackImage::putBytes(size_t offset, const std::vector<uint8_t>& data) {
 
 bool TrackImage::writeTo(const std::string& path) const {
   return WriteFile(path, bytes_);
-}
-
-void Append16(std::vector<uint8_t>& out, uint16_t value, bool bigEndian) {
-  if (bigEndian) {
-    out.push_back(static_cast<uint8_t>(value >> 8));
-    out.push_back(static_cast<uint8_t>(value));
-  } else {
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-  }
-}
-
-void Append32(std::vector<uint8_t>& out, uint32_t value, bool bigEndian) {
-  for (int i = 0; i < 4; ++i) {
-    const int shift = bigEndian ? 24 - 8 * i : 8 * i;
-    out.push_back(static_cast<uint8_t>(value >> shift));
-  }
-}
-
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-  return static_cast<bool>(out);
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace support

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "support/bytes.h"
+#include "support/scratch.h"
+
 namespace support {
 
 enum class TrackEdition { Original, Special, ThreeDO };
@@ -52,12 +55,5 @@ class TrackImage {
   TrackSections sections_;
   std::vector<uint8_t> bytes_;
 };
-
-// Appends a number to a byte vector in the given byte order.
-void Append16(std::vector<uint8_t>& out, uint16_t value, bool bigEndian);
-void Append32(std::vector<uint8_t>& out, uint32_t value, bool bigEndian);
-
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& data);
-std::vector<uint8_t> ReadFile(const std::string& path);
 
 }  // namespace support
