@@ -64,60 +64,36 @@ void PaintClippedBlock(const Canvas& canvas, int64_t x, int64_t y, const uint32_
   }
 }
 
-// Whole blocks: each block row is one 16-byte store. A V1 row doubles two colours of the entry,
-// a V4 row joins the upper or lower pair of colours of two entries.
+// A block from four patches of four colours each (top-left, top-right, bottom-left,
+// bottom-right pixel): the upper block rows join the first two colours of patches a and b, then
+// their last two, the lower rows those of c and d. A V4 block's patches are its four entries'
+// colours, a V1 block's the four single-coloured patches of its entry. Whole blocks store each row
+// in one 16-byte store.
 #if defined(__SSE2__)
-[[gnu::always_inline]] inline __m128i EntryColours(const CodebookEntry& entry) {
-  return _mm_load_si128(reinterpret_cast<const __m128i*>(entry.c.data()));
-}
-
-[[gnu::always_inline]] inline void StoreRow(uint32_t* at, __m128i row) {
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), row);
-}
-
-[[gnu::always_inline]] inline void PaintWholeV1(uint32_t* at, int64_t stride,
-                                                const CodebookEntry& e) {
-  const __m128i colours = EntryColours(e);
-  const __m128i upper = _mm_unpacklo_epi32(colours, colours);
-  const __m128i lower = _mm_unpackhi_epi32(colours, colours);
-  StoreRow(at, upper);
-  StoreRow(at + stride, upper);
-  StoreRow(at + 2 * stride, lower);
-  StoreRow(at + 3 * stride, lower);
-}
-
-[[gnu::always_inline]] inline void PaintWholeV4(uint32_t* at, int64_t stride,
-                                                const CodebookEntry& a, const CodebookEntry& b,
-                                                const CodebookEntry& c, const CodebookEntry& d) {
-  const __m128i ca = EntryColours(a), cb = EntryColours(b);
-  const __m128i cc = EntryColours(c), cd = EntryColours(d);
-  StoreRow(at, _mm_unpacklo_epi64(ca, cb));
-  StoreRow(at + stride, _mm_unpackhi_epi64(ca, cb));
-  StoreRow(at + 2 * stride, _mm_unpacklo_epi64(cc, cd));
-  StoreRow(at + 3 * stride, _mm_unpackhi_epi64(cc, cd));
+[[gnu::always_inline]] inline void PaintWholeBlock(uint32_t* at, int64_t stride, const uint32_t* a,
+                                                   const uint32_t* b, const uint32_t* c,
+                                                   const uint32_t* d) {
+  const __m128i pa = _mm_load_si128(reinterpret_cast<const __m128i*>(a));
+  const __m128i pb = _mm_load_si128(reinterpret_cast<const __m128i*>(b));
+  const __m128i pc = _mm_load_si128(reinterpret_cast<const __m128i*>(c));
+  const __m128i pd = _mm_load_si128(reinterpret_cast<const __m128i*>(d));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_unpacklo_epi64(pa, pb));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at + stride), _mm_unpackhi_epi64(pa, pb));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 2 * stride), _mm_unpacklo_epi64(pc, pd));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 3 * stride), _mm_unpackhi_epi64(pc, pd));
 }
 #else
-[[gnu::always_inline]] inline void PaintWholeV1(uint32_t* at, int64_t stride,
-                                                const CodebookEntry& e) {
-  const uint32_t upper[4] = {e.c[0], e.c[0], e.c[1], e.c[1]};
-  const uint32_t lower[4] = {e.c[2], e.c[2], e.c[3], e.c[3]};
-  std::memcpy(at, upper, sizeof upper);
-  std::memcpy(at + stride, upper, sizeof upper);
-  std::memcpy(at + 2 * stride, lower, sizeof lower);
-  std::memcpy(at + 3 * stride, lower, sizeof lower);
-}
-
-[[gnu::always_inline]] inline void PaintWholeV4(uint32_t* at, int64_t stride,
-                                                const CodebookEntry& a, const CodebookEntry& b,
-                                                const CodebookEntry& c, const CodebookEntry& d) {
-  std::memcpy(at, &a.c[0], 8);
-  std::memcpy(at + 2, &b.c[0], 8);
-  std::memcpy(at + stride, &a.c[2], 8);
-  std::memcpy(at + stride + 2, &b.c[2], 8);
-  std::memcpy(at + 2 * stride, &c.c[0], 8);
-  std::memcpy(at + 2 * stride + 2, &d.c[0], 8);
-  std::memcpy(at + 3 * stride, &c.c[2], 8);
-  std::memcpy(at + 3 * stride + 2, &d.c[2], 8);
+[[gnu::always_inline]] inline void PaintWholeBlock(uint32_t* at, int64_t stride, const uint32_t* a,
+                                                   const uint32_t* b, const uint32_t* c,
+                                                   const uint32_t* d) {
+  std::memcpy(at, a, 8);
+  std::memcpy(at + 2, b, 8);
+  std::memcpy(at + stride, a + 2, 8);
+  std::memcpy(at + stride + 2, b + 2, 8);
+  std::memcpy(at + 2 * stride, c, 8);
+  std::memcpy(at + 2 * stride + 2, d, 8);
+  std::memcpy(at + 3 * stride, c + 2, 8);
+  std::memcpy(at + 3 * stride + 2, d + 2, 8);
 }
 #endif
 
@@ -165,24 +141,15 @@ class BlockCursor {
     place(column);
   }
 
-  void v1(const CodebookEntry& e) {
+  void paint(const uint32_t* a, const uint32_t* b, const uint32_t* c, const uint32_t* d) {
     if (wholeLeft_ > 0) {
-      PaintWholeV1(row_ + x_, canvas_.width, e);
-      return;
+      PaintWholeBlock(row_ + x_, canvas_.width, a, b, c, d);
+    } else {
+      const uint32_t block[16] = {a[0], a[1], b[0], b[1], a[2], a[3], b[2], b[3],
+                                  c[0], c[1], d[0], d[1], c[2], c[3], d[2], d[3]};
+      PaintClippedBlock(canvas_, x_, y_, block);
     }
-    const uint32_t c0 = e.c[0], c1 = e.c[1], c2 = e.c[2], c3 = e.c[3];
-    const uint32_t block[16] = {c0, c0, c1, c1, c0, c0, c1, c1, c2, c2, c3, c3, c2, c2, c3, c3};
-    PaintClippedBlock(canvas_, x_, y_, block);
-  }
-  void v4(const CodebookEntry& a, const CodebookEntry& b, const CodebookEntry& c,
-          const CodebookEntry& d) {
-    if (wholeLeft_ > 0) {
-      PaintWholeV4(row_ + x_, canvas_.width, a, b, c, d);
-      return;
-    }
-    const uint32_t block[16] = {a.c[0], a.c[1], b.c[0], b.c[1], a.c[2], a.c[3], b.c[2], b.c[3],
-                                c.c[0], c.c[1], d.c[0], d.c[1], c.c[2], c.c[3], d.c[2], d.c[3]};
-    PaintClippedBlock(canvas_, x_, y_, block);
+    advance();
   }
 
  private:
@@ -219,16 +186,29 @@ class BlockCursor {
   }
 }
 
-// A full codebook: entries 0, 1, 2, ... as long as whole entries remain (at most 256).
-void ReadFullCodebook(Codebook& book, const uint8_t* p, const uint8_t* end, bool colour) {
+// The V1 entry spread for the painter.
+void SpreadV1Entry(const CodebookEntry& entry, V1Patches& patches) {
+  for (size_t i = 0; i < 4; ++i) {
+    for (size_t k = 0; k < 4; ++k) patches.c[4 * i + k] = entry.c[i];
+  }
+}
+
+// A full codebook: entries 0, 1, 2, ... as long as whole entries remain (at most 256). V1
+// codebooks pass their patches to keep in step.
+void ReadFullCodebook(Codebook& book, V1Patches* patches, const uint8_t* p, const uint8_t* end,
+                      bool colour) {
   const size_t entrySize = colour ? 6 : 4;
   const size_t count = std::min<size_t>(Remaining(p, end) / entrySize, book.size());
-  for (size_t e = 0; e < count; ++e, p += entrySize) ReadEntry(book[e], p, colour);
+  for (size_t e = 0; e < count; ++e, p += entrySize) {
+    ReadEntry(book[e], p, colour);
+    if (patches != nullptr) SpreadV1Entry(book[e], patches[e]);
+  }
 }
 
 // A partial codebook: each bit of a flag word, from the most significant, stands for the next
 // entry index; a set bit is followed by that entry's bytes.
-void ReadPartialCodebook(Codebook& book, const uint8_t* p, const uint8_t* end, bool colour) {
+void ReadPartialCodebook(Codebook& book, V1Patches* patches, const uint8_t* p, const uint8_t* end,
+                         bool colour) {
   const size_t entrySize = colour ? 6 : 4;
   size_t e = 0;
   while (Remaining(p, end) > 3) {
@@ -236,7 +216,10 @@ void ReadPartialCodebook(Codebook& book, const uint8_t* p, const uint8_t* end, b
     p += 4;
     for (uint32_t mask = 0x80000000u; mask != 0 && Remaining(p, end) >= entrySize; mask >>= 1) {
       if ((flags & mask) != 0) {
-        if (e < book.size()) ReadEntry(book[e], p, colour);
+        if (e < book.size()) {
+          ReadEntry(book[e], p, colour);
+          if (patches != nullptr) SpreadV1Entry(book[e], patches[e]);
+        }
         p += entrySize;
       }
       ++e;
@@ -246,19 +229,36 @@ void ReadPartialCodebook(Codebook& book, const uint8_t* p, const uint8_t* end, b
 
 struct StripPainter {
   BlockCursor& cursor;
-  const Codebook& v4;
-  const Codebook& v1;
+  const StripCodebooks& books;
 
   bool more() const { return cursor.more(); }
   void v1Block(uint8_t index) {
-    cursor.v1(v1[index]);
-    cursor.advance();
+    const uint32_t* patches = books.v1Patches[index].c.data();
+    cursor.paint(patches, patches + 4, patches + 8, patches + 12);
   }
   void v4Block(const uint8_t* indices) {
-    cursor.v4(v4[indices[0]], v4[indices[1]], v4[indices[2]], v4[indices[3]]);
-    cursor.advance();
+    cursor.paint(books.v4[indices[0]].c.data(), books.v4[indices[1]].c.data(),
+                 books.v4[indices[2]].c.data(), books.v4[indices[3]].c.data());
+  }
+  // A V4 block when isV4 is set, a V1 block from the first index otherwise, chosen without a
+  // branch: in mixed pictures the choice follows no pattern a branch predictor could learn. The
+  // four bytes at indices must lie in the chunk either way. Gives the number of bytes taken.
+  size_t block(bool isV4, const uint8_t* indices) {
+    const uintptr_t pick = uintptr_t{0} - uintptr_t{isV4};
+    const auto one = reinterpret_cast<uintptr_t>(books.v1Patches[indices[0]].c.data());
+    const uint32_t* patch[4];
+    for (size_t i = 0; i < 4; ++i) {
+      const uintptr_t fromV1 = one + 16 * i;
+      const auto fromV4 = reinterpret_cast<uintptr_t>(books.v4[indices[i]].c.data());
+      patch[i] = reinterpret_cast<const uint32_t*>(fromV1 ^ ((fromV1 ^ fromV4) & pick));
+    }
+    cursor.paint(patch[0], patch[1], patch[2], patch[3]);
+    return 1 + (3 & pick);
   }
 };
+
+// Enough bytes for a flag word's 32 blocks, all V4, so the word's blocks need no further checks.
+constexpr size_t kWordOfV4Blocks = 4 * 32;
 
 // Every block painted: a set flag bit takes four V4 indices, a clear one a V1 index.
 void PaintKeyVectors(StripPainter& painter, const uint8_t* p, const uint8_t* end) {
@@ -266,6 +266,12 @@ void PaintKeyVectors(StripPainter& painter, const uint8_t* p, const uint8_t* end
     if (Remaining(p, end) < 4) return;
     uint32_t flags = Be32(p);
     p += 4;
+    if (Remaining(p, end) >= kWordOfV4Blocks) {
+      for (int bit = 0; bit < 32 && painter.more(); ++bit, flags <<= 1) {
+        p += painter.block((flags & 0x80000000u) != 0, p);
+      }
+      continue;
+    }
     for (int bit = 0; bit < 32 && painter.more(); ++bit, flags <<= 1) {
       if ((flags & 0x80000000u) != 0) {
         if (Remaining(p, end) < 4) return;
@@ -302,12 +308,12 @@ void PaintInterVectors(StripPainter& painter, const uint8_t* p, const uint8_t* e
         p += 4;
         bitsLeft = 32;
       }
-      if ((flags & 0x80000000u) != 0) {
-        if (Remaining(p, end) < 4) return;
-        painter.v4Block(p);
-        p += 4;
+      const bool isV4 = (flags & 0x80000000u) != 0;
+      if (Remaining(p, end) >= 4) {
+        p += painter.block(isV4, p);
+      } else if (isV4 || p >= end) {
+        return;
       } else {
-        if (p >= end) return;
         painter.v1Block(*p++);
       }
       flags <<= 1;
@@ -324,28 +330,28 @@ void HandleStripChunk(uint16_t id, const uint8_t* p, const uint8_t* end, StripCo
                       StripPainter& painter) {
   switch (id) {
     case 0x2000:
-      ReadFullCodebook(books.v4, p, end, true);
+      ReadFullCodebook(books.v4, nullptr, p, end, true);
       break;
     case 0x2200:
-      ReadFullCodebook(books.v1, p, end, true);
+      ReadFullCodebook(books.v1, books.v1Patches.data(), p, end, true);
       break;
     case 0x2100:
-      ReadPartialCodebook(books.v4, p, end, true);
+      ReadPartialCodebook(books.v4, nullptr, p, end, true);
       break;
     case 0x2300:
-      ReadPartialCodebook(books.v1, p, end, true);
+      ReadPartialCodebook(books.v1, books.v1Patches.data(), p, end, true);
       break;
     case 0x2400:
-      ReadFullCodebook(books.v4, p, end, false);
+      ReadFullCodebook(books.v4, nullptr, p, end, false);
       break;
     case 0x2600:
-      ReadFullCodebook(books.v1, p, end, false);
+      ReadFullCodebook(books.v1, books.v1Patches.data(), p, end, false);
       break;
     case 0x2500:
-      ReadPartialCodebook(books.v4, p, end, false);
+      ReadPartialCodebook(books.v4, nullptr, p, end, false);
       break;
     case 0x2700:
-      ReadPartialCodebook(books.v1, p, end, false);
+      ReadPartialCodebook(books.v1, books.v1Patches.data(), p, end, false);
       break;
     case 0x3000:
       PaintKeyVectors(painter, p, end);
@@ -434,7 +440,7 @@ CinepakResult DecodeCinepakFrame(CinepakDecoder* decoder, const uint8_t* data, s
     }
     at += kStripHeaderSize;
     cursor.startStrip(stripHeight);
-    StripPainter painter{cursor, books->v4, books->v1};
+    StripPainter painter{cursor, *books};
     int32_t remaining = stripSize - static_cast<int32_t>(kStripHeaderSize);
     while (remaining > 0) {
       if (!frame.fits(at, kChunkHeaderSize)) {

@@ -34,9 +34,16 @@ struct alignas(32) CodebookEntry {
 
 using Codebook = std::array<CodebookEntry, 256>;
 
+// A V1 entry as the painter takes it: each of its four colours four times over, so that a V1
+// block paints like a V4 block of four single-coloured patches and one painter serves both.
+struct alignas(64) V1Patches {
+  std::array<uint32_t, 16> c{};
+};
+
 struct StripCodebooks {
   Codebook v4{};
   Codebook v1{};
+  std::array<V1Patches, 256> v1Patches{};  // kept in step with v1
 };
 
 // Strip 0 keeps its codebooks from frame to frame. Every later strip starts each frame from a
