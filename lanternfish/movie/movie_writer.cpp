@@ -334,6 +334,11 @@ struct MovieWriter::State {
         return false;
       }
       const int64_t outFrames = av_rescale_rnd(out.totalFrames, rate, inRate, AV_ROUND_UP) + 64;
+      if (out.totalFrames > INT32_MAX || outFrames > INT32_MAX) {
+        swr_free(&swr);
+        error = "the sound track is too long for one conversion";
+        return false;
+      }
       out.planes.assign(static_cast<size_t>(channels),
                         std::vector<float>(static_cast<size_t>(outFrames)));
       std::vector<uint8_t*> outPlanes;

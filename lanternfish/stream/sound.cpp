@@ -32,7 +32,8 @@ constexpr uint64_t kSampleDataAt = 24;
 constexpr uint64_t kClockChannelAt = 44;
 constexpr uint64_t kFilmScaleAt = 36;
 
-// Sound faster than this or with more channels than this is not a 3DO sound track.
+// Sound slower or faster than this or with more channels than this is not a 3DO sound track.
+constexpr uint32_t kMinSampleRate = 1000;
 constexpr uint32_t kMaxSampleRate = 192000;
 constexpr uint32_t kMaxChannels = 8;
 
@@ -201,8 +202,8 @@ SoundResult DecodeSoundTrack(std::span<const uint8_t> data, const SoundTrack& tr
               "\" in the header at " + Hex(track.headerOffset);
     return SoundResult::UnknownCodec;
   }
-  if (track.sampleRate == 0 || track.sampleRate > kMaxSampleRate || track.channels == 0 ||
-      track.channels > kMaxChannels ||
+  if (track.sampleRate < kMinSampleRate || track.sampleRate > kMaxSampleRate ||
+      track.channels == 0 || track.channels > kMaxChannels ||
       (codec == SoundCodec::Pcm && track.bitsPerSample != 8 && track.bitsPerSample != 16)) {
     message = where + ": the header at " + Hex(track.headerOffset) + " gives " +
               std::to_string(track.sampleRate) + " Hz, " + std::to_string(track.channels) +

@@ -226,6 +226,7 @@ TEST(SoundTrack, RefusesHeadersItCannotDecodeWithAReason) {
   };
   const std::vector<Case> cases = {
       {SoundHeaderChunk(0, 0, 2), SoundResult::BadHeader, "0 Hz"},
+      {SoundHeaderChunk(0, 500, 2), SoundResult::BadHeader, "500 Hz"},
       {SoundHeaderChunk(0, 22050, 0), SoundResult::BadHeader, "0 channels"},
       {SoundHeaderChunk(0, 22050, 1, "NONE", 12), SoundResult::BadHeader, "12 bits"},
       {SoundHeaderChunk(0, 22050, 1, "ADP4", 16), SoundResult::Unsupported, "ADP4"},
