@@ -111,6 +111,11 @@ class BlockCursor {
     place(0);
   }
   bool more() const { return y_ < bottom_; }
+  // Blocks from here to the end of the row that lie wholly inside the picture, at() the first
+  // pixel of this one and stride() the words from one pixel row to the next.
+  int64_t wholeRun() const { return wholeLeft_ > 0 ? wholeLeft_ : 0; }
+  uint32_t* at() const { return row_ + x_; }
+  int64_t stride() const { return canvas_.width; }
 
   void advance() {
     x_ += 4;
@@ -243,17 +248,51 @@ struct StripPainter {
   // A V4 block when isV4 is set, a V1 block from the first index otherwise, chosen without a
   // branch: in mixed pictures the choice follows no pattern a branch predictor could learn. The
   // four bytes at indices must lie in the chunk either way. Gives the number of bytes taken.
-  size_t block(bool isV4, const uint8_t* indices) {
+  struct Patches {
+    const uint32_t* at[4];
+    size_t bytes;  // index bytes taken
+  };
+  static Patches Pick(const StripCodebooks& books, bool isV4, const uint8_t* indices) {
     const uintptr_t pick = uintptr_t{0} - uintptr_t{isV4};
     const auto one = reinterpret_cast<uintptr_t>(books.v1Patches[indices[0]].c.data());
-    const uint32_t* patch[4];
+    Patches patches;
     for (size_t i = 0; i < 4; ++i) {
       const uintptr_t fromV1 = one + 16 * i;
       const auto fromV4 = reinterpret_cast<uintptr_t>(books.v4[indices[i]].c.data());
-      patch[i] = reinterpret_cast<const uint32_t*>(fromV1 ^ ((fromV1 ^ fromV4) & pick));
+      patches.at[i] = reinterpret_cast<const uint32_t*>(fromV1 ^ ((fromV1 ^ fromV4) & pick));
     }
-    cursor.paint(patch[0], patch[1], patch[2], patch[3]);
-    return 1 + (3 & pick);
+    patches.bytes = 1 + (3 & pick);
+    return patches;
+  }
+  size_t block(bool isV4, const uint8_t* indices) {
+    const Patches patches = Pick(books, isV4, indices);
+    cursor.paint(patches.at[0], patches.at[1], patches.at[2], patches.at[3]);
+    return patches.bytes;
+  }
+  // Up to count blocks of the flag bits from the most significant, all V4 or V1 by their bit;
+  // the chunk holds four index bytes for each. Runs of whole blocks in a row are painted without
+  // the cursor's per-block checks. Gives the number of blocks painted (fewer at the strip's end).
+  int blocks(uint32_t flags, int count, const uint8_t*& p) {
+    int done = 0;
+    while (done < count && more()) {
+      const int64_t run = std::min<int64_t>(cursor.wholeRun(), count - done);
+      if (run == 0) {
+        p += block((flags & 0x80000000u) != 0, p);
+        flags <<= 1;
+        ++done;
+        continue;
+      }
+      uint32_t* at = cursor.at();
+      const int64_t stride = cursor.stride();
+      for (int64_t i = 0; i < run; ++i, at += 4, flags <<= 1) {
+        const Patches patches = Pick(books, (flags & 0x80000000u) != 0, p);
+        PaintWholeBlock(at, stride, patches.at[0], patches.at[1], patches.at[2], patches.at[3]);
+        p += patches.bytes;
+      }
+      cursor.skip(run);
+      done += static_cast<int>(run);
+    }
+    return done;
   }
 };
 
@@ -267,9 +306,7 @@ void PaintKeyVectors(StripPainter& painter, const uint8_t* p, const uint8_t* end
     uint32_t flags = Be32(p);
     p += 4;
     if (Remaining(p, end) >= kWordOfV4Blocks) {
-      for (int bit = 0; bit < 32 && painter.more(); ++bit, flags <<= 1) {
-        p += painter.block((flags & 0x80000000u) != 0, p);
-      }
+      painter.blocks(flags, 32, p);
       continue;
     }
     for (int bit = 0; bit < 32 && painter.more(); ++bit, flags <<= 1) {
