@@ -6,8 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "formats/platform.h"
 
 namespace lanternfish {
 
@@ -18,8 +17,8 @@ namespace {
 std::string TemporaryNameFor(const std::string& target) {
   static std::atomic<unsigned> counter{0};
   const std::filesystem::path path(target);
-  std::string name = "." + path.filename().string() + "." + std::to_string(getpid()) + "." +
-                     std::to_string(counter.fetch_add(1)) + ".part";
+  std::string name = "." + path.filename().string() + "." + std::to_string(platform::ProcessId()) +
+                     "." + std::to_string(counter.fetch_add(1)) + ".part";
   return (path.parent_path() / name).string();
 }
 
@@ -42,19 +41,11 @@ void PendingFile::fail(int code) {
 }
 
 bool PendingFile::open() {
-  // O_EXCL: never write through a name someone else made (a link planted under our name).
-  const int fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    fail(errno);
-    done_ = true;  // nothing to remove
-    return false;
-  }
-  file_ = fdopen(fd, "wb");
+  // A new name only: never write through a name someone else made (a link planted under it).
+  file_ = platform::CreateNewFile(temporary_);
   if (file_ == nullptr) {
     fail(errno);
-    ::close(fd);
-    std::remove(temporary_.c_str());
-    done_ = true;
+    done_ = true;  // nothing to remove
     return false;
   }
   return true;
@@ -79,7 +70,7 @@ bool PendingFile::commit() {
     if (std::fclose(file_) != 0) fail(errno);
     file_ = nullptr;
   }
-  if (!failed_ && std::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno);
+  if (!failed_ && !platform::RenameOver(temporary_, target_)) fail(errno);
   if (failed_) {
     discard();
     return false;

@@ -1,6 +1,8 @@
 #include "formats/picture_input.h"
 
+#if LANTERNFISH_PNG
 #include <spng.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -21,6 +23,7 @@ std::string SizeError(uint64_t width, uint64_t height, uint64_t maxPixels) {
          " pixels, more than the " + std::to_string(maxPixels) + " allowed";
 }
 
+#if LANTERNFISH_PNG
 struct SpngFree {
   void operator()(spng_ctx* context) const { spng_ctx_free(context); }
 };
@@ -63,6 +66,12 @@ bool ReadPng(std::span<const uint8_t> file, uint64_t maxPixels, InputPicture& pi
   picture.height = static_cast<int32_t>(header.height);
   return true;
 }
+#else
+bool ReadPng(std::span<const uint8_t>, uint64_t, InputPicture&, std::string& error) {
+  error = "PNG pictures are left out of this build: give a BMP picture";
+  return false;
+}
+#endif
 
 // Little-endian numbers of the BMP headers; zero where the file ends.
 uint32_t Le32(const ByteReader& file, uint64_t offset) {

@@ -1,6 +1,8 @@
 #include "formats/png_writer.h"
 
+#if LANTERNFISH_PNG
 #include <spng.h>
+#endif
 
 #include <cstdlib>
 #include <memory>
@@ -10,6 +12,7 @@
 
 namespace lanternfish {
 
+#if LANTERNFISH_PNG
 namespace {
 
 // The picture's word as the BMP file stores it: blue in bits 0-7, green 8-15, red 16-23, the
@@ -76,11 +79,20 @@ std::vector<uint8_t> EncodePng(const CurrentPicture& picture) {
   std::free(encoded);
   return file;
 }
+#else
+std::vector<uint8_t> EncodePng(const CurrentPicture&) {
+  return {};
+}
+#endif
 
 bool WritePng(const CurrentPicture& picture, const std::string& path, std::string* error) {
   const std::vector<uint8_t> bytes = EncodePng(picture);
   if (bytes.empty()) {
+#if LANTERNFISH_PNG
     if (error != nullptr) *error = "a picture of no pixels, or of too many, is not written";
+#else
+    if (error != nullptr) *error = "PNG files are left out of this build";
+#endif
     return false;
   }
   return WriteFileAtomically(path, bytes, error);

@@ -1,0 +1,22 @@
+// The few file operations whose spelling differs between POSIX systems and Windows, so that the
+// rest of the viewer's core is written once for both: creating a file under a name that must not
+// exist yet, the process id that keeps temporary names apart, and a rename that replaces the
+// file already under the target name (Windows' rename refuses to).
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace lanternfish::platform {
+
+// Creates `path` for binary writing, failing when the name exists already, so that nothing
+// planted under the name is ever written through; nullptr with errno set on failure. The file is
+// not inherited by programs this process starts.
+std::FILE* CreateNewFile(const std::string& path);
+
+unsigned long ProcessId();
+
+// Renames `from` to `to`, replacing a file under `to`; false with errno set on failure.
+bool RenameOver(const std::string& from, const std::string& to);
+
+}  // namespace lanternfish::platform
