@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "core/platform.h"
 #include "core/run.h"
 #include "core/warning.h"
 
@@ -32,7 +33,7 @@ const std::vector<uint8_t>* LoadOnce(const std::string& path, LoadedFile& file) 
 WholeFile ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
   out.clear();
   WholeFile result;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = platform::OpenForReading(path);
   if (fd < 0) return result;
   result.opened = true;
   struct stat info {};

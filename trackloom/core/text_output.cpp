@@ -1,15 +1,17 @@
 #include "core/text_output.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <filesystem>
 #include <new>
+#include <system_error>
 #include <utility>
+
+#include "core/platform.h"
 
 namespace trackloom {
 
@@ -120,7 +122,7 @@ void OutputFile::printf(const char* format, ...) {
 
 void OutputFile::put(const char* begin, size_t length) {
   if (file_ == nullptr || length == 0) return;
-  if (fwrite_unlocked(begin, 1, length, file_) != length) fail("cannot write");
+  if (platform::WriteUnlocked(begin, length, file_) != length) fail("cannot write");
 }
 
 // Numbers dominate the model files, so they are formatted here instead of through vfprintf; the
@@ -219,7 +221,8 @@ void TruncateFile(OutputHealth& health, const std::string& path, bool binary) {
 }
 
 bool MakeDirectory(const std::string& path) {
-  return ::mkdir(path.c_str(), 0777) == 0;
+  std::error_code ignored;
+  return std::filesystem::create_directory(path, ignored);
 }
 
 }  // namespace trackloom

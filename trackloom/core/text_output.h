@@ -11,6 +11,8 @@
 #include <span>
 #include <string>
 
+#include "core/platform.h"
+
 namespace trackloom {
 
 // Collects whether any output was lost during the run (exit code 1 at the end).
@@ -32,7 +34,7 @@ class OutputFile {
   // True once the file could not be created or a write to it failed.
   bool failed() const { return failed_; }
 
-  void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void printf(const char* format, ...) TRACKLOOM_PRINTF_LIKE(2, 3);
   void write(std::span<const uint8_t> bytes);
   void text(const char* s);
 

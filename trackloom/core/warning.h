@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include "core/platform.h"
+
 namespace trackloom {
 
 // Prints "trackloom: <file>: offset <offset>: <what>\n" on stderr, <what> formatted as printf does.
 void WarnAt(const std::string& file, uint64_t offset, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+    TRACKLOOM_PRINTF_LIKE(3, 4);
 
 }  // namespace trackloom

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/byte_reader.h"
+#include "core/platform.h"
 #include "core/run.h"
 #include "core/sphere_cut.h"
 #include "core/warning.h"
@@ -114,12 +115,12 @@ void WriteRoadRecord(Run& run, RoadFiles& files, const VirtRdRecord& record, int
   run.Road.RoadHeadings[static_cast<size_t>(n)] = static_cast<float>(degrees);
   const float angleDegrees = static_cast<float>(degrees + 180);
   const float angle = static_cast<float>(angleDegrees * kPi / 180);
-  const float c = std::cos(angle);
-  const float s = std::sin(angle);
+  const float c = platform::CosF(angle);
+  const float s = platform::SinF(angle);
 
   const float slantDegrees = static_cast<float>(record.Slant / 65353.0 * 360);
   const float slant = static_cast<float>(slantDegrees * kPi / 180);
-  const float sigma = std::sin(slant);
+  const float sigma = platform::SinF(slant);
 
   const Vec3f centre{static_cast<float>(east), static_cast<float>(third),
                      static_cast<float>(height)};

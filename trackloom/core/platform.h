@@ -1,0 +1,58 @@
+// The few operations whose spelling or result differs between POSIX systems and Windows, so that
+// the converter is written once for both: opening an input file for reading its bytes unchanged (a
+// Windows descriptor opens in text mode unless told otherwise), the stream write that takes no
+// lock (the converter writes each file from one thread), and single-precision sine and cosine.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+// Marks a printf-like function so that the compiler checks its calls. MinGW-w64 checks "printf"
+// against the Microsoft runtime's conversions, which lack %zu; the program prints through the
+// MinGW-w64 printf, which has the GNU ones.
+#ifdef _WIN32
+#define TRACKLOOM_PRINTF_LIKE(f, a) __attribute__((format(gnu_printf, f, a)))
+#else
+#define TRACKLOOM_PRINTF_LIKE(f, a) __attribute__((format(printf, f, a)))
+#endif
+
+namespace trackloom::platform {
+
+// A descriptor for reading the file's bytes as stored, not inherited by programs this process
+// starts; negative (errno set) when it cannot be opened.
+int OpenForReading(const std::string& path);
+
+inline size_t WriteUnlocked(const void* bytes, size_t length, std::FILE* file) {
+#ifdef _WIN32
+  return std::fwrite(bytes, 1, length, file);  // msvcrt.dll has no unlocked write
+#else
+  return fwrite_unlocked(bytes, 1, length, file);
+#endif
+}
+
+// Sine and cosine of a single-precision angle in radians, computed in double precision and
+// rounded once: the correctly rounded results, which glibc's single-precision functions give for
+// the road's angles. The Windows runtime's functions, single and double precision alike, are less
+// exact (the last bit of ordinary road angles differs), so Windows uses these.
+float PortableSinF(float x);
+float PortableCosF(float x);
+
+inline float SinF(float x) {
+#ifdef _WIN32
+  return PortableSinF(x);
+#else
+  return std::sin(x);
+#endif
+}
+
+inline float CosF(float x) {
+#ifdef _WIN32
+  return PortableCosF(x);
+#else
+  return std::cos(x);
+#endif
+}
+
+}  // namespace trackloom::platform
