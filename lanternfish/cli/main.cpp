@@ -57,6 +57,17 @@ constexpr const char* kUsage =
     "                       sound could not be read but the pictures were written\n"
     "  --help               show this text\n"
     "  --version            show the version\n"
+#if !LANTERNFISH_PNG || !defined(LANTERNFISH_MOVIE)
+    "\n"
+    "Left out of this build, as it was made without their libraries (the Windows build):\n"
+#endif
+#if !LANTERNFISH_PNG
+    "  PNG files (--format png; PNG pictures given to make-cel and make-imag), and the colour\n"
+    "  quantizer make-cel needs for a coded cel of more colours than its palette holds\n"
+#endif
+#if !defined(LANTERNFISH_MOVIE)
+    "  the video command\n"
+#endif
     "\n"
     "Exit status: 0 when everything asked for succeeded; 1 when a file named on the command line\n"
     "was not accepted, or some output could not be written; 2 for a usage error.\n";
