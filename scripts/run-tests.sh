@@ -14,6 +14,12 @@ jobs=$(nproc)
 
 echo "== build and test"
 scripts/setup.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARNINGS_AS_ERRORS=ON
+# The Windows programs, cross-compiled; the suite compares them under Wine with this build's.
+if [ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null; then
+  echo "== the Windows programs"
+  scripts/build-windows.sh build-win -DWARNINGS_AS_ERRORS=ON
+  cmake -S . -B build -DWINDOWS_PROGRAMS_DIR="$PWD/dist/windows" >/dev/null
+fi
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure --timeout 900 -j "$jobs")
 ((quick)) && exit 0
