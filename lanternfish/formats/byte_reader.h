@@ -11,6 +11,15 @@
 
 namespace lanternfish {
 
+// Big-endian numbers at a pointer whose bytes the caller has checked; ByteReader checks them.
+inline uint32_t ReadBE32(const uint8_t* bytes) {
+  return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
+         uint32_t{bytes[3]};
+}
+inline uint16_t ReadBE16(const uint8_t* bytes) {
+  return static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
+}
+
 class ByteReader {
  public:
   ByteReader() = default;
@@ -57,14 +66,10 @@ class ByteReader {
 
   // Numbers at an absolute offset, without moving; zero when they do not lie wholly in the data.
   uint16_t be16At(uint64_t offset) const {
-    if (!fits(offset, 2)) return 0;
-    const uint8_t* p = data_.data() + offset;
-    return static_cast<uint16_t>((p[0] << 8) | p[1]);
+    return fits(offset, 2) ? ReadBE16(data_.data() + offset) : 0;
   }
   uint32_t be32At(uint64_t offset) const {
-    if (!fits(offset, 4)) return 0;
-    const uint8_t* p = data_.data() + offset;
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+    return fits(offset, 4) ? ReadBE32(data_.data() + offset) : 0;
   }
   // True when the four bytes at offset are the four characters of tag ("CCB ", "PDAT", ...).
   bool tagAt(uint64_t offset, const char tag[4]) const {

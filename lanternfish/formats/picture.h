@@ -87,14 +87,6 @@ enum class FileImageResult : int { Ok = 0, CannotOpen = 1, TooLong = 2 };
 // Reads the file whole; the length limit is applied before anything is allocated.
 FileImageResult ReadFileImage(const std::string& path, uint64_t maxLength, FileImage& image);
 
-// Big-endian numbers at a pointer the caller has checked; ByteReader does the checking elsewhere.
-inline uint32_t ReadBE32(const uint8_t* bytes) {
-  return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
-         uint32_t{bytes[3]};
-}
-inline uint16_t ReadBE16(const uint8_t* bytes) {
-  return static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
-}
 uint32_t SwapBytes32(uint32_t word);
 // Index of the first 32-bit unit (offset a multiple of 4, below length / 4) equal to the four
 // characters of id, or -1.
