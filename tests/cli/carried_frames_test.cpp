@@ -21,12 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint16_t kRed = 0x7C00;
-constexpr uint16_t kGreen = 0x03E0;
-constexpr uint16_t kBlue = 0x001F;
-constexpr ColourWord kRedPixel = 0x000000F8;
-constexpr ColourWord kGreenPixel = 0x0000F800;
-constexpr ColourWord kBluePixel = 0x00F80000;
+using namespace support::pure;
+using support::TwoPixelCel;
 
 // Runs the command with its standard output in a file of the folder; gives the exit status.
 int RunCommand(const support::FixtureFolder& folder, const std::string& arguments,
@@ -38,17 +34,6 @@ int RunCommand(const support::FixtureFolder& folder, const std::string& argument
   const Bytes bytes = support::ReadWholeFile(outFile);
   out.assign(bytes.begin(), bytes.end());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-support::CelSpec TwoPixels(std::vector<int32_t> values, std::vector<uint16_t> palette) {
-  support::CelSpec cel;
-  cel.width = 2;
-  cel.height = 1;
-  cel.bitsPerPixel = 4;
-  cel.values = std::move(values);
-  if (!palette.empty()) palette.resize(32, 0);
-  cel.palette = std::move(palette);
-  return cel;
 }
 
 // The BMP of a picture given pixel by pixel.
@@ -64,8 +49,8 @@ TEST(CliCarriedFrames, EveryCelOfAnAnimationIsAFrame) {
   support::FixtureFolder folder;
   support::CelAnimationSpec recipe;
   recipe.animHeader = true;
-  recipe.frames = {TwoPixels({1, 2}, {0, kRed, kGreen}), TwoPixels({2, 1}, {}),
-                   TwoPixels({1, 1}, {0, kBlue})};
+  recipe.frames = {TwoPixelCel({1, 2}, {0, kRed, kGreen}), TwoPixelCel({2, 1}, {}),
+                   TwoPixelCel({1, 1}, {0, kBlue})};
   const std::string anim = folder.write("walk.anim", support::BuildCelAnimation(recipe));
   fs::create_directories(folder.path() / "out");
 
@@ -74,7 +59,7 @@ TEST(CliCarriedFrames, EveryCelOfAnAnimationIsAFrame) {
       << out;
   EXPECT_NE(out.find("3 frames written"), std::string::npos) << out;
   const std::vector<std::vector<uint32_t>> expected = {
-      {kRedPixel, kGreenPixel}, {kGreenPixel, kRedPixel}, {kBluePixel, kBluePixel}};
+      {kRedWord, kGreenWord}, {kGreenWord, kRedWord}, {kBlueWord, kBlueWord}};
   for (size_t k = 0; k < expected.size(); ++k) {
     const std::string frame = folder.file("out/walk.anim_fr_" + std::to_string(k) + ".bmp");
     EXPECT_EQ(support::ReadWholeFile(frame), BmpOf(2, 1, expected[k])) << k;
@@ -102,25 +87,25 @@ TEST(CliCarriedFrames, StreamPicturesInOrderAndDamagedOnesReported) {
     stream.insert(stream.end(), chunk.begin(), chunk.end());
   };
   append(support::AnimHeaderChunk(2));
-  append(support::AnimControlChunk(TwoPixels({0, 0}, {})));
-  append(support::AnimFrameChunk(TwoPixels({1, 2}, {0, kRed, kGreen}), 1));
+  append(support::AnimControlChunk(TwoPixelCel({0, 0}, {})));
+  append(support::AnimFrameChunk(TwoPixelCel({1, 2}, {0, kRed, kGreen}), 1));
   for (const Bytes& chunk : support::JoinChunks(imagFile, 16)) append(chunk);
-  append(support::AnimFrameChunk(TwoPixels({2, 2}, {}), 1));
+  append(support::AnimFrameChunk(TwoPixelCel({2, 2}, {}), 1));
 
   support::FixtureFolder folder;
   const std::string path = folder.write("show.str", stream);
   std::string out;
   ASSERT_EQ(RunCommand(folder, "frames '" + path + "'", out), 0) << out;
-  EXPECT_EQ(support::ReadWholeFile(path + "_fr_0.bmp"), BmpOf(2, 1, {kRedPixel, kGreenPixel}));
+  EXPECT_EQ(support::ReadWholeFile(path + "_fr_0.bmp"), BmpOf(2, 1, {kRedWord, kGreenWord}));
   EXPECT_EQ(support::ReadWholeFile(path + "_fr_1.bmp"),
-            BmpOf(2, 2, {kRedPixel, kGreenPixel, kBluePixel, kRedPixel}));
-  EXPECT_EQ(support::ReadWholeFile(path + "_fr_2.bmp"), BmpOf(2, 1, {kGreenPixel, kGreenPixel}));
+            BmpOf(2, 2, {kRedWord, kGreenWord, kBlueWord, kRedWord}));
+  EXPECT_EQ(support::ReadWholeFile(path + "_fr_2.bmp"), BmpOf(2, 1, {kGreenWord, kGreenWord}));
   ASSERT_EQ(RunCommand(folder, "info '" + path + "'", out), 0) << out;
   EXPECT_NE(out.find(", 3 frames"), std::string::npos) << out;
 
   // A joined picture that lacks a piece is reported and skipped; the frame after it is written.
   std::vector<Bytes> join = support::JoinChunks(imagFile, 16);
-  Bytes damaged = support::AnimControlChunk(TwoPixels({0, 0}, {}));
+  Bytes damaged = support::AnimControlChunk(TwoPixelCel({0, 0}, {}));
   for (size_t i = 0; i + 1 < join.size(); ++i)
     damaged.insert(damaged.end(), join[i].begin(), join[i].end());
   damaged.insert(damaged.end(), join[0].begin(), join[0].end());
@@ -130,7 +115,7 @@ TEST(CliCarriedFrames, StreamPicturesInOrderAndDamagedOnesReported) {
   EXPECT_EQ(RunCommand(folder, "frames '" + broken + "'", out), 1) << out;
   EXPECT_NE(out.find("1 frames written"), std::string::npos) << out;
   EXPECT_EQ(support::ReadWholeFile(broken + "_fr_0.bmp"),
-            BmpOf(2, 2, {kRedPixel, kGreenPixel, kBluePixel, kRedPixel}));
+            BmpOf(2, 2, {kRedWord, kGreenWord, kBlueWord, kRedWord}));
 }
 
 }  // namespace

@@ -9,25 +9,8 @@
 namespace lanternfish {
 namespace {
 
-// Palette colours and what they decode to: pure red, green and blue 3DO colours.
-constexpr uint16_t kRed = 0x7C00;
-constexpr uint16_t kGreen = 0x03E0;
-constexpr uint16_t kBlue = 0x001F;
-constexpr ColourWord kRedPixel = 0x000000F8;
-constexpr ColourWord kGreenPixel = 0x0000F800;
-constexpr ColourWord kBluePixel = 0x00F80000;
-
-// A coded 4-bit cel of 2 x 1 pixels; an empty palette gives no "PLUT" chunk.
-support::CelSpec TwoPixels(std::vector<int32_t> values, std::vector<uint16_t> palette) {
-  support::CelSpec cel;
-  cel.width = 2;
-  cel.height = 1;
-  cel.bitsPerPixel = 4;
-  cel.values = std::move(values);
-  if (!palette.empty()) palette.resize(32, 0);
-  cel.palette = std::move(palette);
-  return cel;
-}
+using namespace support::pure;
+using support::TwoPixelCel;
 
 std::vector<std::vector<uint32_t>> DecodeAll(const std::vector<uint8_t>& file) {
   const CelAnimation animation = FindCelAnimationFrames(file);
@@ -44,8 +27,8 @@ std::vector<std::vector<uint32_t>> DecodeAll(const std::vector<uint8_t>& file) {
 // Frame 0 brings palette red, green; frame 1 has none and keeps it; frame 2 brings its own.
 support::CelAnimationSpec ThreeFrames() {
   support::CelAnimationSpec recipe;
-  recipe.frames = {TwoPixels({1, 2}, {0, kRed, kGreen}), TwoPixels({2, 1}, {}),
-                   TwoPixels({1, 1}, {0, kBlue})};
+  recipe.frames = {TwoPixelCel({1, 2}, {0, kRed, kGreen}), TwoPixelCel({2, 1}, {}),
+                   TwoPixelCel({1, 1}, {0, kBlue})};
   return recipe;
 }
 
@@ -56,7 +39,7 @@ TEST(CelAnimation, OneControlBlockDrawsEveryFrameWithTheLastPalette) {
     const std::vector<uint8_t> file = support::BuildCelAnimation(recipe);
     EXPECT_EQ(FindCelAnimationFrames(file).animHeader, header);
     const std::vector<std::vector<uint32_t>> expected = {
-        {kRedPixel, kGreenPixel}, {kGreenPixel, kRedPixel}, {kBluePixel, kBluePixel}};
+        {kRedWord, kGreenWord}, {kGreenWord, kRedWord}, {kBlueWord, kBlueWord}};
     EXPECT_EQ(DecodeAll(file), expected) << header;
   }
 }
@@ -70,7 +53,7 @@ TEST(CelAnimation, AControlBlockPerFrameSetsEachFramesSizeAndDepth) {
   tall.values = {0xFF, 0x25};  // RRRGGGBB: 0xE0 0xE0 0xC0, then 0x20 0x20 0x40
   support::CelAnimationSpec recipe;
   recipe.ccbPerFrame = true;
-  recipe.frames = {TwoPixels({1, 2}, {0, kRed, kGreen}), tall, TwoPixels({2, 2}, {})};
+  recipe.frames = {TwoPixelCel({1, 2}, {0, kRed, kGreen}), tall, TwoPixelCel({2, 2}, {})};
   const std::vector<uint8_t> file = support::BuildCelAnimation(recipe);
   const CelAnimation animation = FindCelAnimationFrames(file);
   ASSERT_EQ(animation.frames.size(), 3u);
@@ -83,11 +66,11 @@ TEST(CelAnimation, AControlBlockPerFrameSetsEachFramesSizeAndDepth) {
   // The third frame has no "PLUT": the first frame's palette is the last before it.
   ASSERT_EQ(DecodeCelChunks(cel, picture, animation.frames[2]), CelFrameResult::Decoded);
   EXPECT_EQ(picture.width, 2);
-  EXPECT_EQ(picture.pixels, (std::vector<uint32_t>{kGreenPixel, kGreenPixel}));
+  EXPECT_EQ(picture.pixels, (std::vector<uint32_t>{kGreenWord, kGreenWord}));
 }
 
 TEST(CelAnimation, WhatIsAndIsNotAFrame) {
-  const std::vector<uint8_t> single = support::BuildCel(TwoPixels({1, 2}, {0, kRed, kGreen}));
+  const std::vector<uint8_t> single = support::BuildCel(TwoPixelCel({1, 2}, {0, kRed, kGreen}));
   const std::vector<std::vector<uint8_t>> chunks = support::SplitChunks(single);
   ASSERT_EQ(chunks.size(), 3u);  // CCB, PLUT, PDAT
 

@@ -1,8 +1,20 @@
 #include "support/anim_builder.h"
 
 #include <cstring>
+#include <utility>
 
 namespace support {
+
+CelSpec TwoPixelCel(std::vector<int32_t> values, std::vector<uint16_t> palette) {
+  CelSpec cel;
+  cel.width = 2;
+  cel.height = 1;
+  cel.bitsPerPixel = 4;
+  cel.values = std::move(values);
+  if (!palette.empty()) palette.resize(32, 0);
+  cel.palette = std::move(palette);
+  return cel;
+}
 
 std::vector<std::vector<uint8_t>> SplitChunks(const std::vector<uint8_t>& file) {
   std::vector<std::vector<uint8_t>> chunks;

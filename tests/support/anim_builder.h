@@ -20,6 +20,21 @@ struct CelAnimationSpec {
 
 std::vector<uint8_t> BuildCelAnimation(const CelAnimationSpec& recipe);
 
+// Pure red, green and blue 3DO colours, and the picture words they decode to (each 5-bit
+// component shifted left by 3: red in bits 0-7, green 8-15, blue 16-23).
+namespace pure {
+constexpr uint16_t kRed = 0x7C00;
+constexpr uint16_t kGreen = 0x03E0;
+constexpr uint16_t kBlue = 0x001F;
+constexpr uint32_t kRedWord = 0x000000F8;
+constexpr uint32_t kGreenWord = 0x0000F800;
+constexpr uint32_t kBlueWord = 0x00F80000;
+}  // namespace pure
+
+// A coded 4-bit cel of 2 x 1 pixels; the palette is filled up to 32 colours, and an empty one
+// gives no "PLUT" chunk.
+CelSpec TwoPixelCel(std::vector<int32_t> values, std::vector<uint16_t> palette);
+
 // The chunks of a file one after the other, each from its identifier to its end by its size.
 std::vector<std::vector<uint8_t>> SplitChunks(const std::vector<uint8_t>& file);
 
