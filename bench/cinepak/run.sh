@@ -17,5 +17,5 @@ cmake --build "$build" --target cinepak_bench -j2
 for ((i = 1; i <= runs; i++)); do
   echo "run $i of $runs, load: $(uptime | sed 's/.*load average: //')"
   "$build/bench/cinepak/cinepak_bench" --clip_cache="$build/cinepak-clips" \
-    --benchmark_min_time=0.5 "$@" | grep -E '^[a-z0-9-]+ +ours|^geometric'
+    --benchmark_color=false --benchmark_min_time=0.5 "$@" | grep -E 'ours .*ratio|^geometric'
 done

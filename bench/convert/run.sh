@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Conversion benchmark for the viewer: builds 1,000 synthetic 320 x 240 cels (mixed depths,
-# packed and unpacked), converts them with `lanternfish-cli convert`, and in the same run copies
-# 1,000 files of the produced BMPs' sizes with one `cp` as the floor (the same bytes read and
-# written without any decoding). Prints the median times and their ratio (goal: at most 2).
+# Conversion benchmark for the viewer: builds 1,000 small synthetic cels (mixed depths, packed and
+# unpacked; 64 x 64 unless a size is given), converts them with `lanternfish-cli convert`, and in
+# the same run copies 1,000 files of the produced BMPs' sizes with one `cp` as the floor (the same
+# bytes read and written without any decoding). Prints the median times, their ratio (goal: at
+# most 1.2) and, apart, the time the tool takes to start and exit doing nothing.
 #
-#   bench/convert/run.sh [BUILD_DIR] [REPEATS]     (defaults: build-bench, 5)
+#   bench/convert/run.sh [BUILD_DIR] [REPEATS] [WIDTH HEIGHT]   (defaults: build-bench, 5, 64 64)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$(pwd)
 build=${1:-build-bench}
 repeats=${2:-5}
+width=${3:-64}
+height=${4:-64}
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=ON \
@@ -27,8 +30,8 @@ trap 'rm -rf "$work"' EXIT
 now() { date +%s%N; }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
 
-"$generator" "$work/cels" 1000
-convert_times=() copy_times=()
+"$generator" "$work/cels" 1000 "$width" "$height"
+convert_times=() copy_times=() start_times=()
 for ((i = 0; i < repeats; i++)); do
   run="$work/run-$i"
   cp -r "$work/cels" "$run"
@@ -36,6 +39,9 @@ for ((i = 0; i < repeats; i++)); do
   start=$(now)
   "$cli" convert "$run" >/dev/null
   convert_times+=($(($(now) - start)))
+  start=$(now)
+  "$cli" --help >/dev/null
+  start_times+=($(($(now) - start)))
   converted=$(find "$run" -name '*.bmp' | wc -l)
   if [ "$converted" -ne 1000 ]; then
     echo "only $converted of 1000 cels converted" >&2
@@ -57,8 +63,13 @@ done
 
 convert_ns=$(printf '%s\n' "${convert_times[@]}" | median)
 copy_ns=$(printf '%s\n' "${copy_times[@]}" | median)
-awk -v c="$convert_ns" -v f="$copy_ns" 'BEGIN {
-  printf "convert: %.1f ms   floor (copy): %.1f ms   ratio: %.2f (goal: at most 2)\n",
+start_ns=$(printf '%s\n' "${start_times[@]}" | median)
+echo "load: $(uptime | sed 's/.*load average: //'); ${width}x${height} cels"
+echo "convert runs (ms): $(printf '%s\n' "${convert_times[@]}" | awk '{printf "%.0f ", $1 / 1e6}')"
+echo "copy runs (ms):    $(printf '%s\n' "${copy_times[@]}" | awk '{printf "%.0f ", $1 / 1e6}')"
+awk -v c="$convert_ns" -v f="$copy_ns" -v s="$start_ns" 'BEGIN {
+  printf "convert: %.1f ms   floor (copy): %.1f ms   ratio: %.2f (goal: at most 1.2)\n",
          c / 1e6, f / 1e6, c / f
-  exit (c / f <= 2) ? 0 : 1
+  printf "of which starting and ending the tool: %.1f ms\n", s / 1e6
+  exit (c / f <= 1.2) ? 0 : 1
 }'
