@@ -52,7 +52,8 @@ if ((run)); then
     -DBUILD_VIEWER=OFF -DBUILD_FUZZERS=OFF -DBUILD_TESTING=ON -DWARNINGS_AS_ERRORS=OFF \
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" >/dev/null
-  cmake --build "$build" -j "$jobs"
+  # A target that does not build leaves its tests out; the rest is still measured.
+  cmake --build "$build" -j "$jobs" -- -k 0 || echo "coverage: some targets did not build" >&2
   rm -rf "$profiles"
   mkdir -p "$profiles"
   # One profile per process: the tests start the command-line programs many times.
