@@ -15,9 +15,9 @@
 #include "road/road.h"
 #include "scenery/scenery.h"
 #include "support/sample.h"
+#include "support/small_track.h"
 #include "textures/bmp_export.h"
 #include "textures/cel_cut.h"
-#include "support/small_track.h"
 
 namespace fuzzing {
 

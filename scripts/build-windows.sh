@@ -8,12 +8,8 @@ cd "$(dirname "$0")/.."
 build=${1:-build-win}
 shift || true
 
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
 scripts/setup.sh "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DBUILD_VIEWER=OFF -DBUILD_TESTING=OFF -DWITH_PNG=OFF "${launcher[@]}" "$@"
+  -DCMAKE_BUILD_TYPE=Release -DBUILD_VIEWER=OFF -DBUILD_TESTING=OFF -DWITH_PNG=OFF "$@"
 cmake --build "$build" --target trackloom lanternfish-cli
 
 rm -rf dist/windows

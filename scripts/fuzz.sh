@@ -58,8 +58,10 @@ if ! command -v clang++ >/dev/null; then
   exit 0
 fi
 
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DBUILD_FUZZERS=ON -DBUILD_TESTING=OFF \
-  -DBUILD_VIEWER=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DBUILD_VIEWER=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
 mapfile -t all < <(sed -n 's/^add_fuzzer(\([a-z_0-9]*\).*/\1/p' fuzz/CMakeLists.txt)
 ((${#targets[@]})) || targets=("${all[@]}")
 for t in "${targets[@]}"; do

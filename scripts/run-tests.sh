@@ -6,6 +6,7 @@
 #   scripts/run-tests.sh --quick   the ordinary build's suite only
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export CCACHE_BASEDIR="$PWD"
 quick=0
 [ "${1:-}" = "--quick" ] && quick=1
 

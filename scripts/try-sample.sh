@@ -3,6 +3,7 @@
 # one in its own fresh folder under sample-output/; export the demo movie with its sound.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export CCACHE_BASEDIR="$PWD"
 scripts/setup.sh build-release -DCMAKE_BUILD_TYPE=Release -DWARNINGS_AS_ERRORS=OFF
 cmake --build build-release --target trackloom make-sample lanternfish-cli
 

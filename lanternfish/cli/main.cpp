@@ -361,14 +361,14 @@ int Run(int argc, char** argv) {
     return 0;
   }
   std::vector<std::string> args(argv + 2, argv + argc);
+  if (command == "audio") return AudioCommand(args);
+  if (command == "video") return VideoCommand(args);
   if (command == "make-cel") return MakeCelCommand(args);
   if (command == "make-imag") return MakeImagCommand(args);
   PictureFileFormat format = PictureFileFormat::Bmp;
   if ((command == "convert" || command == "frames") && !TakeFormatOption(args, format)) {
     return UsageError("--format takes png or bmp");
   }
-  if (command == "audio") return AudioCommand(args);
-  if (command == "video") return VideoCommand(args);
   if (command == "frames") return FramesCommand(args, format);
   if (command != "convert" && command != "info" && command != "extract") {
     return UsageError("unknown command");
