@@ -170,6 +170,35 @@ TEST(CinepakBlocks, InterVectorsKeepClearBlocksAndTakeTheSecondBitFromTheNextWor
   EXPECT_EQ(second.at(128, 0), TestPicture::kUntouched);
 }
 
+// Runs of clear inter bits step over blocks across rows, and never past the strip's bottom: the
+// next strip starts on the row below it, however many clear bits the run held.
+TEST(CinepakBlocks, RunsOfKeptBlocksWrapRowsAndStopAtTheStripBottom) {
+  auto decoder = lanternfish::CreateCinepakDecoder();
+  TestPicture picture(8, 8);
+  // Blocks 0-2 kept, block 3 (x 4, row 4) painted V1, the rest of the word kept.
+  const Bytes wrap = OneStripFrame(
+      8, 8, {FlatGreyV1Codebook({0x30}), CinepakChunk(0x3100, {0x10, 0, 0, 0, 0})}, 1);
+  ASSERT_EQ(Decode(*decoder, wrap, picture), CinepakResult::Decoded);
+  EXPECT_EQ(picture.at(4, 4), Grey(0x30));
+  EXPECT_EQ(picture.at(7, 7), Grey(0x30));
+  EXPECT_EQ(picture.at(0, 4), TestPicture::kUntouched);
+  EXPECT_EQ(picture.at(4, 0), TestPicture::kUntouched);
+
+  // Strip 0 keeps 32 blocks of a picture two blocks wide; strip 1 paints the row below it.
+  TestPicture second(8, 8);
+  const Bytes frame =
+      CinepakFrame(8, 8,
+                   {CinepakStrip(0x1100, 0, 0, 4, 8, {CinepakChunk(0x3100, {0, 0, 0, 0})}),
+                    CinepakStrip(0x1100, 0, 0, 4, 8,
+                                 {FlatGreyV1Codebook({0x70}), CinepakChunk(0x3200, {0, 0})})},
+                   1);
+  ASSERT_EQ(Decode(*decoder, frame, second), CinepakResult::Decoded);
+  EXPECT_EQ(second.at(0, 0), TestPicture::kUntouched);
+  EXPECT_EQ(second.at(0, 4), Grey(0x70));
+  EXPECT_EQ(second.at(7, 7), Grey(0x70));
+  EXPECT_TRUE(second.guardIntact());
+}
+
 TEST(CinepakBlocks, BlocksPastTheRightEdgeAndLastRowAreNotWritten) {
   auto decoder = lanternfish::CreateCinepakDecoder();
   TestPicture picture(6, 6);
