@@ -325,8 +325,8 @@ std::string ViewerCli() {
 
 // The cels a 3DO conversion cuts are CEL files for the viewer: converting their directories gives
 // every cel its picture NAME.bmp, and then every material of the 3DO models names a picture that
-// exists. A track cel cut with its "OFST" chunk in front does not begin with "CCB ", which the
-// viewer requires, so it gets no picture.
+// exists. A track cel cut with its "OFST" chunk in front is read as a file of cels led by its
+// offset table, so it gets its picture too.
 TEST_F(ThreeDOConversion, CelsLoadInTheViewer) {
   const std::string cli = ViewerCli();
   if (cli.empty()) GTEST_SKIP() << "lanternfish-cli is not built";
@@ -342,12 +342,7 @@ TEST_F(ThreeDOConversion, CelsLoadInTheViewer) {
     for (const auto& entry : fs::directory_iterator(scratch_.path() + "/" + directory)) {
       if (!entry.is_regular_file() || entry.path().extension() == ".bmp") continue;
       const std::string name = std::string(directory) + "/" + entry.path().filename().string();
-      const auto cel = file(name);
       const auto picture = file(name + ".bmp");
-      if (StartsWith(cel, "OFST")) {
-        EXPECT_TRUE(picture.empty()) << name;
-        continue;
-      }
       ++cels;
       EXPECT_TRUE(StartsWith(picture, "BM")) << name << "\n" << scratch_.text("viewer.txt");
       if (picture.size() >= 30) {

@@ -33,6 +33,7 @@ using Bytes = std::vector<uint8_t>;
 struct Limits {
   rlim_t fileSize = RLIM_INFINITY;
   bool asNobody = false;  // drop root's right to write anywhere, for the read-only directory
+  std::string program = LANTERNFISH_CLI;
 };
 
 // Starts lanternfish-cli with the arguments; its standard error goes to errorFd (closed here),
@@ -53,10 +54,10 @@ pid_t StartCli(const std::vector<std::string>& arguments, const Limits& limits, 
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(120);
   }
   if (limits.asNobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(122);
-  std::vector<char*> argv{const_cast<char*>(LANTERNFISH_CLI)};
+  std::vector<char*> argv{const_cast<char*>(limits.program.c_str())};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
-  execv(LANTERNFISH_CLI, argv.data());
+  execv(limits.program.c_str(), argv.data());
   _exit(127);
 }
 
@@ -244,9 +245,22 @@ TEST(AtomicOutput, ReadOnlyDirectoryKeepsEarlierFiles) {
   ASSERT_TRUE(support::WriteFile(first, kOldContents));
   old[first] = kOldContents;
   const fs::path dir = pictures.folder.path();
-  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-  const CliRun run = RunCli({"convert", dir.string()}, {RLIM_INFINITY, true});
+  const fs::perms readAndEnter = fs::perms::owner_read | fs::perms::owner_exec |
+                                 fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec;
+  // Root writes into any directory, so the run drops to nobody, who must reach the program: the
+  // build folder may lie inside a folder only root may enter, so a copy goes beside the pictures.
+  support::FixtureFolder programFolder;
+  Limits limits{RLIM_INFINITY, true};
+  if (geteuid() == 0) {
+    limits.program = (programFolder.path() / "lanternfish-cli").string();
+    fs::copy_file(LANTERNFISH_CLI, limits.program);
+    fs::permissions(limits.program, readAndEnter);
+    fs::permissions(programFolder.path(), readAndEnter);
+  }
+  fs::permissions(dir, readAndEnter);
+  const CliRun run = RunCli({"convert", dir.string()}, limits);
+  fs::permissions(programFolder.path(), fs::perms::owner_all);
   fs::permissions(dir, fs::perms::owner_all);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.errors.find("Permission denied"), std::string::npos) << run.errors;

@@ -130,28 +130,7 @@ if ! diff "$work/linux.list" "$work/windows.list" >"$work/list.diff"; then
   fail "the two sides wrote different files"
   cat "$work/list.diff"
 fi
-# Vertex lines whose single-precision sine or cosine glibc rounds the other way from the exact
-# value, which the Windows build computes: a height may differ by one in the sixth decimal.
-near_lines() {
-  perl -e '
-    open(my $l, "<", $ARGV[0]) or exit 2; open(my $w, "<", $ARGV[1]) or exit 2;
-    my @l = <$l>; my @w = map { s/\r\n/\n/r } <$w>;
-    exit 2 if @l != @w;
-    my $near = 0;
-    for my $i (0 .. $#l) {
-      next if $l[$i] eq $w[$i];
-      my @a = split / /, $l[$i]; my @b = split / /, $w[$i];
-      exit 2 if @a != @b || $a[0] ne "v";
-      for my $k (1 .. $#a) {
-        next if $a[$k] eq $b[$k];
-        exit 2 unless $a[$k] =~ /^-?\d+\.\d{6}$/ && $b[$k] =~ /^-?\d+\.\d{6}$/ &&
-                      abs($a[$k] - $b[$k]) < 1.5e-6;
-      }
-      $near++;
-    }
-    print "$near\n";' "$1" "$2"
-}
-same=0 text=0 near=0
+same=0 text=0
 while read -r file; do
   [ -f "$work/linux/$file" ] && [ -f "$work/windows/$file" ] || continue
   if cmp -s "$work/linux/$file" "$work/windows/$file"; then
@@ -159,15 +138,11 @@ while read -r file; do
   elif [[ $file == *.obj || $file == *.mtl || $file == *.txt ]] &&
     crlf "$work/linux/$file" | cmp -s - "$work/windows/$file"; then
     text=$((text + 1))
-  elif [[ $file == *.obj ]] && count=$(near_lines "$work/linux/$file" "$work/windows/$file"); then
-    echo "$file: $count vertex lines differ by one in the sixth decimal"
-    text=$((text + 1)) near=$((near + count))
   else
     fail "$file differs"
   fi
 done <"$work/linux.list"
-echo "$same files byte-identical, $text text files identical but for CR LF line ends" \
-  "($near vertex lines of them one apart in the sixth decimal)"
+echo "$same files byte-identical, $text text files identical but for CR LF line ends"
 [ "$same" -gt 0 ] && [ "$text" -gt 0 ] || fail "too few files compared"
 
 if ((failures)); then

@@ -33,26 +33,18 @@ inline size_t WriteUnlocked(const void* bytes, size_t length, std::FILE* file) {
 }
 
 // Sine and cosine of a single-precision angle in radians, computed in double precision and
-// rounded once: the correctly rounded results, which glibc's single-precision functions give for
-// the road's angles. The Windows runtime's functions, single and double precision alike, are less
-// exact (the last bit of ordinary road angles differs), so Windows uses these.
+// rounded once. The system libraries' single-precision functions round the last bit differently
+// from one another (glibc's differ from the exact value on a few thousand of the road's 131,072
+// heading and slant angles, the Windows runtimes on others), so the converter uses these on every
+// system: its numbers are the same wherever it runs.
 float PortableSinF(float x);
 float PortableCosF(float x);
 
 inline float SinF(float x) {
-#ifdef _WIN32
   return PortableSinF(x);
-#else
-  return std::sin(x);
-#endif
 }
-
 inline float CosF(float x) {
-#ifdef _WIN32
   return PortableCosF(x);
-#else
-  return std::cos(x);
-#endif
 }
 
 }  // namespace trackloom::platform
