@@ -132,7 +132,8 @@ fuzz_one() {
 
   local findings kept
   findings=$(find fuzz/findings -maxdepth 1 -name "$t-*" -newer "$build/fuzz-$t.start" | wc -l)
-  kept=$(find "fuzz/corpus/$t" -type f 2>/dev/null | wc -l)
+  kept=0
+  [ -d "fuzz/corpus/$t" ] && kept=$(find "fuzz/corpus/$t" -type f | wc -l)
   {
     printf 'fuzz %-22s %-6s execs %s (%s/s) cov %s ft %s; kept corpus %s files, %s; findings %s\n' \
       "$t" "$result" \
@@ -143,11 +144,11 @@ fuzz_one() {
       "$kept" "$(du -sh "fuzz/corpus/$t" 2>/dev/null | cut -f1)" "$findings"
     if ((merge)); then
       sed -n 's/^MERGE-OUTER: \([0-9]* new files.*\)/  merged beyond the seeds: \1/p' \
-        "$build/fuzz-$t-merge.log" 2>/dev/null | tail -1
+        "$build/fuzz-$t-merge.log" 2>/dev/null | tail -1 || true
     fi
     if [ "$result" != ok ]; then
       echo "  see $log"
-      grep -E '^==[0-9]+==|^SUMMARY|Test unit written' "$log" | tail -6
+      grep -E '^==[0-9]+==|^SUMMARY|Test unit written' "$log" | tail -6 || true
     fi
   } >"$status"
   [ "$result" = ok ]

@@ -25,7 +25,6 @@ constexpr uint64_t kRateAt = 44;
 constexpr uint64_t kChannelsAt = 48;
 constexpr uint64_t kCompressionAt = 52;
 constexpr uint64_t kTotalSamplesAt = 60;
-constexpr uint64_t kSoundHeaderSize = 64;
 // A sample chunk: the valid byte count, then the bytes.
 constexpr uint64_t kValidCountAt = 20;
 constexpr uint64_t kSampleDataAt = 24;

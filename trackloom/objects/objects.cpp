@@ -14,7 +14,7 @@ namespace trackloom {
 namespace {
 
 void Warn(const Run& run, size_t offset, const char* what) {
-  WarnAt(run.TrackName, offset, what);
+  WarnAt(run.TrackName, offset, "%s", what);
 }
 
 // Decodes one 16-byte descriptor into its table entry and the inversion's copy. The size bytes
