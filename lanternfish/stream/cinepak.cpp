@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <span>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -22,25 +23,92 @@ constexpr size_t kFrameHeaderSize = 10;
 constexpr size_t kStripHeaderSize = 12;
 constexpr size_t kChunkHeaderSize = 4;
 
-uint32_t Be32(const uint8_t* bytes) {
-  return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
-         uint32_t{bytes[3]};
+// The chroma terms of an entry, added to each pixel's luma: blue 2U, green -((U + 1) >> 1) - V
+// and red 2V (all zero for a grey entry).
+struct ChromaTerms {
+  int blue;
+  int green;
+  int red;
+};
+
+[[gnu::always_inline]] inline ChromaTerms ChromaOf(int u, int v) {
+  return {2 * u, -((u + 1) >> 1) - v, 2 * v};
 }
 
-// The colours of a colour entry: the three chroma terms once, then one clamped sum per channel
-// and pixel.
-[[gnu::always_inline]] inline void ColourFromYuv(CodebookEntry& entry) {
+#if defined(__SSE2__)
+// An entry's four colours in one vector. The luma of each pixel is added to its blue, green and
+// red terms in 16-bit lanes, and the pack saturates the sums to 0..255 as the clamp table does
+// (they lie in -256..509). The fourth lane's term is -256, so every word's top byte packs to 0.
+using Colours = __m128i;
+
+[[gnu::always_inline]] inline Colours EntryColours(const uint8_t* luma, ChromaTerms chroma) {
+  uint32_t four;
+  std::memcpy(&four, luma, 4);
+  __m128i y = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), _mm_setzero_si128());
+  y = _mm_unpacklo_epi16(y, y);  // y0 y0 y1 y1 y2 y2 y3 y3
+  const __m128i terms =
+      _mm_setr_epi16(static_cast<int16_t>(chroma.blue), static_cast<int16_t>(chroma.green),
+                     static_cast<int16_t>(chroma.red), -256, static_cast<int16_t>(chroma.blue),
+                     static_cast<int16_t>(chroma.green), static_cast<int16_t>(chroma.red), -256);
+  return _mm_packus_epi16(_mm_add_epi16(_mm_unpacklo_epi32(y, y), terms),
+                          _mm_add_epi16(_mm_unpackhi_epi32(y, y), terms));
+}
+
+[[gnu::always_inline]] inline void Put(PatchColours& patch, Colours colours) {
+  _mm_store_si128(reinterpret_cast<__m128i*>(patch.c.data()), colours);
+}
+
+[[gnu::always_inline]] inline void Put(V1Patches& patches, Colours colours) {
+  auto* at = reinterpret_cast<__m128i*>(patches.c.data());
+  _mm_store_si128(at, _mm_shuffle_epi32(colours, 0x00));
+  _mm_store_si128(at + 1, _mm_shuffle_epi32(colours, 0x55));
+  _mm_store_si128(at + 2, _mm_shuffle_epi32(colours, 0xAA));
+  _mm_store_si128(at + 3, _mm_shuffle_epi32(colours, 0xFF));
+}
+
+void StoreColours(Colours colours, std::array<uint32_t, 4>& words) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(words.data()), colours);
+}
+#else
+// An entry's four colours, one clamped sum per channel and pixel.
+using Colours = std::array<uint32_t, 4>;
+
+inline Colours EntryColours(const uint8_t* luma, ChromaTerms chroma) {
   const uint8_t* clamp = ClampTable.data() + kClampOffset;
-  // The chroma bytes are signed: their sign extends.
-  const int u = static_cast<int>(entry.u);  // NOLINT(bugprone-signed-char-misuse)
-  const int v = static_cast<int>(entry.v);  // NOLINT(bugprone-signed-char-misuse)
-  const int red = 2 * v;
-  const int green = -((u + 1) >> 1) - v;
-  const int blue = 2 * u;
+  Colours colours;
   for (size_t i = 0; i < 4; ++i) {
-    const int y = entry.y[i];
-    entry.c[i] = (uint32_t{clamp[y + red]} << 16) | (uint32_t{clamp[y + green]} << 8) |
-                 uint32_t{clamp[y + blue]};
+    const int y = luma[i];
+    colours[i] = (uint32_t{clamp[y + chroma.red]} << 16) |
+                 (uint32_t{clamp[y + chroma.green]} << 8) | uint32_t{clamp[y + chroma.blue]};
+  }
+  return colours;
+}
+
+inline void Put(PatchColours& patch, const Colours& colours) {
+  patch.c = colours;
+}
+
+inline void Put(V1Patches& patches, const Colours& colours) {
+  for (size_t i = 0; i < 4; ++i) {
+    for (size_t k = 0; k < 4; ++k) patches.c[4 * i + k] = colours[i];
+  }
+}
+
+void StoreColours(const Colours& colours, std::array<uint32_t, 4>& words) {
+  words = colours;
+}
+#endif
+
+// The colours of a codebook entry at bytes: four luma bytes, then for colour entries the signed
+// chroma bytes U and V.
+template <bool kColour>
+[[gnu::always_inline]] inline Colours ReadColours(const uint8_t* bytes) {
+  if constexpr (kColour) {
+    // The chroma bytes are signed: their sign extends.
+    return EntryColours(bytes,
+                        ChromaOf(static_cast<int8_t>(bytes[4]), static_cast<int8_t>(bytes[5])));
+  } else {
+    return EntryColours(bytes, ChromaTerms{0, 0, 0});
   }
 }
 
@@ -177,55 +245,72 @@ class BlockCursor {
   uint32_t* row_ = nullptr;
 };
 
-[[gnu::always_inline]] inline void ReadEntry(CodebookEntry& entry, const uint8_t* bytes,
-                                             bool colour) {
-  std::memcpy(entry.y.data(), bytes, 4);
-  if (colour) {
-    entry.u = static_cast<int8_t>(bytes[4]);
-    entry.v = static_cast<int8_t>(bytes[5]);
-    ColourFromYuv(entry);
+// The codebooks a strip paints from and updates. Strip 0 uses its own, kept from frame to frame.
+// A later strip starts from the codebooks of the strip before it: it paints from strip 0's
+// until one of its chunks changes a codebook, which then moves to the working copy, taking along
+// the entries that chunk keeps; further strips of the frame go on from the working copy.
+struct ActiveCodebooks {
+  StripCodebooks& first;
+  StripCodebooks& later;
+  PatchColours* v4;
+  V1Patches* v1;
+  bool laterStrip = false;
+};
+
+// The codebook in use of one kind, about to have its entries before `keptFrom` replaced: a later
+// strip that still shares strip 0's codebook first copies the entries from keptFrom on.
+template <typename Entry>
+Entry* Writable(Entry*& inUse, std::array<Entry, 256>& first, std::array<Entry, 256>& later,
+                bool laterStrip, size_t keptFrom) {
+  if (laterStrip && inUse == first.data()) {
+    std::copy(first.begin() + static_cast<std::ptrdiff_t>(keptFrom), first.end(),
+              later.begin() + static_cast<std::ptrdiff_t>(keptFrom));
+    inUse = later.data();
+  }
+  return inUse;
+}
+
+template <typename Entry>
+Entry* WritableBook(ActiveCodebooks& books, size_t keptFrom) {
+  if constexpr (std::is_same_v<Entry, PatchColours>) {
+    return Writable(books.v4, books.first.v4, books.later.v4, books.laterStrip, keptFrom);
   } else {
-    entry.u = 0;
-    entry.v = 0;
-    ComputeGreyEntry(entry);
+    return Writable(books.v1, books.first.v1, books.later.v1, books.laterStrip, keptFrom);
   }
 }
 
-// The V1 entry spread for the painter.
-void SpreadV1Entry(const CodebookEntry& entry, V1Patches& patches) {
-  for (size_t i = 0; i < 4; ++i) {
-    for (size_t k = 0; k < 4; ++k) patches.c[4 * i + k] = entry.c[i];
-  }
-}
+template <bool kColour>
+constexpr size_t kEntrySize = kColour ? 6 : 4;
 
-// A full codebook: entries 0, 1, 2, ... as long as whole entries remain (at most 256). V1
-// codebooks pass their patches to keep in step.
-void ReadFullCodebook(Codebook& book, V1Patches* patches, const uint8_t* p, const uint8_t* end,
-                      bool colour) {
-  const size_t entrySize = colour ? 6 : 4;
-  const size_t count = std::min<size_t>(Remaining(p, end) / entrySize, book.size());
-  for (size_t e = 0; e < count; ++e, p += entrySize) {
-    ReadEntry(book[e], p, colour);
-    if (patches != nullptr) SpreadV1Entry(book[e], patches[e]);
+// A full codebook: entries 0, 1, 2, ... as long as whole entries remain (at most 256); the
+// entries after them are kept.
+template <typename Entry, bool kColour>
+void ReadFullCodebook(ActiveCodebooks& books, const uint8_t* p, const uint8_t* end) {
+  const size_t count = std::min<size_t>(Remaining(p, end) / kEntrySize<kColour>, 256);
+  if (count == 0) return;
+  Entry* book = WritableBook<Entry>(books, count);
+  for (size_t e = 0; e < count; ++e, p += kEntrySize<kColour>) {
+    Put(book[e], ReadColours<kColour>(p));
   }
 }
 
 // A partial codebook: each bit of a flag word, from the most significant, stands for the next
 // entry index; a set bit is followed by that entry's bytes.
-void ReadPartialCodebook(Codebook& book, V1Patches* patches, const uint8_t* p, const uint8_t* end,
-                         bool colour) {
-  const size_t entrySize = colour ? 6 : 4;
+template <typename Entry, bool kColour>
+void ReadPartialCodebook(ActiveCodebooks& books, const uint8_t* p, const uint8_t* end) {
+  constexpr size_t kSize = kEntrySize<kColour>;
+  Entry* book = nullptr;
   size_t e = 0;
   while (Remaining(p, end) > 3) {
-    const uint32_t flags = Be32(p);
+    const uint32_t flags = ReadBE32(p);
     p += 4;
-    for (uint32_t mask = 0x80000000u; mask != 0 && Remaining(p, end) >= entrySize; mask >>= 1) {
+    for (uint32_t mask = 0x80000000u; mask != 0 && Remaining(p, end) >= kSize; mask >>= 1) {
       if ((flags & mask) != 0) {
-        if (e < book.size()) {
-          ReadEntry(book[e], p, colour);
-          if (patches != nullptr) SpreadV1Entry(book[e], patches[e]);
+        if (e < 256) {
+          if (book == nullptr) book = WritableBook<Entry>(books, 0);
+          Put(book[e], ReadColours<kColour>(p));
         }
-        p += entrySize;
+        p += kSize;
       }
       ++e;
     }
@@ -234,16 +319,17 @@ void ReadPartialCodebook(Codebook& book, V1Patches* patches, const uint8_t* p, c
 
 struct StripPainter {
   BlockCursor& cursor;
-  const StripCodebooks& books;
+  const PatchColours* v4;
+  const V1Patches* v1;
 
   bool more() const { return cursor.more(); }
   void v1Block(uint8_t index) {
-    const uint32_t* patches = books.v1Patches[index].c.data();
+    const uint32_t* patches = v1[index].c.data();
     cursor.paint(patches, patches + 4, patches + 8, patches + 12);
   }
   void v4Block(const uint8_t* indices) {
-    cursor.paint(books.v4[indices[0]].c.data(), books.v4[indices[1]].c.data(),
-                 books.v4[indices[2]].c.data(), books.v4[indices[3]].c.data());
+    cursor.paint(v4[indices[0]].c.data(), v4[indices[1]].c.data(), v4[indices[2]].c.data(),
+                 v4[indices[3]].c.data());
   }
   // A V4 block when isV4 is set, a V1 block from the first index otherwise, chosen without a
   // branch: in mixed pictures the choice follows no pattern a branch predictor could learn. The
@@ -252,20 +338,20 @@ struct StripPainter {
     const uint32_t* at[4];
     size_t bytes;  // index bytes taken
   };
-  static Patches Pick(const StripCodebooks& books, bool isV4, const uint8_t* indices) {
-    const uintptr_t pick = uintptr_t{0} - uintptr_t{isV4};
-    const auto one = reinterpret_cast<uintptr_t>(books.v1Patches[indices[0]].c.data());
+  Patches pick(bool isV4, const uint8_t* indices) const {
+    const uintptr_t choice = uintptr_t{0} - uintptr_t{isV4};
+    const auto one = reinterpret_cast<uintptr_t>(v1[indices[0]].c.data());
     Patches patches;
     for (size_t i = 0; i < 4; ++i) {
       const uintptr_t fromV1 = one + 16 * i;
-      const auto fromV4 = reinterpret_cast<uintptr_t>(books.v4[indices[i]].c.data());
-      patches.at[i] = reinterpret_cast<const uint32_t*>(fromV1 ^ ((fromV1 ^ fromV4) & pick));
+      const auto fromV4 = reinterpret_cast<uintptr_t>(v4[indices[i]].c.data());
+      patches.at[i] = reinterpret_cast<const uint32_t*>(fromV1 ^ ((fromV1 ^ fromV4) & choice));
     }
-    patches.bytes = 1 + (3 & pick);
+    patches.bytes = 1 + (3 & choice);
     return patches;
   }
   size_t block(bool isV4, const uint8_t* indices) {
-    const Patches patches = Pick(books, isV4, indices);
+    const Patches patches = pick(isV4, indices);
     cursor.paint(patches.at[0], patches.at[1], patches.at[2], patches.at[3]);
     return patches.bytes;
   }
@@ -285,7 +371,7 @@ struct StripPainter {
       uint32_t* at = cursor.at();
       const int64_t stride = cursor.stride();
       for (int64_t i = 0; i < run; ++i, at += 4, flags <<= 1) {
-        const Patches patches = Pick(books, (flags & 0x80000000u) != 0, p);
+        const Patches patches = pick((flags & 0x80000000u) != 0, p);
         PaintWholeBlock(at, stride, patches.at[0], patches.at[1], patches.at[2], patches.at[3]);
         p += patches.bytes;
       }
@@ -303,7 +389,7 @@ constexpr size_t kWordOfV4Blocks = 4 * 32;
 void PaintKeyVectors(StripPainter& painter, const uint8_t* p, const uint8_t* end) {
   while (p < end && painter.more()) {
     if (Remaining(p, end) < 4) return;
-    uint32_t flags = Be32(p);
+    uint32_t flags = ReadBE32(p);
     p += 4;
     if (Remaining(p, end) >= kWordOfV4Blocks) {
       painter.blocks(flags, 32, p);
@@ -327,7 +413,7 @@ void PaintKeyVectors(StripPainter& painter, const uint8_t* p, const uint8_t* end
 // the picture, are stepped over at once.
 void PaintInterVectors(StripPainter& painter, const uint8_t* p, const uint8_t* end) {
   while (Remaining(p, end) > 3 && painter.more()) {
-    uint32_t flags = Be32(p);
+    uint32_t flags = ReadBE32(p);
     p += 4;
     int bitsLeft = 32;
     while (bitsLeft > 0 && painter.more()) {
@@ -341,7 +427,7 @@ void PaintInterVectors(StripPainter& painter, const uint8_t* p, const uint8_t* e
       flags <<= 1;
       if (--bitsLeft == 0) {
         if (Remaining(p, end) < 4) return;
-        flags = Be32(p);
+        flags = ReadBE32(p);
         p += 4;
         bitsLeft = 32;
       }
@@ -363,32 +449,33 @@ void PaintV1Vectors(StripPainter& painter, const uint8_t* p, const uint8_t* end)
   while (p < end && painter.more()) painter.v1Block(*p++);
 }
 
-void HandleStripChunk(uint16_t id, const uint8_t* p, const uint8_t* end, StripCodebooks& books,
-                      StripPainter& painter) {
+void HandleStripChunk(uint16_t id, const uint8_t* p, const uint8_t* end, ActiveCodebooks& books,
+                      BlockCursor& cursor) {
+  StripPainter painter{cursor, books.v4, books.v1};
   switch (id) {
     case 0x2000:
-      ReadFullCodebook(books.v4, nullptr, p, end, true);
+      ReadFullCodebook<PatchColours, true>(books, p, end);
       break;
     case 0x2200:
-      ReadFullCodebook(books.v1, books.v1Patches.data(), p, end, true);
+      ReadFullCodebook<V1Patches, true>(books, p, end);
       break;
     case 0x2100:
-      ReadPartialCodebook(books.v4, nullptr, p, end, true);
+      ReadPartialCodebook<PatchColours, true>(books, p, end);
       break;
     case 0x2300:
-      ReadPartialCodebook(books.v1, books.v1Patches.data(), p, end, true);
+      ReadPartialCodebook<V1Patches, true>(books, p, end);
       break;
     case 0x2400:
-      ReadFullCodebook(books.v4, nullptr, p, end, false);
+      ReadFullCodebook<PatchColours, false>(books, p, end);
       break;
     case 0x2600:
-      ReadFullCodebook(books.v1, books.v1Patches.data(), p, end, false);
+      ReadFullCodebook<V1Patches, false>(books, p, end);
       break;
     case 0x2500:
-      ReadPartialCodebook(books.v4, nullptr, p, end, false);
+      ReadPartialCodebook<PatchColours, false>(books, p, end);
       break;
     case 0x2700:
-      ReadPartialCodebook(books.v1, books.v1Patches.data(), p, end, false);
+      ReadPartialCodebook<V1Patches, false>(books, p, end);
       break;
     case 0x3000:
       PaintKeyVectors(painter, p, end);
@@ -413,11 +500,11 @@ size_t ChunkStep(uint16_t size) {
 }  // namespace
 
 void ComputeColourEntry(CodebookEntry& entry) {
-  ColourFromYuv(entry);
+  StoreColours(EntryColours(entry.y.data(), ChromaOf(entry.u, entry.v)), entry.c);
 }
 
 void ComputeGreyEntry(CodebookEntry& entry) {
-  for (size_t i = 0; i < 4; ++i) entry.c[i] = uint32_t{entry.y[i]} * 0x010101u;
+  StoreColours(EntryColours(entry.y.data(), ChromaTerms{0, 0, 0}), entry.c);
 }
 
 std::unique_ptr<CinepakDecoder> CreateCinepakDecoder() {
@@ -451,12 +538,10 @@ CinepakResult DecodeCinepakFrame(CinepakDecoder* decoder, const uint8_t* data, s
 
   size_t at = std::min(length, kFrameHeaderSize);
   BlockCursor cursor(Canvas{pixels, width, height});
-  StripCodebooks* books = decoder->firstStrip.get();
+  StripCodebooks& first = *decoder->firstStrip;
+  ActiveCodebooks books{first, *decoder->laterStrips, first.v4.data(), first.v1.data()};
   for (int32_t strip = 0; strip < stripCount; ++strip) {
-    if (strip == 1) {
-      *decoder->laterStrips = *decoder->firstStrip;
-      books = decoder->laterStrips.get();
-    }
+    books.laterStrip = strip > 0;
     // Chunks that do not head a strip are stepped over.
     for (;;) {
       if (!frame.fits(at, kChunkHeaderSize)) return CinepakResult::StripHeaderPastEnd;
@@ -477,7 +562,6 @@ CinepakResult DecodeCinepakFrame(CinepakDecoder* decoder, const uint8_t* data, s
     }
     at += kStripHeaderSize;
     cursor.startStrip(stripHeight);
-    StripPainter painter{cursor, *books};
     int32_t remaining = stripSize - static_cast<int32_t>(kStripHeaderSize);
     while (remaining > 0) {
       if (!frame.fits(at, kChunkHeaderSize)) {
@@ -490,7 +574,7 @@ CinepakResult DecodeCinepakFrame(CinepakDecoder* decoder, const uint8_t* data, s
       // The payload, clamped to the frame data.
       const std::span<const uint8_t> payload =
           frame.sub(at + kChunkHeaderSize, step - kChunkHeaderSize);
-      HandleStripChunk(id, payload.data(), payload.data() + payload.size(), *books, painter);
+      HandleStripChunk(id, payload.data(), payload.data() + payload.size(), books, cursor);
       at = frame.fits(at, step) ? at + step : length;
     }
   }

@@ -22,17 +22,19 @@ constexpr std::array<uint8_t, 1024> MakeClampTable() {
 }
 inline constexpr std::array<uint8_t, 1024> ClampTable = MakeClampTable();
 
-// One 2x2 patch: its luma and chroma as stored and its four pixel colours, computed once when
-// the entry is read so that painting only copies words.
-// Aligned to 32 bytes so that an entry is found by a shift and its colours by aligned loads.
-struct alignas(32) CodebookEntry {
+// One codebook entry: the luma and chroma of a 2x2 patch as stored and its four pixel colours.
+struct CodebookEntry {
   std::array<uint32_t, 4> c{};  // 0x00RRGGBB
   std::array<uint8_t, 4> y{};   // top-left, top-right, bottom-left, bottom-right
   int8_t u = 0;
   int8_t v = 0;
 };
 
-using Codebook = std::array<CodebookEntry, 256>;
+// A V4 entry as the painter takes it: the four colours of its patch, computed once when the
+// entry is read so that painting only copies words. Aligned so that a patch is one aligned load.
+struct alignas(16) PatchColours {
+  std::array<uint32_t, 4> c{};  // 0x00RRGGBB: top-left, top-right, bottom-left, bottom-right
+};
 
 // A V1 entry as the painter takes it: each of its four colours four times over, so that a V1
 // block paints like a V4 block of four single-coloured patches and one painter serves both.
@@ -41,14 +43,14 @@ struct alignas(64) V1Patches {
 };
 
 struct StripCodebooks {
-  Codebook v4{};
-  Codebook v1{};
-  std::array<V1Patches, 256> v1Patches{};  // kept in step with v1
+  std::array<PatchColours, 256> v4{};
+  std::array<V1Patches, 256> v1{};
 };
 
-// Strip 0 keeps its codebooks from frame to frame. Every later strip starts each frame from a
-// full copy of the codebooks of the strip before it, so its own previous contents are never
-// read again: one working pair serves strips 1 onwards, updated in place strip after strip.
+// Strip 0 keeps its codebooks from frame to frame. Every later strip starts each frame from the
+// codebooks of the strip before it, so its own previous contents are never read again: later
+// strips paint from strip 0's codebooks until a chunk changes one, which then moves to one
+// working copy that serves the rest of the frame, updated in place strip after strip.
 struct CinepakDecoder {
   std::unique_ptr<StripCodebooks> firstStrip;
   std::unique_ptr<StripCodebooks> laterStrips;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "stream/cinepak.h"
@@ -83,6 +85,32 @@ TEST(CinepakColours, ColourEntriesUseTheClampedSumsOnce) {
   EXPECT_EQ(lanternfish::ClampTable[511], 0);
   EXPECT_EQ(lanternfish::ClampTable[512 + 200], 200);
   EXPECT_EQ(lanternfish::ClampTable[1023], 255);
+}
+
+// Every chroma pair with luma at and near both ends, different in each pixel: each channel is
+// the luma plus its chroma term, saturated to 0..255, and the top byte stays 0.
+TEST(CinepakColours, EveryChromaPairGivesTheSaturatedSums) {
+  const auto channel = [](int y, int term) {
+    return static_cast<uint32_t>(std::clamp(y + term, 0, 255));
+  };
+  const uint8_t lumas[][4] = {{0, 1, 2, 3}, {255, 254, 128, 127}, {64, 200, 0, 255}};
+  for (int u = -128; u < 128; ++u) {
+    for (int v = -128; v < 128; ++v) {
+      for (const auto& luma : lumas) {
+        CodebookEntry entry;
+        std::copy(std::begin(luma), std::end(luma), entry.y.begin());
+        entry.u = static_cast<int8_t>(u);
+        entry.v = static_cast<int8_t>(v);
+        lanternfish::ComputeColourEntry(entry);
+        for (size_t i = 0; i < 4; ++i) {
+          const int y = luma[i];
+          const uint32_t expected = (channel(y, 2 * v) << 16) |
+                                    (channel(y, -((u + 1) >> 1) - v) << 8) | channel(y, 2 * u);
+          ASSERT_EQ(entry.c[i], expected) << "Y " << y << " U " << u << " V " << v;
+        }
+      }
+    }
+  }
 }
 
 TEST(CinepakBlocks, V1VectorsPaintOneRowOfBlocksPerStripOfHeightFour) {
