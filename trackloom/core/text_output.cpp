@@ -1,9 +1,9 @@
 #include "core/text_output.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
-#include <cmath>
 #include <cstdarg>
 #include <cstring>
 #include <filesystem>
@@ -32,9 +32,6 @@ const char* ModeString(OutputFile::Mode mode) {
 
 // True when every conversion of `format` is a bare %d, %u, %x, %f, %s or %%: the only ones the
 // writers use, and the ones formatPlain turns into the same text as printf.
-// 128-bit arithmetic holds a double's mantissa times 5^6 with room for the shift.
-__extension__ using Wide = unsigned __int128;
-
 bool IsPlainFormat(const char* format) {
   for (const char* c = std::strchr(format, '%'); c != nullptr; c = std::strchr(c + 2, '%')) {
     switch (c[1]) {
@@ -51,38 +48,70 @@ bool IsPlainFormat(const char* format) {
   }
   return true;
 }
+
+// 128-bit arithmetic holds a double's significand times 5^6 with room for the shift.
+__extension__ using Wide = unsigned __int128;
+
+// "00" to "99", two characters each.
+struct DigitPairs {
+  char text[200];
+};
+constexpr DigitPairs MakeDigitPairs() {
+  DigitPairs pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs.text[2 * i] = static_cast<char>('0' + i / 10);
+    pairs.text[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}
+constexpr DigitPairs kDigitPairs = MakeDigitPairs();
+
+// The six decimals of a number of millionths below one million, leading zeros included.
+char* SixDecimals(char* out, uint32_t decimals) {
+  const uint32_t pairs[3] = {decimals / 10000, decimals / 100 % 100, decimals % 100};
+  for (const uint32_t pair : pairs) {
+    std::memcpy(out, kDigitPairs.text + 2 * pair, 2);
+    out += 2;
+  }
+  return out;
+}
+
+char* Decimal(char* out, int value) {
+  return std::to_chars(out, out + kFixedTextMax, value).ptr;
+}
 }  // namespace
 
 char* FormatFixed(char* out, double value) {
   // Coordinates are millionths of a unit, so nearly every value is below 2^43: its exact value in
-  // millionths, mantissa * 5^6 * 2^(exponent + 6), fits 128 bits and is rounded half to even as
-  // printf rounds. Everything else goes through to_chars in fixed notation, which is correctly
-  // rounded like glibc's printf and spells the signed zeros, infinities and NaNs the same way.
-  int exponent = 0;
-  const double fraction = std::frexp(std::fabs(value), &exponent);
-  if (std::isfinite(value) && exponent <= 43) {
-    const uint64_t mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));  // exact
-    const int shift = 53 - exponent - 6;  // value * 10^6 = mantissa * 5^6 / 2^shift
-    if (shift >= 0 && shift < 120) {
-      const Wide scaled = static_cast<Wide>(mantissa) * 15625u;
-      uint64_t millionths = static_cast<uint64_t>(scaled >> shift);
-      if (shift > 0) {
-        const Wide rest = scaled & ((static_cast<Wide>(1) << shift) - 1);
-        const Wide half = static_cast<Wide>(1) << (shift - 1);
-        if (rest > half || (rest == half && (millionths & 1) != 0)) ++millionths;
-      }
-      if (std::signbit(value)) *out++ = '-';
-      out = std::to_chars(out, out + kFixedTextMax, millionths / 1000000).ptr;
-      *out++ = '.';
-      uint64_t decimals = millionths % 1000000;
-      for (int digit = 5; digit >= 0; --digit) {
-        out[digit] = static_cast<char>('0' + decimals % 10);
-        decimals /= 10;
-      }
-      return out + 6;
-    }
+  // millionths, significand * 5^6 * 2^(exponent + 6), fits 128 bits and is rounded half to even as
+  // printf rounds. Everything else (infinities and NaNs among it) goes through to_chars in fixed
+  // notation, which is correctly rounded like glibc's printf and spells the signed zeros,
+  // infinities and NaNs the same way.
+  const uint64_t bits = std::bit_cast<uint64_t>(value);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  uint64_t significand = bits & ((uint64_t{1} << 52) - 1);
+  int exponent = -1074;  // of the subnormals and zero
+  if (biased != 0) {
+    significand |= uint64_t{1} << 52;
+    exponent = biased - 1075;
   }
-  return std::to_chars(out, out + kFixedTextMax, value, std::chars_format::fixed, 6).ptr;
+  const int shift = -(exponent + 6);  // value * 10^6 = significand * 5^6 / 2^shift
+  if (shift < 4) {
+    return std::to_chars(out, out + kFixedTextMax, value, std::chars_format::fixed, 6).ptr;
+  }
+  // From a shift of 128 on, the value is below 2^-60: not even half a millionth.
+  uint64_t millionths = 0;
+  if (shift < 128) {
+    const Wide scaled = static_cast<Wide>(significand) * 15625u;
+    millionths = static_cast<uint64_t>(scaled >> shift);
+    const Wide rest = scaled & ((static_cast<Wide>(1) << shift) - 1);
+    const Wide half = static_cast<Wide>(1) << (shift - 1);
+    if (rest > half || (rest == half && (millionths & 1) != 0)) ++millionths;
+  }
+  if ((bits >> 63) != 0) *out++ = '-';
+  out = std::to_chars(out, out + kFixedTextMax, millionths / 1000000).ptr;
+  *out++ = '.';
+  return SixDecimals(out, static_cast<uint32_t>(millionths % 1000000));
 }
 
 OutputFile::OutputFile(OutputHealth& health, std::string path, Mode mode)
@@ -92,9 +121,8 @@ OutputFile::OutputFile(OutputHealth& health, std::string path, Mode mode)
     fail("cannot create");
     return;
   }
-  constexpr size_t kBufferBytes = size_t{1} << 16;
-  buffer_.reset(new (std::nothrow) char[kBufferBytes]);
-  if (buffer_) std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes);
+  // The text collects in this object's buffer; the stream passes each piece straight on.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
 }
 
 OutputFile::~OutputFile() {
@@ -108,112 +136,163 @@ void OutputFile::fail(const char* what) {
   std::fprintf(stderr, "trackloom: %s %s: %s\n", what, path_.c_str(), std::strerror(errno));
 }
 
+char* OutputFile::makeRoom() {
+  if (bufferStart_ == nullptr) {
+    for (std::unique_ptr<char[]>& spare : health_.spareBuffers) {
+      if (spare) {
+        buffer_ = std::move(spare);
+        break;
+      }
+    }
+    if (!buffer_) buffer_.reset(new (std::nothrow) char[kBufferBytes]);
+    bufferStart_ = buffer_ ? buffer_.get() : fallback_;
+    bufferEnd_ = bufferStart_ + (buffer_ ? kBufferBytes : sizeof fallback_);
+    next_ = bufferStart_;
+  } else {
+    flush();
+  }
+  return next_;
+}
+
+void OutputFile::flush() {
+  const size_t length = static_cast<size_t>(next_ - bufferStart_);
+  next_ = bufferStart_;
+  if (length == 0 || file_ == nullptr) return;
+  if (platform::WriteUnlocked(bufferStart_, length, file_) != length) fail("cannot write");
+}
+
+void OutputFile::append(const char* from, size_t length) {
+  while (length > 0) {
+    if (next_ == bufferEnd_) makeRoom();
+    const size_t taken = std::min(length, static_cast<size_t>(bufferEnd_ - next_));
+    std::memcpy(next_, from, taken);
+    next_ += taken;
+    from += taken;
+    length -= taken;
+  }
+}
+
 void OutputFile::printf(const char* format, ...) {
   if (file_ == nullptr) return;
   va_list args;
   va_start(args, format);
   if (IsPlainFormat(format)) {
     formatPlain(format, args);
-  } else if (std::vfprintf(file_, format, args) < 0) {
-    fail("cannot write");
+  } else {
+    flush();
+    if (std::vfprintf(file_, format, args) < 0) fail("cannot write");
   }
   va_end(args);
-}
-
-void OutputFile::put(const char* begin, size_t length) {
-  if (file_ == nullptr || length == 0) return;
-  if (platform::WriteUnlocked(begin, length, file_) != length) fail("cannot write");
 }
 
 // Numbers dominate the model files, so they are formatted here instead of through vfprintf; the
 // text is the same as printf's for the conversions IsPlainFormat admits.
 void OutputFile::formatPlain(const char* format, va_list args) {
-  // The whole text goes to the stream in one piece: a stream call per number costs more than the
-  // formatting.
-  char text[4 * kFixedTextMax];
-  char* end = text;
-  char* const limit = text + sizeof text;
-  const auto flush = [&] {
-    put(text, static_cast<size_t>(end - text));
-    end = text;
-  };
-  const auto append = [&](const char* from, size_t length) {
-    while (length > 0) {
-      if (end == limit) flush();
-      const size_t taken = std::min(length, static_cast<size_t>(limit - end));
-      std::memcpy(end, from, taken);
-      end += taken;
-      from += taken;
-      length -= taken;
-    }
-  };
   const char* literal = format;
-  for (const char* c = std::strchr(format, '%'); c != nullptr; c = std::strchr(literal, '%')) {
+  for (const char* c = std::strchr(literal, '%'); c != nullptr; c = std::strchr(literal, '%')) {
     append(literal, static_cast<size_t>(c - literal));
-    if (limit - end < static_cast<std::ptrdiff_t>(kFixedTextMax)) flush();
+    literal = c + 2;
+    if (c[1] == 's') {
+      const char* s = va_arg(args, const char*);
+      if (s == nullptr) s = "(null)";
+      append(s, std::strlen(s));
+      continue;
+    }
+    char* out = room(kFixedTextMax);
     switch (c[1]) {
       case 'd':
-        end = std::to_chars(end, limit, va_arg(args, int)).ptr;
+        out = Decimal(out, va_arg(args, int));
         break;
       case 'u':
-        end = std::to_chars(end, limit, va_arg(args, unsigned)).ptr;
+        out = std::to_chars(out, out + kFixedTextMax, va_arg(args, unsigned)).ptr;
         break;
       case 'x':
-        end = std::to_chars(end, limit, va_arg(args, unsigned), 16).ptr;
+        out = std::to_chars(out, out + kFixedTextMax, va_arg(args, unsigned), 16).ptr;
         break;
       case 'f':
-        end = FormatFixed(end, va_arg(args, double));
+        out = FormatFixed(out, va_arg(args, double));
         break;
-      case 's': {
-        const char* s = va_arg(args, const char*);
-        if (s == nullptr) s = "(null)";
-        append(s, std::strlen(s));
-        break;
-      }
       default:
-        *end++ = '%';
+        *out++ = '%';
         break;
     }
-    literal = c + 2;
+    next_ = out;
   }
   append(literal, std::strlen(literal));
-  flush();
 }
 
 void OutputFile::write(std::span<const uint8_t> bytes) {
   if (file_ == nullptr || bytes.empty()) return;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) fail("cannot write");
+  const char* data = reinterpret_cast<const char*>(bytes.data());
+  if (bytes.size() <= static_cast<size_t>(bufferEnd_ - next_)) {
+    std::memcpy(next_, data, bytes.size());
+    next_ += bytes.size();
+    return;
+  }
+  flush();
+  // A large piece goes to the stream as it is rather than through the buffer.
+  if (bytes.size() >= kBufferBytes / 4) {
+    if (platform::WriteUnlocked(data, bytes.size(), file_) != bytes.size()) fail("cannot write");
+    return;
+  }
+  append(data, bytes.size());
 }
 
-void OutputFile::text(const char* s) {
+void OutputFile::text(std::string_view s) {
   if (file_ == nullptr) return;
-  if (std::fputs(s, file_) < 0) fail("cannot write");
+  append(s.data(), s.size());
 }
 
 void OutputFile::vertex(double x, double y, double z) {
   if (file_ == nullptr) return;
-  char text[2 + 3 * (kFixedTextMax + 1) + 1];
-  char* end = text;
-  *end++ = 'v';
-  *end++ = ' ';
+  char* out = room(kPieceMax);
+  *out++ = 'v';
+  *out++ = ' ';
   for (const double value : {x, y, z}) {
-    end = FormatFixed(end, value);
-    *end++ = ' ';
+    out = FormatFixed(out, value);
+    *out++ = ' ';
   }
-  *end++ = '\n';
-  put(text, static_cast<size_t>(end - text));
+  *out++ = '\n';
+  next_ = out;
 }
 
 void OutputFile::line(int from, int to) {
-  printf("l %d %d \n", from, to);
+  if (file_ == nullptr) return;
+  char* out = room(kFixedTextMax);
+  *out++ = 'l';
+  *out++ = ' ';
+  out = Decimal(out, from);
+  *out++ = ' ';
+  out = Decimal(out, to);
+  *out++ = ' ';
+  *out++ = '\n';
+  next_ = out;
+}
+
+void OutputFile::corner(int vertex, int texCoord) {
+  if (file_ == nullptr) return;
+  char* out = room(kFixedTextMax);
+  out = Decimal(out, vertex);
+  *out++ = '/';
+  out = Decimal(out, texCoord);
+  *out++ = ' ';
+  next_ = out;
 }
 
 void OutputFile::close() {
   if (file_ == nullptr) return;
+  flush();
   const bool bad = std::ferror(file_) != 0;
   const int closed = std::fclose(file_);
   file_ = nullptr;
   if (bad || closed != 0) fail("cannot write");
+  for (std::unique_ptr<char[]>& spare : health_.spareBuffers) {
+    if (!spare) {
+      spare = std::move(buffer_);
+      break;
+    }
+  }
+  bufferStart_ = next_ = bufferEnd_ = nullptr;
 }
 
 void TruncateFile(OutputHealth& health, const std::string& path, bool binary) {

@@ -2,7 +2,6 @@
 // computed values are big-endian; values copied from the tables keep the byte order they have
 // there.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "core/byte_reader.h"
@@ -174,16 +173,21 @@ std::vector<uint8_t> BuildObjectsPiece(const InversionTables& tables) {
 std::string BuildReferencePoints(std::span<const uint8_t> trkd) {
   std::string text;
   text.reserve(kMaxTrackBlocks * 40);
-  char line[128];
+  char number[kFixedTextMax];
   // The reference triples are held byte-reversed against the file: read as little-endian.
   ByteReader reader(trkd);
   for (size_t i = 0; i < kMaxTrackBlocks; ++i) {
     float value[3];
     reader.seek(i * TrkdRecord::kSize + kReferenceTriple1);
     for (float& axis : value) axis = static_cast<float>(reader.s32()) / 1000000.0f;
-    const int n = std::snprintf(line, sizeof line, "v %f %f %f\n", static_cast<double>(value[0]),
-                                static_cast<double>(value[1]), static_cast<double>(-value[2]));
-    text.append(line, static_cast<size_t>(n));
+    value[2] = -value[2];
+    // "v %f %f %f\n"
+    text += 'v';
+    for (const float axis : value) {
+      text += ' ';
+      text.append(number, FormatFixed(number, static_cast<double>(axis)));
+    }
+    text += '\n';
   }
   return text;
 }

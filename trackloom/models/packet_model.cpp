@@ -116,8 +116,7 @@ void ExportPacketModel(Run& run, float heading, float px, float pz, float py, in
       obj.text("f ");
       const uint32_t cornerCount = polygon.triangle ? 3 : 4;
       for (uint32_t j = 0; j < cornerCount; ++j)
-        obj.printf("%d/%d ",
-                   WrapAdd(static_cast<int32_t>(polygon.corners[j]), int64_t{VertexBase} + 1),
+        obj.corner(WrapAdd(static_cast<int32_t>(polygon.corners[j]), int64_t{VertexBase} + 1),
                    WrapAdd(TexBase, 4 * int64_t{k} + j));
       obj.text("\n");
     }

@@ -62,13 +62,9 @@ void SidePoints(const Vec3f& centre, Vec3f direction, float radius, Vec3f& nearP
   SphereCut(centre, direction, centre, radius, nearPoint, farPoint);
 }
 
-void FaceCorner(OutputFile& file, int vertex, int texCoord) {
-  file.printf("%d/%d ", vertex, texCoord);
-}
-
 void Face(OutputFile& file, const std::array<int, 8>& corners) {
   file.text("f ");
-  for (size_t j = 0; j < 8; j += 2) FaceCorner(file, corners[j], corners[j + 1]);
+  for (size_t j = 0; j < 8; j += 2) file.corner(corners[j], corners[j + 1]);
   file.text("\n");
 }
 

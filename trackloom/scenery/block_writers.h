@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/byte_reader.h"
@@ -11,6 +12,18 @@
 #include "scenery/scenery.h"
 
 namespace trackloom {
+
+// One of the fixed sets of ten "vt" lines a strip or fence writes before its faces: u runs from 0
+// to 1 in steps of 0.25 over the rows, v alternates between the band's two edges, w is constant.
+struct CoordinateSet {
+  bool firstEdgeAtOne;  // line 1 has v = 1 (and line 2 v = 0)
+  int w;
+};
+constexpr CoordinateSet kCoordinatesP{true, 0};
+constexpr CoordinateSet kCoordinatesQ{false, 0};
+constexpr CoordinateSet kThreeDOFenceCoordinates{true, 1};
+// The ten "vt %f %f %f\n" lines of a set.
+std::string CoordinateSetText(CoordinateSet set);
 
 // State of one walk over the section: the two open model files and their running numbers.
 struct BlockWalk {
@@ -21,6 +34,11 @@ struct BlockWalk {
   bool threeDO = false;
   int nextSceneryVertex = 1;  // OBJ number of point (0, 0) of the next block
   int fencesWritten = 0;      // f: fences written so far over the whole section
+  // The edition's coordinate sets of strips 0 to 4, strips 5 to 9 and fences, formatted once:
+  // every strip and fence repeats one of them.
+  std::string nearStripCoordinates;
+  std::string farStripCoordinates;
+  std::string fenceCoordinates;
 };
 
 // 3DO blocks vary in length: the next one starts at the next "TRKD" word on the 4-byte grid
@@ -55,17 +73,6 @@ void WriteFenceMaterials(Run& run, bool threeDO);
 // After the fence materials: the fixed connection lines, every strip's texture coordinates and
 // faces, then "Scenery.mtl" with one material per distinct non-zero strip texture.
 void WriteSceneryTail(BlockWalk& walk, Run& run);
-
-// One of the fixed sets of ten "vt" lines a strip or fence writes before its faces: u runs from 0
-// to 1 in steps of 0.25 over the rows, v alternates between the band's two edges, w is constant.
-struct CoordinateSet {
-  bool firstEdgeAtOne;  // line 1 has v = 1 (and line 2 v = 0)
-  int w;
-};
-constexpr CoordinateSet kCoordinatesP{true, 0};
-constexpr CoordinateSet kCoordinatesQ{false, 0};
-constexpr CoordinateSet kThreeDOFenceCoordinates{true, 1};
-void WriteCoordinateSet(OutputFile& out, CoordinateSet set);
 
 // Coordinate line (1 to 10) tied to row r of a band's first and second edge.
 constexpr int kFirstEdgeCoordinate[kGridRows] = {1, 4, 6, 8, 10};

@@ -22,7 +22,7 @@ void WriteFence(BlockWalk& walk, const TrackBlock& block, int column, uint16_t t
   for (int r = 0; r < 4; ++r) out.line(bottom + r, bottom + r + 1);
   out.text("\n");
   // The top edge takes the place of a strip's first column, the bottom that of its second.
-  WriteCoordinateSet(out, walk.threeDO ? kThreeDOFenceCoordinates : kCoordinatesQ);
+  out.text(walk.fenceCoordinates);
   out.printf("usemtl %d\n", texture);
   const int t = 10 * f;
   for (int r = 0; r < 4; ++r) {

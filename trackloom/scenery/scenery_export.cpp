@@ -59,17 +59,29 @@ void WriteLetterLines(OutputFile& out, int p) {
 BlockWalk::BlockWalk(OutputHealth& health, bool threeDOTrack)
     : scenery(health, "Scenery.obj", OutputFile::Mode::Append),
       fence(health, "Fence.obj", OutputFile::Mode::Append),
-      threeDO(threeDOTrack) {}
+      threeDO(threeDOTrack),
+      nearStripCoordinates(CoordinateSetText(threeDOTrack ? kCoordinatesQ : kCoordinatesP)),
+      farStripCoordinates(CoordinateSetText(threeDOTrack ? kCoordinatesP : kCoordinatesQ)),
+      fenceCoordinates(CoordinateSetText(threeDOTrack ? kThreeDOFenceCoordinates : kCoordinatesQ)) {
+}
 
-void WriteCoordinateSet(OutputFile& out, CoordinateSet set) {
+std::string CoordinateSetText(CoordinateSet set) {
+  std::string text;
+  char number[kFixedTextMax];
   for (int i = 0; i < 10; ++i) {
     const int row = i / 2;  // two lines per row of the band
     const double u = 0.25 * row;
     // Lines 1 and 2 hold the two edges at u = 0; afterwards the edges swap places each pair.
     const bool firstEdge = i == 0 || (i > 1 && i % 2 == 1);
     const double v = firstEdge == set.firstEdgeAtOne ? 1.0 : 0.0;
-    out.printf("vt %f %f %f\n", u, v, static_cast<double>(set.w));
+    text += "vt";
+    for (const double value : {u, v, static_cast<double>(set.w)}) {
+      text += ' ';
+      text.append(number, FormatFixed(number, value));
+    }
+    text += '\n';
   }
+  return text;
 }
 
 void WriteGridVertex(OutputFile& out, const BlockPoint& point, double yLift) {
@@ -80,8 +92,9 @@ void WriteGridVertex(OutputFile& out, const BlockPoint& point, double yLift) {
 }
 
 void WriteFace(OutputFile& out, const int (&vertices)[4], const int (&coordinates)[4]) {
-  out.printf("f %d/%d %d/%d %d/%d %d/%d \n", vertices[0], coordinates[0], vertices[1],
-             coordinates[1], vertices[2], coordinates[2], vertices[3], coordinates[3]);
+  out.text("f ");
+  for (int j = 0; j < 4; ++j) out.corner(vertices[j], coordinates[j]);
+  out.text("\n");
 }
 
 int32_t RoadFlag3(const RoadModel& road, int64_t n) {
@@ -174,13 +187,11 @@ void WriteSceneryTail(BlockWalk& walk, Run& run) {
   for (const auto& pair : kFixed) out.printf("l %d %d\n", pair[0], pair[1]);
 
   const BlockTables& tables = run.Blocks;
-  const CoordinateSet nearSide = walk.threeDO ? kCoordinatesQ : kCoordinatesP;
-  const CoordinateSet farSide = walk.threeDO ? kCoordinatesP : kCoordinatesQ;
   for (int h = 0; h < tables.BlocksRead; ++h) {
     const int first = kPointsPerBlock * h + 1;
     for (int k = 0; k < kStripsPerBlock; ++k) {
       out.text(k == 0 ? "\n\n" : "\n");
-      WriteCoordinateSet(out, k < 5 ? nearSide : farSide);
+      out.text(k < 5 ? walk.nearStripCoordinates : walk.farStripCoordinates);
       out.printf("usemtl %d\n", tables.StripTextureTable[k][static_cast<size_t>(h)]);
       const int a = kStripColumns[k][0];
       const int b = kStripColumns[k][1];

@@ -115,7 +115,7 @@ void WriteHorizonModel(Run& run) {
   obj.text("usemtl 1\n");
   for (const auto& wall : kWalls) {
     obj.text("f ");
-    for (const Corner& corner : wall) obj.printf("%d/%d ", corner.vertex, corner.texture);
+    for (const Corner& corner : wall) obj.corner(corner.vertex, corner.texture);
     obj.text("\n");
   }
 
