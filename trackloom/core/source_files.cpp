@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "core/platform.h"
@@ -36,15 +37,20 @@ WholeFile ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
   const int fd = platform::OpenForReading(path);
   if (fd < 0) return result;
   result.opened = true;
+  // The bytes are read straight into `out`, sized to the file as it stands and grown should it
+  // be longer by the time it is read.
   struct stat info {};
+  size_t expected = 0;
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    out.reserve(static_cast<size_t>(info.st_size));
+    expected = static_cast<size_t>(info.st_size);
   }
-  uint8_t chunk[1 << 16];
+  constexpr size_t kChunkBytes = size_t{1} << 16;
+  size_t filled = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (filled == out.size()) out.resize(std::max(filled + kChunkBytes, expected + 1));
+    const ssize_t n = ::read(fd, out.data() + filled, out.size() - filled);
     if (n > 0) {
-      out.insert(out.end(), chunk, chunk + n);
+      filled += static_cast<size_t>(n);
     } else if (n == 0) {
       result.complete = true;
       break;
@@ -52,6 +58,7 @@ WholeFile ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
       break;
     }
   }
+  out.resize(filled);
   ::close(fd);
   return result;
 }

@@ -90,10 +90,10 @@ void WriteInvertedTrack(OutputHealth& health, const std::string& trackPrefix,
 
   // The cels first: the header area needs every block's cel size before the first block.
   const std::vector<bool> withCel = BlocksWithCelFiles();
-  std::vector<std::optional<std::vector<uint8_t>>> cels(kMaxTrackBlocks);
+  std::vector<std::vector<uint8_t>> celsRead(kMaxTrackBlocks);  // the cels read from the disk
+  std::vector<std::optional<std::span<const uint8_t>>> cels(kMaxTrackBlocks);
   std::vector<uint32_t> celSizes(kMaxTrackBlocks, 0);
   for (size_t i = 0; i < kMaxTrackBlocks; ++i) {
-    std::vector<uint8_t> cel;
     const std::string path = std::string(kCelDirectory) + "/TRKD" + std::to_string(i);
     // A cel this run wrote is on disk with exactly the bytes it remembers: no need to read it back.
     const std::vector<uint8_t>* known = nullptr;
@@ -103,35 +103,34 @@ void WriteInvertedTrack(OutputHealth& health, const std::string& trackPrefix,
       }
     }
     if (known != nullptr && !known->empty()) {
-      celSizes[i] = static_cast<uint32_t>(known->size());
-      cels[i] = *known;
-    } else if (withCel[i] && ReadCelFile(path, cel)) {
-      celSizes[i] = static_cast<uint32_t>(cel.size());
-      cels[i] = std::move(cel);
+      cels[i] = std::span<const uint8_t>(*known);
+    } else if (withCel[i] && ReadCelFile(path, celsRead[i])) {
+      cels[i] = std::span<const uint8_t>(celsRead[i]);
     }
+    if (cels[i]) celSizes[i] = static_cast<uint32_t>(cels[i]->size());
   }
   const std::vector<uint8_t> headers = BuildHeaderArea(celSizes);
 
-  // Each block (its "TRKD" header and body) is built once, in one reused buffer, and goes both to
-  // the track block piece and to the joined track, which follows the pieces in memory, so it is
-  // complete even when a piece file could not be written.
+  // Each block (its "TRKD" header and body) is built once and goes both to the track block piece
+  // and to the joined track, which follows the pieces in memory, so it is complete even when a
+  // piece file could not be written. The blocks collect in one reused buffer and go out a run of
+  // them at a time.
   OutputFile blockPiece(health, "Inverted_track/TRKD", OutputFile::Mode::CreateBinary);
   OutputFile joined(health, "Inverted_track/" + trackPrefix + "_reversed.trk",
                     OutputFile::Mode::CreateBinary);
   joined.write(headers);
   joined.write(road);
   joined.write(objects);
-  std::vector<uint8_t> block;
-  block.reserve(0x4000);
+  constexpr size_t kBlockRunBytes = size_t{1} << 18;
+  std::vector<uint8_t> blocks;
+  blocks.reserve(kBlockRunBytes + 0x4000);
   for (size_t i = 0; i < kMaxTrackBlocks; ++i) {
-    block.clear();
-    if (cels[i]) {
-      AppendBlock(block, tables.trkd, i, std::span<const uint8_t>(*cels[i]));
-    } else {
-      AppendBlock(block, tables.trkd, i, std::nullopt);
+    AppendBlock(blocks, tables.trkd, i, cels[i]);
+    if (blocks.size() >= kBlockRunBytes || i + 1 == kMaxTrackBlocks) {
+      joined.write(blocks);
+      blockPiece.write(blocks);
+      blocks.clear();
     }
-    blockPiece.write(block);
-    joined.write(block);
   }
   blockPiece.close();
   WritePiece(health, "Inverted_track/Headers", headers);

@@ -1,5 +1,7 @@
 #include "textures/bmp_export.h"
 
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/byte_reader.h"
@@ -53,23 +55,27 @@ uint32_t PaddedWidth(uint32_t width) {
 void WriteTextureBmp(Run& run, const std::string& path, const FamilyTexture& texture) {
   const uint32_t padded = PaddedWidth(texture.width);
   std::vector<uint8_t> out = BmpHeader(padded, texture.height);
+  const size_t headerBytes = out.size();
+  // The padding columns stay black.
+  out.resize(headerBytes + 3 * size_t{padded} * texture.height, 0);
+  uint8_t* pixel = out.data() + headerBytes;
   // Rows go out in stored order: the first stored row becomes the bottom row of the picture.
   for (uint32_t row = 0; row < texture.height; ++row) {
     for (uint32_t column = 0; column < texture.width; ++column) {
       const size_t at = size_t{row} * texture.width + column;
       const uint8_t index = at < texture.indices.size() ? texture.indices[at] : 0;
-      const uint8_t* colour = texture.colours.data() + 3 * size_t{index};
-      out.insert(out.end(), colour, colour + 3);
+      std::memcpy(pixel, texture.colours.data() + 3 * size_t{index}, 3);
+      pixel += 3;
     }
-    out.insert(out.end(), 3 * size_t{padded - texture.width}, 0);
+    pixel += 3 * size_t{padded - texture.width};
   }
-  WriteTextureFile(run, path, out);
+  WriteTextureFile(run, path, std::move(out));
 }
 
 void WritePaletteBmp(Run& run, const std::string& path, const FamilyPalette& colours) {
   std::vector<uint8_t> out = BmpHeader(16, 16);
   out.insert(out.end(), colours.begin(), colours.end());
-  WriteTextureFile(run, path, out);
+  WriteTextureFile(run, path, std::move(out));
 }
 
 void ExportSceneryTexture(Run& run, int32_t n) {

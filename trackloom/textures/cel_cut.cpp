@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/byte_reader.h"
@@ -141,15 +142,14 @@ void CutAllPacketCels(Run& run) {
 void CutTrackCels(Run& run) {
   const ByteReader data(run.TrackFile, true);
   const std::string& name = run.TrackName;
-  const auto append = [&](std::vector<uint8_t>& cel, uint64_t from, uint64_t to) {
-    ByteWriter(cel).bytes(data.data().subspan(from, to - from));
-  };
   int64_t number = 0;
   for (std::optional<uint64_t> next = NextCel(data, 0); next; next = NextCel(data, *next)) {
     const uint64_t position = *next;
-    std::vector<uint8_t> cel;
+    // What a cel file holds lies in one piece in the track: the "OFST" chunk before the cel when
+    // there is one, the control block, the PDAT chunk and the PLUT chunk.
+    uint64_t celStart = position;
     if (position >= kOfstChunkBytes && data.tagAt(position - kOfstChunkBytes, "OFST")) {
-      append(cel, position - kOfstChunkBytes, position);
+      celStart = position - kOfstChunkBytes;
     }
     // The control block up to and including the "PDAT" chunk header.
     uint64_t at = position + 4;
@@ -162,29 +162,29 @@ void CutTrackCels(Run& run) {
       if (pdatSize) at += 4;
       break;
     }
-    append(cel, position, at);
+    uint64_t celEnd = at;
     if (!pdatSize) {
       WarnAt(name, position, "track cel without a complete PDAT chunk header");
     } else {
       const uint64_t wanted = *pdatSize >= 8 ? (uint64_t{*pdatSize} - 8) / 4 : 0;
       const uint64_t available = (data.size() - at) / 4;
       if (wanted > available) WarnAt(name, at, "PDAT payload cut short by the end of the file");
-      const uint64_t payloadEnd = at + 4 * std::min(wanted, available);
-      append(cel, at, payloadEnd);
-      at = payloadEnd;
+      at += 4 * std::min(wanted, available);
+      celEnd = at;
       if (data.tagAt(at, "PLUT")) {
         const uint64_t plutWords =
             std::min<uint64_t>(kPlutWordsAfterTag, (data.size() - at) / 4 - 1);
         if (plutWords < kPlutWordsAfterTag) WarnAt(name, at, "PLUT chunk cut short");
-        append(cel, at, at + 4 + 4 * plutWords);
         at += 4 + 4 * plutWords;
+        celEnd = at;
       } else if (data.fits(at, 4) && !data.tagAt(at, "CCB ")) {
         // Any other word after the payload is dropped; a "CCB " there opens the next cel, which
         // would otherwise be lost.
         at += 4;
       }
     }
-    WriteTextureFile(run, NumberedPath("TRDKcels3DO/TRKD", number++), cel);
+    WriteTextureFile(run, NumberedPath("TRDKcels3DO/TRKD", number++),
+                     data.data().subspan(celStart, celEnd - celStart));
     next = at;
   }
 }
@@ -245,7 +245,7 @@ void BuildModelCel(Run& run, uint64_t tailBase, int32_t t, bool secondSet) {
   const std::string path = secondSet
                                ? NumberedPath("ThreeDO3DobjTextures/2/Tex", 10 * int64_t{t} + 1110)
                                : NumberedPath("ThreeDO3DobjTextures/Tex", t);
-  WriteTextureFile(run, path, cel);
+  WriteTextureFile(run, path, std::move(cel));
 }
 
 }  // namespace trackloom

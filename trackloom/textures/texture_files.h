@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace trackloom {
 
@@ -12,6 +13,8 @@ struct Run;
 
 // Creates or replaces `path` with `bytes` unless this run already wrote exactly these bytes there.
 void WriteTextureFile(Run& run, const std::string& path, std::span<const uint8_t> bytes);
+// The same for bytes built for the file, which the run then keeps without a copy.
+void WriteTextureFile(Run& run, const std::string& path, std::vector<uint8_t>&& bytes);
 
 // `stem` followed by the number in decimal.
 std::string NumberedPath(const char* stem, int64_t number);
