@@ -117,13 +117,12 @@ void WritePolygonTexCoords(OutputFile& obj, uint32_t polygons, const PolygonTexC
   for (uint32_t k = 0; k < polygons; ++k) obj.text(block);
 }
 
-void AppendModelMaterial(Run& run, std::optional<OutputFile>& mtl, int64_t material,
-                         const char* textureStem, int32_t texture) {
+void AppendModelMaterial(Run& run, ModelFiles& files, int64_t material, const char* textureStem,
+                         int32_t texture) {
   char text[128];
   std::snprintf(text, sizeof text, "newmtl %" PRId64 "\nmap_Kd %s%d.bmp\n", material, textureStem,
                 texture);
-  if (!mtl) mtl.emplace(run.Outputs, "Obj3D.mtl", OutputFile::Mode::Append);
-  mtl->text(text);
+  files.materialFile(run.Outputs).text(text);
   run.Models.MaterialText += text;
 }
 

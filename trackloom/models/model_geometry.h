@@ -10,6 +10,7 @@
 
 #include "core/byte_reader.h"
 #include "core/text_output.h"
+#include "models/models.h"
 
 namespace trackloom {
 
@@ -87,8 +88,8 @@ void WritePolygonTexCoords(OutputFile& obj, uint32_t polygons, const PolygonTexC
 
 // Appends one material to "Obj3D.mtl" (opened on first use) and to the run's copy of its text.
 // "newmtl <material>" and "map_Kd <textureStem><texture>.bmp".
-void AppendModelMaterial(Run& run, std::optional<OutputFile>& mtl, int64_t material,
-                         const char* textureStem, int32_t texture);
+void AppendModelMaterial(Run& run, ModelFiles& files, int64_t material, const char* textureStem,
+                         int32_t texture);
 
 // Adds two 32-bit numbers as the stored words do, wrapping instead of overflowing.
 inline int32_t WrapAdd(int64_t a, int64_t b) {

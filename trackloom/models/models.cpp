@@ -59,10 +59,26 @@ constexpr FamilyWord kFamilyHeaderWords[] = {
 
 }  // namespace
 
+OutputFile& ModelFiles::modelFile(OutputHealth& health) {
+  if (!models) models.emplace(health, "Object3D.obj", OutputFile::Mode::Append);
+  return *models;
+}
+
+OutputFile& ModelFiles::materialFile(OutputHealth& health) {
+  if (!materials) materials.emplace(health, "Obj3D.mtl", OutputFile::Mode::Append);
+  return *materials;
+}
+
 void ExportModel(Run& run, float heading, float px, float pz, float py, int32_t ModelNumber,
                  int32_t VertexBase, int32_t TexBase, bool is3DO) {
+  ModelFiles files;
+  ExportModel(run, files, heading, px, pz, py, ModelNumber, VertexBase, TexBase, is3DO);
+}
+
+void ExportModel(Run& run, ModelFiles& files, float heading, float px, float pz, float py,
+                 int32_t ModelNumber, int32_t VertexBase, int32_t TexBase, bool is3DO) {
   if (is3DO) {
-    ExportPacketModel(run, heading, px, pz, py, ModelNumber, VertexBase, TexBase);
+    ExportPacketModel(run, files, heading, px, pz, py, ModelNumber, VertexBase, TexBase);
     return;
   }
   const std::vector<uint8_t>* family = FamilyFileBytes(run);
@@ -116,7 +132,7 @@ void ExportModel(Run& run, float heading, float px, float pz, float py, int32_t 
   TurnModel(vertices, heading);
 
   {
-    OutputFile obj(run.Outputs, "Object3D.obj", OutputFile::Mode::Append);
+    OutputFile& obj = files.modelFile(run.Outputs);
     WriteModelGroup(obj, vertices, px, py, pz);
     WritePolygonTexCoords(obj, Q, kFamilyTexCorners);
     bool missingIndex = false;
@@ -142,16 +158,16 @@ void ExportModel(Run& run, float heading, float px, float pz, float py, int32_t 
   // A texture counts as present when its identifier's digits occur anywhere in the material file
   // as it stood before this model.
   const size_t materialsBefore = run.Models.MaterialText.size();
-  std::optional<OutputFile> mtl;
   for (uint32_t i = 0; i < T; ++i) {
     const int32_t t = static_cast<int32_t>(textureIds[i]);
     const std::string_view materials(run.Models.MaterialText.data(), materialsBefore);
     if (materials.find(std::to_string(t)) != std::string_view::npos) continue;
     std::printf("Material entry not found. Adding material to mtlfile.\n");
     if (second) {
-      AppendModelMaterial(run, mtl, WrapAdd(1110, 10 * int64_t{i}), "ObjectTextures3D\\2\\Tex", t);
+      AppendModelMaterial(run, files, WrapAdd(1110, 10 * int64_t{i}), "ObjectTextures3D\\2\\Tex",
+                          t);
     } else {
-      AppendModelMaterial(run, mtl, i, "ObjectTextures3D\\Tex", t);
+      AppendModelMaterial(run, files, i, "ObjectTextures3D\\Tex", t);
     }
     ExportModelTexture(run, ModelNumber, R + h.recordLength, textureIds[i], second);
   }

@@ -53,6 +53,12 @@ constexpr HeaderWord<PacketModelHeader> kPacketHeaderWords[] = {
 
 void ExportPacketModel(Run& run, float heading, float px, float pz, float py, int32_t ModelNumber,
                        int32_t VertexBase, int32_t TexBase) {
+  ModelFiles files;
+  ExportPacketModel(run, files, heading, px, pz, py, ModelNumber, VertexBase, TexBase);
+}
+
+void ExportPacketModel(Run& run, ModelFiles& files, float heading, float px, float pz, float py,
+                       int32_t ModelNumber, int32_t VertexBase, int32_t TexBase) {
   std::printf("++3DO 3D object++\n");
   const std::vector<uint8_t>* packet = PacketFileBytes(run);
   if (packet == nullptr) return;
@@ -106,7 +112,7 @@ void ExportPacketModel(Run& run, float heading, float px, float pz, float py, in
     BuildModelCel(run, TailBase, polygon.texture, second);
 
   {
-    OutputFile obj(run.Outputs, "Object3D.obj", OutputFile::Mode::Append);
+    OutputFile& obj = files.modelFile(run.Outputs);
     WriteModelGroup(obj, vertices, px, py, pz);
     WritePolygonTexCoords(obj, Q, kPacketTexCorners);
     for (uint32_t k = 0; k < Q; ++k) {
@@ -124,13 +130,14 @@ void ExportPacketModel(Run& run, float heading, float px, float pz, float py, in
   run.Models.PacketTexCounter = WrapAdd(TexBase, 4 * int64_t{Q});
   run.Models.ModelVertexTotal = WrapAdd(run.Models.ModelVertexTotal, V);
 
-  std::optional<OutputFile> mtl(std::in_place, run.Outputs, "Obj3D.mtl", OutputFile::Mode::Append);
+  files.materialFile(run.Outputs);
   for (const PacketPolygon& polygon : polygons) {
     if (second) {
       const int32_t material = WrapAdd(1110, 10 * int64_t{polygon.texture});
-      AppendModelMaterial(run, mtl, material, "ThreeDO3DobjTextures\\2\\Tex", material);
+      AppendModelMaterial(run, files, material, "ThreeDO3DobjTextures\\2\\Tex", material);
     } else {
-      AppendModelMaterial(run, mtl, polygon.texture, "ThreeDO3DobjTextures\\Tex", polygon.texture);
+      AppendModelMaterial(run, files, polygon.texture, "ThreeDO3DobjTextures\\Tex",
+                          polygon.texture);
     }
   }
 }

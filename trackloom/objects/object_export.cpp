@@ -90,6 +90,12 @@ ObjectWriter::ObjectWriter(Run& run, bool threeDO)
   file_.text("# Objects data\n");
 }
 
+void ObjectWriter::close() {
+  file_.close();
+  if (models_.models) models_.models->close();
+  if (models_.materials) models_.materials->close();
+}
+
 void ObjectWriter::writeObject(int k) {
   CurrentObjectRecord& object = run_.CurrentObject();
   const ObjectTables& tables = run_.Objects;
@@ -108,7 +114,8 @@ void ObjectWriter::writeObject(int k) {
       static_cast<float>(object.angle) * 0.00390625f * 360.0f + run_.Road.RoadHeadings[road];
 
   if (object.SceneryType == 1) {
-    ExportModel(run_, turn, base.x, base.y, base.z, object.bitmap, VertexBase, TexBase, threeDO_);
+    ExportModel(run_, models_, turn, base.x, base.y, base.z, object.bitmap, VertexBase, TexBase,
+                threeDO_);
     const ModelState& models = run_.Models;
     VertexBase = models.ModelVertexTotal;
     TexBase = threeDO_ ? models.PacketTexCounter : 4 * models.ModelPolygonTotal + 1;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/text_output.h"
+#include "models/models.h"
 
 namespace trackloom {
 
@@ -17,12 +18,14 @@ class ObjectWriter {
 
   // Writes the object of refnode k from run.Objects.CurrentObject.
   void writeObject(int k);
-  void close() { file_.close(); }
+  // Closes "Objects.obj" and the files of the 3D models.
+  void close();
 
  private:
   Run& run_;
   bool threeDO_;
   OutputFile file_;
+  ModelFiles models_;
   int vertexCount_ = 0;    // vertex lines already in "Objects.obj"
   int texCoordCount_ = 0;  // "vt" lines already in "Objects.obj"
   int32_t VertexBase = 0;  // numbering of the next 3D model in "Object3D.obj"
