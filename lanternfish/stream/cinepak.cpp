@@ -59,11 +59,10 @@ using Colours = __m128i;
 }
 
 [[gnu::always_inline]] inline void Put(V1Patches& patches, Colours colours) {
-  auto* at = reinterpret_cast<__m128i*>(patches.c.data());
-  _mm_store_si128(at, _mm_shuffle_epi32(colours, 0x00));
-  _mm_store_si128(at + 1, _mm_shuffle_epi32(colours, 0x55));
-  _mm_store_si128(at + 2, _mm_shuffle_epi32(colours, 0xAA));
-  _mm_store_si128(at + 3, _mm_shuffle_epi32(colours, 0xFF));
+  Put(patches.patches[0], _mm_shuffle_epi32(colours, 0x00));
+  Put(patches.patches[1], _mm_shuffle_epi32(colours, 0x55));
+  Put(patches.patches[2], _mm_shuffle_epi32(colours, 0xAA));
+  Put(patches.patches[3], _mm_shuffle_epi32(colours, 0xFF));
 }
 
 void StoreColours(Colours colours, std::array<uint32_t, 4>& words) {
@@ -89,9 +88,7 @@ inline void Put(PatchColours& patch, const Colours& colours) {
 }
 
 inline void Put(V1Patches& patches, const Colours& colours) {
-  for (size_t i = 0; i < 4; ++i) {
-    for (size_t k = 0; k < 4; ++k) patches.c[4 * i + k] = colours[i];
-  }
+  for (size_t i = 0; i < 4; ++i) patches.patches[i].c.fill(colours[i]);
 }
 
 void StoreColours(const Colours& colours, std::array<uint32_t, 4>& words) {
@@ -317,15 +314,19 @@ void ReadPartialCodebook(ActiveCodebooks& books, const uint8_t* p, const uint8_t
   }
 }
 
+// The painter of one vector chunk, with its own copy of the cursor so that the cursor's
+// fields stay in registers while the chunk's blocks are painted (the pixel stores may alias
+// anything in memory).
 struct StripPainter {
-  BlockCursor& cursor;
+  BlockCursor cursor;
   const PatchColours* v4;
   const V1Patches* v1;
 
   bool more() const { return cursor.more(); }
   void v1Block(uint8_t index) {
-    const uint32_t* patches = v1[index].c.data();
-    cursor.paint(patches, patches + 4, patches + 8, patches + 12);
+    const auto& patches = v1[index].patches;
+    cursor.paint(patches[0].c.data(), patches[1].c.data(), patches[2].c.data(),
+                 patches[3].c.data());
   }
   void v4Block(const uint8_t* indices) {
     cursor.paint(v4[indices[0]].c.data(), v4[indices[1]].c.data(), v4[indices[2]].c.data(),
@@ -340,15 +341,15 @@ struct StripPainter {
   };
   Patches pick(bool isV4, const uint8_t* indices) const {
     const uintptr_t choice = uintptr_t{0} - uintptr_t{isV4};
-    const auto one = reinterpret_cast<uintptr_t>(v1[indices[0]].c.data());
-    Patches patches;
-    for (size_t i = 0; i < 4; ++i) {
-      const uintptr_t fromV1 = one + 16 * i;
-      const auto fromV4 = reinterpret_cast<uintptr_t>(v4[indices[i]].c.data());
-      patches.at[i] = reinterpret_cast<const uint32_t*>(fromV1 ^ ((fromV1 ^ fromV4) & choice));
-    }
-    patches.bytes = 1 + (3 & choice);
-    return patches;
+    const auto select = [choice](const PatchColours* fromV1, const PatchColours* fromV4) {
+      const auto one = reinterpret_cast<uintptr_t>(fromV1);
+      const auto four = reinterpret_cast<uintptr_t>(fromV4);
+      return reinterpret_cast<const uint32_t*>(one ^ ((one ^ four) & choice));
+    };
+    const PatchColours* one = v1[indices[0]].patches.data();
+    return {{select(one, &v4[indices[0]]), select(one + 1, &v4[indices[1]]),
+             select(one + 2, &v4[indices[2]]), select(one + 3, &v4[indices[3]])},
+            1 + (3 & choice)};
   }
   size_t block(bool isV4, const uint8_t* indices) {
     const Patches patches = pick(isV4, indices);
@@ -357,8 +358,17 @@ struct StripPainter {
   }
   // Up to count blocks of the flag bits from the most significant, all V4 or V1 by their bit;
   // the chunk holds four index bytes for each. Runs of whole blocks in a row are painted without
-  // the cursor's per-block checks. Gives the number of blocks painted (fewer at the strip's end).
+  // the cursor's per-block checks; a word of all V4 or all V1 blocks paints them without the
+  // choice. Gives the number of blocks painted (fewer at the strip's end).
   int blocks(uint32_t flags, int count, const uint8_t*& p) {
+    if (flags == 0xFFFFFFFFu) return blocksOf<BlockKinds::AllV4>(flags, count, p);
+    if (flags == 0) return blocksOf<BlockKinds::AllV1>(flags, count, p);
+    return blocksOf<BlockKinds::Mixed>(flags, count, p);
+  }
+
+  enum class BlockKinds { Mixed, AllV4, AllV1 };
+  template <BlockKinds kKinds>
+  int blocksOf(uint32_t flags, int count, const uint8_t*& p) {
     int done = 0;
     while (done < count && more()) {
       const int64_t run = std::min<int64_t>(cursor.wholeRun(), count - done);
@@ -371,9 +381,19 @@ struct StripPainter {
       uint32_t* at = cursor.at();
       const int64_t stride = cursor.stride();
       for (int64_t i = 0; i < run; ++i, at += 4, flags <<= 1) {
-        const Patches patches = pick((flags & 0x80000000u) != 0, p);
-        PaintWholeBlock(at, stride, patches.at[0], patches.at[1], patches.at[2], patches.at[3]);
-        p += patches.bytes;
+        if constexpr (kKinds == BlockKinds::AllV4) {
+          PaintWholeBlock(at, stride, v4[p[0]].c.data(), v4[p[1]].c.data(), v4[p[2]].c.data(),
+                          v4[p[3]].c.data());
+          p += 4;
+        } else if constexpr (kKinds == BlockKinds::AllV1) {
+          const auto& patches = v1[*p++].patches;
+          PaintWholeBlock(at, stride, patches[0].c.data(), patches[1].c.data(), patches[2].c.data(),
+                          patches[3].c.data());
+        } else {
+          const Patches patches = pick((flags & 0x80000000u) != 0, p);
+          PaintWholeBlock(at, stride, patches.at[0], patches.at[1], patches.at[2], patches.at[3]);
+          p += patches.bytes;
+        }
       }
       cursor.skip(run);
       done += static_cast<int>(run);
@@ -449,9 +469,17 @@ void PaintV1Vectors(StripPainter& painter, const uint8_t* p, const uint8_t* end)
   while (p < end && painter.more()) painter.v1Block(*p++);
 }
 
+// A vector chunk painted through a copy of the cursor, which then carries on where it stopped.
+template <void (*Paint)(StripPainter&, const uint8_t*, const uint8_t*)>
+void PaintVectors(BlockCursor& cursor, const ActiveCodebooks& books, const uint8_t* p,
+                  const uint8_t* end) {
+  StripPainter painter{cursor, books.v4, books.v1};
+  Paint(painter, p, end);
+  cursor = painter.cursor;
+}
+
 void HandleStripChunk(uint16_t id, const uint8_t* p, const uint8_t* end, ActiveCodebooks& books,
                       BlockCursor& cursor) {
-  StripPainter painter{cursor, books.v4, books.v1};
   switch (id) {
     case 0x2000:
       ReadFullCodebook<PatchColours, true>(books, p, end);
@@ -478,13 +506,13 @@ void HandleStripChunk(uint16_t id, const uint8_t* p, const uint8_t* end, ActiveC
       ReadPartialCodebook<V1Patches, false>(books, p, end);
       break;
     case 0x3000:
-      PaintKeyVectors(painter, p, end);
+      PaintVectors<PaintKeyVectors>(cursor, books, p, end);
       break;
     case 0x3100:
-      PaintInterVectors(painter, p, end);
+      PaintVectors<PaintInterVectors>(cursor, books, p, end);
       break;
     case 0x3200:
-      PaintV1Vectors(painter, p, end);
+      PaintVectors<PaintV1Vectors>(cursor, books, p, end);
       break;
     default:
       break;

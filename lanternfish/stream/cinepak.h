@@ -39,7 +39,7 @@ struct alignas(16) PatchColours {
 // A V1 entry as the painter takes it: each of its four colours four times over, so that a V1
 // block paints like a V4 block of four single-coloured patches and one painter serves both.
 struct alignas(64) V1Patches {
-  std::array<uint32_t, 16> c{};
+  std::array<PatchColours, 4> patches{};
 };
 
 struct StripCodebooks {
