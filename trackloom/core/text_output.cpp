@@ -33,8 +33,9 @@ const char* ModeString(OutputFile::Mode mode) {
 // True when every conversion of `format` is a bare %d, %u, %x, %f, %s or %%: the only ones the
 // writers use, and the ones formatPlain turns into the same text as printf.
 bool IsPlainFormat(const char* format) {
-  for (const char* c = std::strchr(format, '%'); c != nullptr; c = std::strchr(c + 2, '%')) {
-    switch (c[1]) {
+  for (const char* c = format; *c != '\0'; ++c) {
+    if (*c != '%') continue;
+    switch (*++c) {
       case 'd':
       case 'u':
       case 'x':
@@ -188,18 +189,22 @@ void OutputFile::printf(const char* format, ...) {
 // Numbers dominate the model files, so they are formatted here instead of through vfprintf; the
 // text is the same as printf's for the conversions IsPlainFormat admits.
 void OutputFile::formatPlain(const char* format, va_list args) {
-  const char* literal = format;
-  for (const char* c = std::strchr(literal, '%'); c != nullptr; c = std::strchr(literal, '%')) {
-    append(literal, static_cast<size_t>(c - literal));
-    literal = c + 2;
-    if (c[1] == 's') {
+  // The formats are short: their characters are copied one by one.
+  for (const char* c = format; *c != '\0'; ++c) {
+    if (*c != '%') {
+      if (next_ == bufferEnd_) makeRoom();
+      *next_++ = *c;
+      continue;
+    }
+    ++c;
+    if (*c == 's') {
       const char* s = va_arg(args, const char*);
       if (s == nullptr) s = "(null)";
       append(s, std::strlen(s));
       continue;
     }
     char* out = room(kFixedTextMax);
-    switch (c[1]) {
+    switch (*c) {
       case 'd':
         out = Decimal(out, va_arg(args, int));
         break;
@@ -218,7 +223,6 @@ void OutputFile::formatPlain(const char* format, va_list args) {
     }
     next_ = out;
   }
-  append(literal, std::strlen(literal));
 }
 
 void OutputFile::write(std::span<const uint8_t> bytes) {
