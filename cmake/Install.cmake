@@ -18,6 +18,10 @@ include(GNUInstallDirs)
 set(INSTALL_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PACKAGE_NAME})
 
 install(TARGETS trackloom lanternfish-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET lanternfish-movie)
+  install(TARGETS lanternfish-movie LIBRARY DESTINATION ${MOVIE_MODULE_INSTALL_DIR}
+          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endif()
 set(MAN_PAGES trackloom.1 lanternfish-cli.1)
 if(TARGET lanternfish)
   install(TARGETS lanternfish RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -175,6 +175,9 @@ int main(int argc, char** argv) {
     // Small tracks for the whole conversion, so that it runs thousands of times a second.
     Seed(root, "track_conversion", "track-" + name,
          Prefixed(0, support::BuildSmallTrack(edition).bytes()));
+    // The same with the rebuilt 3DO track written too.
+    Seed(root, "track_conversion", "rebuilt-" + name,
+         Prefixed(3, support::BuildSmallTrack(edition).bytes()));
     Seed(root, "track_blocks", "track-" + name, sample.track.bytes());
     Seed(root, "track_objects", "track-" + name, sample.track.bytes());
     if (!sample.familyFile.empty()) {

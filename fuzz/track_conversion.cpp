@@ -1,10 +1,16 @@
 // The whole track conversion on the input bytes, in a scratch directory. The first byte chooses
 // what the rest is: 0 the track file; 1 the texture family file beside a small PC track; 2 the
-// packet file beside a small 3DO track. The side files are handed over in memory, as the
-// converter holds them once read.
+// packet file beside a small 3DO track (the byte modulo 3). The side files are handed over in
+// memory, as the converter holds them once read.
+//
+// The rebuilt 3DO track is written at its full capacity whatever the input (two files of about
+// 7 MB), which would set the pace of every run; it is rebuilt only where the first byte is 3 or
+// more, so that most runs take the readers and writers of every other output.
 #include <cstdint>
 #include <vector>
 
+#include "inversion/inversion.h"
+#include "textures/horizon.h"
 #include "track_fuzz.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -36,6 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto run = fuzzing::FreshRun(std::move(track));
   fuzzing::FamilyInMemory(*run, std::move(family));
   fuzzing::PacketInMemory(*run, std::move(packet));
-  trackloom::ConvertTrack(*run);
+  if (data[0] >= 3) {
+    trackloom::ConvertTrack(*run);
+    return 0;
+  }
+  // ConvertTrack's steps up to the rebuilt track (FreshRun has reset the outputs).
+  trackloom::ReadVirtualRoad(*run);
+  trackloom::ReadObjects(*run);
+  trackloom::ReadTrackBlocks(*run);
+  trackloom::ExportHorizonTexture(*run);
+  trackloom::WriteHorizonModel(*run);
   return 0;
 }

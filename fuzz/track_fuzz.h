@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "convert/convert.h"
@@ -49,10 +50,26 @@ inline const SampleSideFiles& SideFiles() {
   return files;
 }
 
+// The work buffers (three of 4 MiB) go from one run to the next: allocating, poisoning and
+// releasing them for every input cost more than converting a small track. The output reset zeroes
+// what the previous run used of them.
+inline trackloom::WorkBuffers& SpareWork() {
+  static trackloom::WorkBuffers spare;
+  return spare;
+}
+struct ReturnWork {
+  void operator()(trackloom::Run* run) const {
+    SpareWork() = std::move(run->Work);
+    delete run;
+  }
+};
+using RunPtr = std::unique_ptr<trackloom::Run, ReturnWork>;
+
 // A run named FUZ.TRK over `track`, its appended-to outputs emptied so that nothing grows from
 // one input to the next.
-inline std::unique_ptr<trackloom::Run> FreshRun(std::vector<uint8_t> track) {
-  auto run = std::make_unique<trackloom::Run>();
+inline RunPtr FreshRun(std::vector<uint8_t> track) {
+  RunPtr run(new trackloom::Run);
+  run->Work = std::move(SpareWork());
   trackloom::SetRunContext(*run, "FUZ.TRK");
   run->TrackFile = std::move(track);
   trackloom::OutputReset(*run);

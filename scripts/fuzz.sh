@@ -14,6 +14,9 @@
 #   scripts/fuzz.sh --build DIR      build and seed in DIR (default build-fuzz), so that two
 #                                    campaigns can run at once without sharing a seeds folder
 #   scripts/fuzz.sh --corpus-kb N    bound of each kept corpus in KiB (default 2000)
+#   scripts/fuzz.sh --timeout N      an input running N seconds is a finding (default 10; give
+#                                    campaigns at low priority on a busy machine more, since the
+#                                    limit counts wall-clock time)
 #   scripts/fuzz.sh ... TARGET...    only these targets (names without the fuzz_ prefix)
 # New inputs go to fuzz/corpus-new/<target> (not part of the repository). A merge keeps, in
 # fuzz/corpus/<target>, the smallest inputs that reach coverage the seeds do not, drops the
@@ -33,6 +36,7 @@ buildJobs=2
 merge=0
 mergeOnly=0
 corpusKb=2000
+timeout=10
 build=$root/build-fuzz
 targets=()
 while (($#)); do
@@ -46,7 +50,8 @@ while (($#)); do
     --build-jobs) buildJobs=$2; shift 2 ;;
     --build) build=$(realpath -m "$2"); shift 2 ;;
     --corpus-kb) corpusKb=$2; shift 2 ;;
-    -h|--help) sed -n '2,26p' "$0"; exit 0 ;;
+    --timeout) timeout=$2; shift 2 ;;
+    -h|--help) sed -n '2,29p' "$0"; exit 0 ;;
     -*) echo "fuzz: unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
   esac
@@ -65,7 +70,8 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DBUILD_FUZZERS=ON -DBUILD_
 mapfile -t all < <(sed -n 's/^add_fuzzer(\([a-z_0-9]*\).*/\1/p' fuzz/CMakeLists.txt)
 ((${#targets[@]})) || targets=("${all[@]}")
 for t in "${targets[@]}"; do
-  printf '%s\n' "${all[@]}" | grep -qx "$t" || { echo "fuzz: no target $t" >&2; exit 2; }
+  # A here-string, not a pipe: grep -q leaving early would fail the pipe under pipefail.
+  grep -qx "$t" <<<"$(printf '%s\n' "${all[@]}")" || { echo "fuzz: no target $t" >&2; exit 2; }
 done
 cmake --build "$build" -j "$buildJobs" --target fuzz-seeds $(printf 'fuzz_%s ' "${targets[@]}")
 
@@ -86,7 +92,7 @@ merge_one() {
   if [ -d "$seeds/$t" ]; then
     for f in "$seeds/$t"/*; do [ -f "$f" ] && cp "$f" "$work/out/seed-$(basename "$f")"; done
   fi
-  if ! "$build/fuzz/fuzz_$t" -merge=1 -timeout=10 -rss_limit_mb=2048 \
+  if ! "$build/fuzz/fuzz_$t" -merge=1 -timeout="$timeout" -rss_limit_mb=2048 \
       -artifact_prefix="$root/fuzz/findings/$t-" "$work/out" "$kept" "$new" >"$log" 2>&1; then
     echo "merge of $t failed (see $log)" >&2
     return 1
@@ -124,7 +130,7 @@ fuzz_one() {
   local log=$build/fuzz-$t.log status=$build/fuzz-$t.status result=ok
   : >"$log"
   if ((!mergeOnly)); then
-    "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$root/fuzz/findings/$t-" "${dict[@]}" \
       "${inputs[@]}" >>"$log" 2>&1 || result=FAILED
   fi

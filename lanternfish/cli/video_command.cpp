@@ -79,7 +79,7 @@ int Video(const std::string& path, const std::string& target, MovieContainer con
   }
 
   // The temporary file is made here, exclusively, so that the muxer only ever reopens a file of
-  // ours; the PendingFile's own stream stays empty.
+  // ours; nothing is written through the PendingFile itself.
   PendingFile output(target);
   if (!output.open()) {
     std::fprintf(stderr, "lanternfish-cli: cannot write %s: %s\n", target.c_str(),

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -42,8 +43,8 @@ void PendingFile::fail(int code) {
 
 bool PendingFile::open() {
   // A new name only: never write through a name someone else made (a link planted under it).
-  file_ = platform::CreateNewFile(temporary_);
-  if (file_ == nullptr) {
+  fd_ = platform::CreateNewFile(temporary_);
+  if (fd_ < 0) {
     fail(errno);
     done_ = true;  // nothing to remove
     return false;
@@ -52,10 +53,8 @@ bool PendingFile::open() {
 }
 
 bool PendingFile::write(std::span<const uint8_t> bytes) {
-  if (failed_ || file_ == nullptr) return false;
-  if (bytes.empty()) return true;
-  errno = 0;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+  if (failed_ || fd_ < 0) return false;
+  if (!platform::WriteAll(fd_, bytes.data(), bytes.size())) {
     fail(errno);
     return false;
   }
@@ -64,11 +63,9 @@ bool PendingFile::write(std::span<const uint8_t> bytes) {
 
 bool PendingFile::commit() {
   if (done_) return false;
-  if (file_ != nullptr) {
-    errno = 0;
-    if (std::fflush(file_) != 0) fail(errno);
-    if (std::fclose(file_) != 0) fail(errno);
-    file_ = nullptr;
+  if (fd_ >= 0) {
+    if (!platform::CloseFile(fd_)) fail(errno);
+    fd_ = -1;
   }
   if (!failed_ && !platform::RenameOver(temporary_, target_)) fail(errno);
   if (failed_) {
@@ -81,9 +78,9 @@ bool PendingFile::commit() {
 
 void PendingFile::discard() {
   const int saved = errno;  // callers report the failure that led here, not the clean-up's
-  if (file_ != nullptr) {
-    std::fclose(file_);
-    file_ = nullptr;
+  if (fd_ >= 0) {
+    platform::CloseFile(fd_);
+    fd_ = -1;
   }
   std::remove(temporary_.c_str());
   done_ = true;

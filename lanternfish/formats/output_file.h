@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <span>
 #include <string>
 
@@ -25,7 +24,7 @@ class PendingFile {
   // The temporary file's name, for writers that open it themselves (such as a muxer); they must
   // close it before commit().
   const std::string& temporaryPath() const { return temporary_; }
-  std::FILE* stream() { return file_; }
+  // Writes straight to the file, unbuffered: callers hand over whole files or large blocks.
   bool write(std::span<const uint8_t> bytes);
   // Closes the stream (if open), checks every write succeeded and renames the file over the
   // target. False, with error() set and the temporary file removed, when any step failed.
@@ -42,7 +41,7 @@ class PendingFile {
 
   std::string target_;
   std::string temporary_;
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
   bool failed_ = false;
   bool done_ = false;
   int errorCode_ = 0;

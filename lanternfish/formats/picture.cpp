@@ -35,6 +35,9 @@ FileImageResult ReadFileImage(const std::string& path, uint64_t maxLength, FileI
   if (!file) return FileImageResult::CannotOpen;
   if (length > maxLength) return FileImageResult::TooLong;
   image.bytes.assign(static_cast<size_t>(length) + kFileImageSpare, 0);
+  // Read straight into the image: the whole file is wanted, so the stream's own buffer would only
+  // cost a copy and the system call that sizes it.
+  std::setvbuf(file.get(), nullptr, _IONBF, 0);
   // A file that shrank while being read is taken as what could be read.
   image.length = std::fread(image.bytes.data(), 1, static_cast<size_t>(length), file.get());
   return FileImageResult::Ok;

@@ -1,5 +1,6 @@
 #include "formats/platform.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #ifdef _WIN32
@@ -23,18 +24,28 @@ namespace lanternfish::platform {
 
 #ifdef _WIN32
 
-std::FILE* CreateNewFile(const std::string& path) {
-  const int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                       _S_IREAD | _S_IWRITE);
-  if (fd < 0) return nullptr;
-  std::FILE* file = _fdopen(fd, "wb");
-  if (file == nullptr) {
-    const int saved = errno;
-    _close(fd);
-    std::remove(path.c_str());
-    errno = saved;
+int CreateNewFile(const std::string& path) {
+  return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+               _S_IREAD | _S_IWRITE);
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    const unsigned piece = static_cast<unsigned>(std::min<size_t>(size, size_t{1} << 30));
+    const int written = _write(fd, data, piece);
+    if (written < 0) return false;
+    if (written == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
   }
-  return file;
+  return true;
+}
+
+bool CloseFile(int fd) {
+  return _close(fd) == 0;
 }
 
 unsigned long ProcessId() {
@@ -66,17 +77,29 @@ bool RenameOver(const std::string& from, const std::string& to) {
 
 #else
 
-std::FILE* CreateNewFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  std::FILE* file = fdopen(fd, "wb");
-  if (file == nullptr) {
-    const int saved = errno;
-    ::close(fd);
-    std::remove(path.c_str());
-    errno = saved;
+int CreateNewFile(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (written == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
   }
-  return file;
+  return true;
+}
+
+bool CloseFile(int fd) {
+  return ::close(fd) == 0;
 }
 
 unsigned long ProcessId() {

@@ -4,15 +4,21 @@
 // file already under the target name (Windows' rename refuses to).
 #pragma once
 
-#include <cstdio>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace lanternfish::platform {
 
 // Creates `path` for binary writing, failing when the name exists already, so that nothing
-// planted under the name is ever written through; nullptr with errno set on failure. The file is
-// not inherited by programs this process starts.
-std::FILE* CreateNewFile(const std::string& path);
+// planted under the name is ever written through; the descriptor, or -1 with errno set. The file
+// is not inherited by programs this process starts.
+int CreateNewFile(const std::string& path);
+// Writes all `size` bytes (in as many calls as the system needs); false with errno set.
+bool WriteAll(int fd, const uint8_t* data, size_t size);
+// Closes a descriptor of CreateNewFile; false with errno set when the system reports a failure
+// (a delayed write error).
+bool CloseFile(int fd);
 
 unsigned long ProcessId();
 

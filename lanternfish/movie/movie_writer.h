@@ -1,6 +1,7 @@
-// Movie files of a stream's pictures and sound, through libavformat and libavcodec: Matroska
-// with lossless FFV1 (RGB) and FLAC for keeping, MP4 with H.264 (yuv420p) and AAC for sharing.
-// The only part of the viewer that needs those libraries; builds without them leave it out.
+// Movie files of a stream's pictures and sound: Matroska with lossless FFV1 (RGB) and FLAC for
+// keeping, MP4 with H.264 (yuv420p) and AAC for sharing. The encoding itself is done by the
+// lanternfish-movie module (libavformat and libavcodec), loaded on the first open; builds without
+// those libraries leave both out.
 #pragma once
 
 #include <cstdint>
@@ -8,22 +9,12 @@
 #include <span>
 #include <string>
 
-#include "formats/picture.h"
-#include "stream/sound.h"
+#include "movie/movie_encoder.h"
 
 namespace lanternfish {
 
-enum class MovieContainer { Matroska, Mp4 };
-
 // By the target's extension: ".mkv" or ".mp4" (any case); false for any other.
 bool MovieContainerFor(const std::string& path, MovieContainer& container);
-
-// One sound track of the movie and where its first sample plays, in seconds from the movie's
-// start.
-struct MovieSound {
-  const DecodedSound* sound = nullptr;
-  double startSeconds = 0;
-};
 
 class MovieWriter {
  public:
@@ -34,7 +25,8 @@ class MovieWriter {
 
   // Creates the file at path (the caller's temporary name) with a video stream of width x
   // height at about framesPerSecond (the encoders' rate control; each frame keeps its own time)
-  // and one audio stream per sound. threads 0 lets the encoders choose.
+  // and one audio stream per sound. threads 0 lets the encoders choose. Fails with a message
+  // when the encoder module cannot be loaded.
   bool open(const std::string& path, MovieContainer container, int32_t width, int32_t height,
             double framesPerSecond, std::span<const MovieSound> sounds, int threads,
             std::string& error);
@@ -45,10 +37,8 @@ class MovieWriter {
   // and closes the file.
   bool finish(double endSeconds, std::string& error);
 
-  struct State;
-
  private:
-  std::unique_ptr<State> state_;
+  std::unique_ptr<MovieEncoder> encoder_;
 };
 
 }  // namespace lanternfish

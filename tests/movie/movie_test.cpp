@@ -417,3 +417,33 @@ TEST_F(MovieCommands, InfoGivesTheVideoTimingAndUsageErrorsGiveTwo) {
 }
 
 }  // namespace
+
+// The encoder is a module loaded only for movies: a copy of the program in a folder of its own
+// finds it where the install puts it (lib/trackloom-lanternfish beside bin), and without it the
+// video command says what is missing, exits 1 and leaves no file; the sound commands do not need
+// it.
+TEST_F(MovieCommands, TheEncoderModuleIsFoundWhereInstalledAndItsAbsenceIsReported) {
+  NEED_FFMPEG();
+  const std::string stream = write(BuildMovie(TimedMovie()));
+  const fs::path module = fs::path(LANTERNFISH_CLI).parent_path() / "lanternfish-movie.so";
+  ASSERT_TRUE(fs::exists(module));
+  const fs::path bin = folder_ / "usr" / "bin";
+  fs::create_directories(bin);
+  fs::copy_file(LANTERNFISH_CLI, bin / "lanternfish-cli");
+  const std::string program = (bin / "lanternfish-cli").string();
+
+  const Ran missing = run({program, "video", stream, path("out.mkv")});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("lanternfish-movie.so) is not installed"), std::string::npos)
+      << missing.err;
+  EXPECT_FALSE(fs::exists(path("out.mkv")));
+  EXPECT_EQ(run({program, "audio", stream, path("out.wav")}).status, 0);
+
+  const fs::path installed = bin / LANTERNFISH_MOVIE_MODULE_DIR;
+  fs::create_directories(installed);
+  fs::copy_file(module, installed / "lanternfish-movie.so");
+  const Ran found = run({program, "video", stream, path("out.mkv")});
+  EXPECT_EQ(found.status, 0) << found.err;
+  EXPECT_EQ(probe(path("out.mkv"), {"-show_entries", "stream=codec_name"}),
+            (std::vector<std::string>{"ffv1", "flac"}));
+}

@@ -2,7 +2,8 @@
 # Builds the Debian package from the build folder given as $1 (its binaries as they are built),
 # unpacks it into a scratch root and checks what a user gets: the dependencies taken from the
 # linked libraries, the installed programs running from there, every manual page rendering
-# without a warning, the desktop entry, and no lintian errors (when lintian is installed).
+# without a warning, the desktop entry, and no lintian errors or warnings (when lintian is
+# installed).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 scratch=$(mktemp -d)
@@ -41,6 +42,18 @@ set -e
 [ "$status" -eq 1 ] || fail "trackloom without a track exits $status, not 1"
 [[ $usage == "Usage: Trackloom inputfile"* ]] || fail "trackloom usage printed '$usage'"
 
+# The movie encoder is a module of its own, loaded from where the package puts it: the installed
+# program exports the bundled sample's demo movie.
+if "$root/usr/bin/lanternfish-cli" --help | grep -q '^  video '; then
+  if [ -x "$build/tools/make-sample" ]; then
+    "$build/tools/make-sample" "$scratch/sample" >/dev/null
+    "$root/usr/bin/lanternfish-cli" video "$scratch/sample/movie/demo.str" "$scratch/demo.mkv" \
+      >"$scratch/video.log" 2>&1 || fail "the installed video command failed: $(cat "$scratch/video.log")"
+  else
+    echo "make-sample is not built: the installed video command is not tried"
+  fi
+fi
+
 # Every manual page renders without a warning from the formatter.
 pages=(trackloom lanternfish-cli)
 ((viewer)) && pages+=(lanternfish)
@@ -73,7 +86,7 @@ fi
 if command -v lintian >/dev/null; then
   lintian --pedantic --display-info "$deb" >"$scratch/lintian.log" 2>&1 || true
   grep -E '^[IWEP]: ' "$scratch/lintian.log" || true
-  if grep -q '^E: ' "$scratch/lintian.log"; then fail "lintian reports errors"; fi
+  if grep -q '^[EW]: ' "$scratch/lintian.log"; then fail "lintian reports errors or warnings"; fi
 else
   echo "lintian is not installed: its check is left out"
 fi
