@@ -1,6 +1,7 @@
 #include "formats/cel.h"
 
 #include <algorithm>
+#include <array>
 
 namespace lanternfish {
 
@@ -90,9 +91,14 @@ void DecodePackedRows(const CelState& cel, int bits, CurrentPicture& picture) {
       }
       if (!reader.has(static_cast<size_t>(bits))) break;
       if (type == 1) {
-        for (int32_t i = 0; i < count && x < width; ++i) {
+        const int32_t end = std::min(width, x + count);
+        if (reader.has(static_cast<size_t>(end - x) * static_cast<size_t>(bits))) {
+          while (x < end) row[x++] = colours[reader.read(bits)];  // all there: no check per value
+          continue;
+        }
+        for (; x < end; ++x) {
           if (!reader.has(static_cast<size_t>(bits))) break;
-          row[x++] = colours[reader.read(bits)];
+          row[x] = colours[reader.read(bits)];
         }
       } else {
         const ColourWord colour = colours[reader.read(bits)];
@@ -102,6 +108,44 @@ void DecodePackedRows(const CelState& cel, int bits, CurrentPicture& picture) {
       }
     }
     rowStart = nextRow;
+  }
+}
+
+// A whole row of values of Bits (1, 2, 4 or 6) bits, most significant first, from bytes that hold
+// all of them: a byte (or, for 6 bits, three bytes) at a time, without a check per value.
+template <int Bits>
+void ExpandWholeRow(const uint8_t* bytes, size_t width, const std::array<ColourWord, 256>& colours,
+                    uint32_t* row) {
+  if constexpr (Bits == 6) {
+    size_t x = 0;
+    for (; x + 4 <= width; x += 4, bytes += 3) {
+      const uint32_t group = (uint32_t{bytes[0]} << 16) | (uint32_t{bytes[1]} << 8) | bytes[2];
+      row[x] = colours[group >> 18];
+      row[x + 1] = colours[(group >> 12) & 63u];
+      row[x + 2] = colours[(group >> 6) & 63u];
+      row[x + 3] = colours[group & 63u];
+    }
+    // One to three values left, in the next one to three bytes.
+    uint32_t group = 0;
+    for (size_t i = 0; i < (width - x) * 6; i += 8) group = (group << 8) | *bytes++;
+    group <<= 24 - ((width - x) * 6 + 7) / 8 * 8;
+    for (int shift = 18; x < width; ++x, shift -= 6) row[x] = colours[(group >> shift) & 63u];
+  } else {
+    constexpr size_t kPerByte = 8 / Bits;
+    constexpr uint32_t kMask = (1u << Bits) - 1u;
+    size_t x = 0;
+    for (; x + kPerByte <= width; x += kPerByte) {
+      const uint32_t byte = *bytes++;
+      for (size_t i = 0; i < kPerByte; ++i) {
+        row[x + i] = colours[(byte >> (8 - Bits * (i + 1))) & kMask];
+      }
+    }
+    if (x < width) {
+      const uint32_t byte = *bytes;
+      for (size_t i = 0; x < width; ++x, ++i) {
+        row[x] = colours[(byte >> (8 - Bits * (i + 1))) & kMask];
+      }
+    }
   }
 }
 
@@ -121,11 +165,26 @@ void DecodeUnpackedRows(const CelState& cel, int bits, CurrentPicture& picture) 
       for (size_t x = 0; x < available; ++x) row[x] = colours[values[x]];
       continue;
     }
-    BitReader reader(data, start);
-    if (reader.has(width * static_cast<size_t>(bits))) {
-      for (size_t x = 0; x < width; ++x) row[x] = colours[reader.read(bits)];
-      continue;
+    if ((width * static_cast<size_t>(bits) + 7) / 8 <= data.size() - start) {
+      const uint8_t* bytes = data.data() + start;
+      switch (bits) {
+        case 1:
+          ExpandWholeRow<1>(bytes, width, colours, row);
+          continue;
+        case 2:
+          ExpandWholeRow<2>(bytes, width, colours, row);
+          continue;
+        case 4:
+          ExpandWholeRow<4>(bytes, width, colours, row);
+          continue;
+        case 6:
+          ExpandWholeRow<6>(bytes, width, colours, row);
+          continue;
+        default:
+          break;
+      }
     }
+    BitReader reader(data, start);
     for (size_t x = 0; x < width && reader.has(static_cast<size_t>(bits)); ++x) {
       row[x] = colours[reader.read(bits)];
     }

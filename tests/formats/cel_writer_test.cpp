@@ -127,8 +127,9 @@ std::vector<uint32_t> ExactColours(const FormatCase& c) {
 TEST(CelWriter, EveryFormatDecodesToThePictureItHolds) {
   for (const FormatCase& c : AllFormats()) {
     SCOPED_TRACE(Name(c));
-    // Odd widths leave part of the last word of unpacked rows unused; 77 pixels span two packets.
-    for (int32_t width : {77, 3}) {
+    // Odd widths leave part of the last word of unpacked rows unused, and end rows inside a byte
+    // or a three-byte group of 6-bit values at every place; 77 pixels span two packets.
+    for (int32_t width : {77, 3, 2, 1, 6}) {
       const int32_t height = 5;
       const std::vector<uint32_t> colours =
           Pattern(width, height, ExactColours(c), c.packed && width > 20);
