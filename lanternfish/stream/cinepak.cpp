@@ -406,7 +406,8 @@ struct StripPainter {
 constexpr size_t kWordOfV4Blocks = 4 * 32;
 
 // Every block painted: a set flag bit takes four V4 indices, a clear one a V1 index.
-void PaintKeyVectors(StripPainter& painter, const uint8_t* p, const uint8_t* end) {
+[[gnu::always_inline]] inline void PaintKeyVectors(StripPainter& painter, const uint8_t* p,
+                                                   const uint8_t* end) {
   while (p < end && painter.more()) {
     if (Remaining(p, end) < 4) return;
     uint32_t flags = ReadBE32(p);
@@ -431,7 +432,8 @@ void PaintKeyVectors(StripPainter& painter, const uint8_t* p, const uint8_t* end
 // A clear bit keeps the block; a set bit is followed by a second bit that picks V4 or V1. The
 // second bit may be the first of the next flag word. Runs of clear bits, the unchanged parts of
 // the picture, are stepped over at once.
-void PaintInterVectors(StripPainter& painter, const uint8_t* p, const uint8_t* end) {
+[[gnu::always_inline]] inline void PaintInterVectors(StripPainter& painter, const uint8_t* p,
+                                                     const uint8_t* end) {
   while (Remaining(p, end) > 3 && painter.more()) {
     uint32_t flags = ReadBE32(p);
     p += 4;
@@ -465,14 +467,17 @@ void PaintInterVectors(StripPainter& painter, const uint8_t* p, const uint8_t* e
   }
 }
 
-void PaintV1Vectors(StripPainter& painter, const uint8_t* p, const uint8_t* end) {
+[[gnu::always_inline]] inline void PaintV1Vectors(StripPainter& painter, const uint8_t* p,
+                                                  const uint8_t* end) {
   while (p < end && painter.more()) painter.v1Block(*p++);
 }
 
 // A vector chunk painted through a copy of the cursor, which then carries on where it stopped.
+// Out of line, so that the copy's fields and the chunk's loop get the registers to themselves
+// instead of sharing them with the frame's walk.
 template <void (*Paint)(StripPainter&, const uint8_t*, const uint8_t*)>
-void PaintVectors(BlockCursor& cursor, const ActiveCodebooks& books, const uint8_t* p,
-                  const uint8_t* end) {
+[[gnu::noinline]] void PaintVectors(BlockCursor& cursor, const ActiveCodebooks& books,
+                                    const uint8_t* p, const uint8_t* end) {
   StripPainter painter{cursor, books.v4, books.v1};
   Paint(painter, p, end);
   cursor = painter.cursor;
