@@ -64,7 +64,9 @@ if ((run)); then
   grep -E 'tests passed|tests failed' "$build/ctest.log" || true
 fi
 
-"$profdata" merge -sparse "$profiles"/*.profraw -o "$build/coverage.profdata"
+# A process the suite kills on purpose (the interrupted-conversion test) leaves a cut profile:
+# it is skipped with a warning rather than spoiling the merge.
+"$profdata" merge -sparse --failure-mode=all "$profiles"/*.profraw -o "$build/coverage.profdata"
 
 # Every program the suite ran: the test suites, the fuzz replays and the two executables.
 mapfile -t objects < <(find "$build" -type f -perm -u+x \

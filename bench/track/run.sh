@@ -2,7 +2,7 @@
 # Conversion benchmark: builds the full-size synthetic track of each edition, converts it with
 # trackloom, and in the same run copies the produced output tree with `cp -r` as the floor (the
 # same files and bytes written without any conversion). Prints the median times, their ratio
-# (goal: at most 2) and the converter's peak resident memory from /usr/bin/time -v (goal: at
+# (goal: at most 1.5) and the converter's peak resident memory from /usr/bin/time -v (goal: at
 # most 64 MiB).
 #
 #   bench/track/run.sh [BUILD_DIR] [REPEATS]     (defaults: build-bench, 5)
@@ -66,11 +66,11 @@ for edition in original 3do; do
       -v cc="$cpu" -v fc="$copycpu" 'BEGIN {
     ratio = c / f; mem = p / 1024 / 64
     printf "%-8s %4d files, %5.1f MiB written\n", e, n, b / 1048576
-    printf "  wall time: conversion %7.1f ms, cp -r floor %7.1f ms, ratio %.2f (goal <= 2)\n",
+    printf "  wall time: conversion %7.1f ms, cp -r floor %7.1f ms, ratio %.2f (goal <= 1.5)\n",
       c / 1e6, f / 1e6, ratio
     printf "  cpu time:  conversion %7d ms, cp -r floor %7d ms, ratio %.2f (user + system)\n",
       cc, fc, (fc > 0 ? cc / fc : 0)
     printf "  peak RSS:  %.1f MiB = %.2f x 64 MiB (goal <= 1)\n", p / 1024, mem
-    exit (ratio <= 2 && mem <= 1) ? 0 : 1 }' || status=1
+    exit (ratio <= 1.5 && mem <= 1) ? 0 : 1 }' || status=1
 done
 exit $status
