@@ -136,18 +136,22 @@ fuzz_one() {
   fi
   if ((merge)); then merge_one "$t" "$build/fuzz-$t-merge.log" || result=FAILED; fi
 
-  local findings kept
-  findings=$(find fuzz/findings -maxdepth 1 -name "$t-*" -newer "$build/fuzz-$t.start" | wc -l)
+  # Crashes, timeouts, memory exhaustion and leaks are findings; a slow unit (an input that took
+  # the longest so far, often only because the machine was busy) is counted apart.
+  local findings slow kept
+  findings=$(find fuzz/findings -maxdepth 1 -newer "$build/fuzz-$t.start" \
+    \( -name "$t-crash-*" -o -name "$t-timeout-*" -o -name "$t-oom-*" -o -name "$t-leak-*" \) | wc -l)
+  slow=$(find fuzz/findings -maxdepth 1 -name "$t-slow-unit-*" -newer "$build/fuzz-$t.start" | wc -l)
   kept=0
   [ -d "fuzz/corpus/$t" ] && kept=$(find "fuzz/corpus/$t" -type f | wc -l)
   {
-    printf 'fuzz %-22s %-6s execs %s (%s/s) cov %s ft %s; kept corpus %s files, %s; findings %s\n' \
+    printf 'fuzz %-22s %-6s execs %s (%s/s) cov %s ft %s; kept corpus %s files, %s; findings %s; slow units %s\n' \
       "$t" "$result" \
       "$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)" \
       "$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)" \
       "$(grep -oE ' cov: [0-9]+' "$log" | tail -1 | tr -dc 0-9)" \
       "$(grep -oE ' ft: [0-9]+' "$log" | tail -1 | tr -dc 0-9)" \
-      "$kept" "$(du -sh "fuzz/corpus/$t" 2>/dev/null | cut -f1)" "$findings"
+      "$kept" "$(du -sh "fuzz/corpus/$t" 2>/dev/null | cut -f1)" "$findings" "$slow"
     if ((merge)); then
       sed -n 's/^MERGE-OUTER: \([0-9]* new files.*\)/  merged beyond the seeds: \1/p' \
         "$build/fuzz-$t-merge.log" 2>/dev/null | tail -1 || true
