@@ -141,6 +141,29 @@ TEST(BigArchive, ExtractsOverlappingEntriesInAnyOrderAndOverwritesOnASecondRun) 
   }
 }
 
+// An item that cannot be put in place (its name is taken by a folder) is counted as skipped with
+// the reason, leaves no temporary file, and the other items are still written.
+TEST(BigArchive, AnItemThatCannotBeWrittenIsReportedAndTheRestExtracted) {
+  support::FixtureFolder folder;
+  std::vector<uint8_t> file = support::BigDirectory(2, {{1, 10, 40}, {2, 20, 50}});
+  file.resize(70, 7);
+  const std::string path = folder.write("VOICE.BIG", file);
+  const fs::path target = folder.path() / "ext_VOICE.BIG";
+  fs::create_directories(target / "0.big" / "inside");
+
+  const BigArchiveState archive = Probed(path);
+  ASSERT_TRUE(archive.ready);
+  const BigExtractSummary summary = ExtractBigArchive(archive, path);
+  EXPECT_EQ(summary.itemsWritten, 2u);
+  EXPECT_EQ(summary.itemsSkipped, 1u);
+  ASSERT_EQ(summary.failures.size(), 1u);
+  EXPECT_NE(summary.failures[0].find("0.big: "), std::string::npos) << summary.failures[0];
+  EXPECT_TRUE(fs::is_directory(target / "0.big" / "inside"));
+  EXPECT_EQ(support::ReadWholeFile((target / "1.big").string()),
+            std::vector<uint8_t>(file.begin() + 50, file.begin() + 70));
+  EXPECT_EQ(FolderNames(target), (std::vector<std::string>{"0.big", "1.big", "VOICE.BIG.bigh"}));
+}
+
 TEST(BigArchive, NothingHappensWithoutASuccessfulProbe) {
   support::FixtureFolder folder;
   const std::string path = folder.write("x.big", {1, 2, 3});
