@@ -1,6 +1,7 @@
-// The viewer's one bounds-checked reader: a byte span, a position and big-endian numbers, as every
-// 3DO file stores them. Reads that reach past the end give zeros and clear the ok flag; nothing
-// reads outside the span, so no offset or size taken from a file can lead outside it.
+// The viewer's one bounds-checked reader: a byte span and big-endian numbers at its offsets (or
+// read in turn from a position), as every 3DO file stores them. Numbers that reach past the end
+// read as zeros; nothing reads outside the span, so no offset or size taken from a file can lead
+// outside it.
 #pragma once
 
 #include <cstddef>
@@ -25,44 +26,15 @@ class ByteReader {
   ByteReader() = default;
   explicit ByteReader(std::span<const uint8_t> data) : data_(data) {}
 
-  size_t pos() const { return pos_; }
   size_t size() const { return data_.size(); }
-  size_t remaining() const { return pos_ < data_.size() ? data_.size() - pos_ : 0; }
-  bool atEnd() const { return pos_ >= data_.size(); }
-  // False once any read reached past the end of the data.
-  bool ok() const { return ok_; }
   std::span<const uint8_t> data() const { return data_; }
 
-  // Moves to an absolute offset; one past the end is kept (later reads give zeros) and reported.
-  bool seek(uint64_t offset) {
-    pos_ = offset > SIZE_MAX ? SIZE_MAX : static_cast<size_t>(offset);
-    return offset <= data_.size();
-  }
-  void skip(uint64_t count) {
-    pos_ = count > SIZE_MAX - pos_ ? SIZE_MAX : pos_ + static_cast<size_t>(count);
-  }
-
-  uint8_t u8() {
-    if (pos_ >= data_.size()) {
-      ok_ = false;
-      skip(1);
-      return 0;
-    }
-    return data_[pos_++];
-  }
-  uint16_t be16() {
-    const uint16_t value = be16At(pos_);
-    if (value == 0 && !fits(pos_, 2)) ok_ = false;
-    skip(2);
-    return value;
-  }
+  // The number at the position, which then moves past it (zero past the end of the data).
   uint32_t be32() {
     const uint32_t value = be32At(pos_);
-    if (value == 0 && !fits(pos_, 4)) ok_ = false;
-    skip(4);
+    pos_ = pos_ > SIZE_MAX - 4 ? SIZE_MAX : pos_ + 4;
     return value;
   }
-  int32_t s32() { return static_cast<int32_t>(be32()); }
 
   // Numbers at an absolute offset, without moving; zero when they do not lie wholly in the data.
   uint16_t be16At(uint64_t offset) const {
@@ -94,7 +66,6 @@ class ByteReader {
  private:
   std::span<const uint8_t> data_;
   size_t pos_ = 0;
-  bool ok_ = true;
 };
 
 // Numbers stored in place, for headers whose size is known before their contents.
