@@ -69,12 +69,6 @@ class ByteReader {
 };
 
 // Numbers stored in place, for headers whose size is known before their contents.
-inline void PutBe32(uint8_t* at, uint32_t value) {
-  at[0] = static_cast<uint8_t>(value >> 24);
-  at[1] = static_cast<uint8_t>(value >> 16);
-  at[2] = static_cast<uint8_t>(value >> 8);
-  at[3] = static_cast<uint8_t>(value);
-}
 inline void PutLe16(uint8_t* at, uint32_t value) {
   at[0] = static_cast<uint8_t>(value);
   at[1] = static_cast<uint8_t>(value >> 8);
@@ -111,8 +105,6 @@ class ByteWriter {
   void append(std::span<const uint8_t> data) {
     bytes_.insert(bytes_.end(), data.begin(), data.end());
   }
-  // Overwrites a big-endian word written earlier (a chunk size known only at the chunk's end).
-  void patchBe32(size_t at, uint32_t value) { PutBe32(bytes_.data() + at, value); }
 
  private:
   std::vector<uint8_t> bytes_;
