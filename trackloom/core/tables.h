@@ -6,10 +6,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "core/file_bytes.h"
 #include "core/track_layout.h"
 
 namespace trackloom {
@@ -173,11 +176,17 @@ struct ModelState {
 struct LoadedFile {
   bool attempted = false;
   bool present = false;
-  std::vector<uint8_t> bytes;
+  FileBytes bytes;
 };
 
+// The bytes a file was written with, kept alive by `owner`: a slice of an input file (a cel cut
+// from the track or the packet file) or bytes built for the file.
+struct WrittenFile {
+  std::shared_ptr<const void> owner;
+  std::span<const uint8_t> bytes;
+};
 // Files written earlier in the run, by path, with their bytes.
-using WrittenFiles = std::unordered_map<std::string, std::vector<uint8_t>>;
+using WrittenFiles = std::unordered_map<std::string, WrittenFile>;
 
 struct TextureState {
   LoadedFile family;  // the texture family file (PC editions)

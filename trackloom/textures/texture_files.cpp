@@ -1,6 +1,7 @@
 #include "textures/texture_files.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -10,12 +11,12 @@ namespace trackloom {
 
 namespace {
 
-// The bytes this run last wrote to `path` (empty when none, or when that write failed), or none
-// when they are `bytes` already.
-std::vector<uint8_t>* FileToWrite(Run& run, const std::string& path,
-                                  std::span<const uint8_t> bytes) {
-  std::vector<uint8_t>& written = run.Textures.written[path];
-  if (!written.empty() && std::equal(written.begin(), written.end(), bytes.begin(), bytes.end())) {
+// The entry for what this run last wrote to `path` (its bytes empty when none, or when that write
+// failed), or none when those bytes are `bytes` already.
+WrittenFile* FileToWrite(Run& run, const std::string& path, std::span<const uint8_t> bytes) {
+  WrittenFile& written = run.Textures.written[path];
+  if (!written.bytes.empty() &&
+      std::equal(written.bytes.begin(), written.bytes.end(), bytes.begin(), bytes.end())) {
     return nullptr;
   }
   return &written;
@@ -32,23 +33,25 @@ bool WriteWholeFile(Run& run, const std::string& path, std::span<const uint8_t> 
 }  // namespace
 
 // A file that could not be written is tried again the next time, as it would be anyway.
-void WriteTextureFile(Run& run, const std::string& path, std::span<const uint8_t> bytes) {
-  std::vector<uint8_t>* written = FileToWrite(run, path, bytes);
+void WriteTextureFile(Run& run, const std::string& path, const FileBytes& source,
+                      std::span<const uint8_t> bytes) {
+  WrittenFile* written = FileToWrite(run, path, bytes);
   if (written == nullptr) return;
   if (WriteWholeFile(run, path, bytes)) {
-    written->assign(bytes.begin(), bytes.end());
+    *written = WrittenFile{source.owner(), bytes};
   } else {
-    written->clear();
+    *written = WrittenFile{};
   }
 }
 
 void WriteTextureFile(Run& run, const std::string& path, std::vector<uint8_t>&& bytes) {
-  std::vector<uint8_t>* written = FileToWrite(run, path, bytes);
+  WrittenFile* written = FileToWrite(run, path, bytes);
   if (written == nullptr) return;
   if (WriteWholeFile(run, path, bytes)) {
-    *written = std::move(bytes);
+    auto kept = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    *written = WrittenFile{kept, std::span<const uint8_t>(*kept)};
   } else {
-    written->clear();
+    *written = WrittenFile{};
   }
 }
 

@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "core/file_bytes.h"
+
 namespace trackloom {
 
 struct Run;
 
-// Creates or replaces `path` with `bytes` unless this run already wrote exactly these bytes there.
-void WriteTextureFile(Run& run, const std::string& path, std::span<const uint8_t> bytes);
+// Creates or replaces `path` with `bytes`, a stretch of `source`, unless this run already wrote
+// exactly these bytes there. The run keeps the stretch, not a copy.
+void WriteTextureFile(Run& run, const std::string& path, const FileBytes& source,
+                      std::span<const uint8_t> bytes);
 // The same for bytes built for the file, which the run then keeps without a copy.
 void WriteTextureFile(Run& run, const std::string& path, std::vector<uint8_t>&& bytes);
 
