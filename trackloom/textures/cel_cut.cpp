@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <span>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/byte_reader.h"
@@ -225,7 +224,7 @@ void BuildModelCel(Run& run, uint64_t tailBase, int32_t t, bool secondSet) {
     return;
   }
 
-  std::vector<uint8_t> cel;
+  std::vector<uint8_t>& cel = BuildBuffer(run);
   cel.reserve(88 + pixelBytes + 12 + kColourBytes);
   ByteWriter writer(cel);
   writer.tag("CCB ");
@@ -248,7 +247,7 @@ void BuildModelCel(Run& run, uint64_t tailBase, int32_t t, bool secondSet) {
   const std::string path = secondSet
                                ? NumberedPath("ThreeDO3DobjTextures/2/Tex", 10 * int64_t{t} + 1110)
                                : NumberedPath("ThreeDO3DobjTextures/Tex", t);
-  WriteTextureFile(run, path, std::move(cel));
+  WriteBuiltFile(run, path, cel);
 }
 
 }  // namespace trackloom
