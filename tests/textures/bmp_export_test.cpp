@@ -78,6 +78,33 @@ TEST(TextureFiles, AreWrittenAgainOnlyWhenTheirBytesDifferFromWhatIsOnDisk) {
   EXPECT_EQ(t.bytes("c.cel"), Slice(firstBytes, 5, 65));
 }
 
+// Indices missing at the end (part of the second row and the whole third) read as colour 0; the
+// padding columns stay black.
+TEST(WriteTextureBmp, PixelsWithoutStoredIndicesTakeColourZero) {
+  TextureRun t;
+  FamilyTexture texture = PatternTexture(6, 3);
+  texture.indices.resize(8);
+  WriteTextureBmp(*t.run, "t.bmp", texture);
+  const std::vector<uint8_t> bmp = t.bytes("t.bmp");
+  ASSERT_EQ(bmp.size(), 54u + 3 * 8 * 3);
+  const auto colour = [&texture](size_t index) {
+    return std::vector<uint8_t>(
+        texture.colours.begin() + 3 * static_cast<std::ptrdiff_t>(index),
+        texture.colours.begin() + 3 * static_cast<std::ptrdiff_t>(index) + 3);
+  };
+  for (size_t row = 0; row < 3; ++row) {
+    for (size_t column = 0; column < 8; ++column) {
+      SCOPED_TRACE(row * 8 + column);
+      const size_t at = 54 + 3 * (row * 8 + column);
+      const size_t stored = row * 6 + column;
+      const std::vector<uint8_t> expected =
+          column >= 6 ? std::vector<uint8_t>{0, 0, 0}
+                      : colour(stored < texture.indices.size() ? texture.indices[stored] : 0);
+      EXPECT_EQ(Slice(bmp, at, at + 3), expected);
+    }
+  }
+}
+
 TEST(WriteTextureBmp, HeaderFieldsForAPaddedTexture) {
   TextureRun t;
   WriteTextureBmp(*t.run, "t.bmp", PatternTexture(30, 2));

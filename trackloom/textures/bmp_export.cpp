@@ -1,5 +1,6 @@
 #include "textures/bmp_export.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -58,12 +59,18 @@ void WriteTextureBmp(Run& run, const std::string& path, const FamilyTexture& tex
   out.resize(headerBytes + 3 * size_t{padded} * texture.height, 0);
   uint8_t* pixel = out.data() + headerBytes;
   // Rows go out in stored order: the first stored row becomes the bottom row of the picture.
+  // Pixels past the stored indices take colour 0.
+  const std::vector<uint8_t>& indices = texture.indices;
+  const uint8_t* colours = texture.colours.data();
   for (uint32_t row = 0; row < texture.height; ++row) {
-    for (uint32_t column = 0; column < texture.width; ++column) {
-      const size_t at = size_t{row} * texture.width + column;
-      const uint8_t index = at < texture.indices.size() ? texture.indices[at] : 0;
-      std::memcpy(pixel, texture.colours.data() + 3 * size_t{index}, 3);
-      pixel += 3;
+    const size_t rowStart = size_t{row} * texture.width;
+    const size_t stored =
+        rowStart < indices.size() ? std::min<size_t>(texture.width, indices.size() - rowStart) : 0;
+    for (size_t column = 0; column < stored; ++column, pixel += 3) {
+      std::memcpy(pixel, colours + 3 * size_t{indices[rowStart + column]}, 3);
+    }
+    for (size_t column = stored; column < texture.width; ++column, pixel += 3) {
+      std::memcpy(pixel, colours, 3);
     }
     pixel += 3 * size_t{padded - texture.width};
   }
