@@ -144,7 +144,7 @@ struct TrkdRecord {
 };
 
 struct BlockTables {
-  std::vector<TrkdRecord> TrkdTable = std::vector<TrkdRecord>(kMaxTrackBlocks);
+  std::array<TrkdRecord, kMaxTrackBlocks> TrkdTable{};
   // StripTextureTable[k][h]: texture of strip k of the h-th block read.
   std::vector<std::vector<uint16_t>> StripTextureTable = std::vector<std::vector<uint16_t>>(
       kStripsPerBlock, std::vector<uint16_t>(kStripTextureSlots, 0));

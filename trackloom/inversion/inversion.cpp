@@ -1,6 +1,5 @@
 #include "inversion/inversion.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -62,10 +61,9 @@ CollectedTables CollectTables(Run& run) {
   }
   // The block records lie back to back in TrkdTable: the writer reads them where they are.
   static_assert(sizeof(TrkdRecord) == TrkdRecord::kSize);
-  const std::vector<TrkdRecord>& blocks = run.Blocks.TrkdTable;
-  tables.trkd = std::span<const uint8_t>(
-      reinterpret_cast<const uint8_t*>(blocks.data()),
-      std::min<size_t>(blocks.size(), kMaxTrackBlocks) * TrkdRecord::kSize);
+  const auto& blocks = run.Blocks.TrkdTable;
+  tables.trkd =
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(blocks.data()), sizeof blocks);
   for (const auto& copy : run.Objects.DescriptorCopies) {
     tables.descriptorCopies.insert(tables.descriptorCopies.end(), copy.begin(), copy.end());
   }
