@@ -2,9 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#ifndef _WIN32
-#include <sys/mman.h>
-#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,25 +21,15 @@ struct Descriptor {
   }
 };
 
-#ifndef _WIN32
-// A read-only private mapping of a whole file, unmapped with its last holder.
+// A mapping of a whole file, unmapped with its last holder.
 struct Mapping {
-  Mapping(void* start, size_t bytes) : address(start), length(bytes) {}
+  Mapping(const void* start, size_t bytes) : address(start), length(bytes) {}
   Mapping(const Mapping&) = delete;
   Mapping& operator=(const Mapping&) = delete;
-  ~Mapping() { ::munmap(address, length); }
-  void* address;
+  ~Mapping() { platform::Unmap(address, length); }
+  const void* address;
   size_t length;
 };
-
-// The file's `length` bytes mapped and their pages entered at once (one call instead of a fault
-// per page: every byte of an input is read); none when the system refuses.
-std::shared_ptr<const Mapping> MapWhole(int fd, size_t length) {
-  void* address = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-  if (address == MAP_FAILED) return nullptr;
-  return std::make_shared<const Mapping>(address, length);
-}
-#endif
 
 }  // namespace
 
@@ -64,19 +51,18 @@ FileBytes::ReadResult FileBytes::read(const std::string& path) {
   if (::fstat(file.fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
     expected = static_cast<size_t>(info.st_size);
   }
-#ifndef _WIN32
   // A regular file is mapped. Another program shortening the file while this one runs would make
-  // reads of the lost pages fail; this program never writes a file it reads (its outputs have
-  // other names than its inputs).
+  // reads of the lost pages fail; this program never changes a file once it has read it (its
+  // outputs have other names than its inputs).
   if (expected > 0) {
-    if (std::shared_ptr<const Mapping> mapping = MapWhole(file.fd, expected)) {
-      bytes_ = std::span<const uint8_t>(static_cast<const uint8_t*>(mapping->address), expected);
+    if (const void* address = platform::MapForReading(file.fd, expected)) {
+      auto mapping = std::make_shared<const Mapping>(address, expected);
+      bytes_ = std::span<const uint8_t>(static_cast<const uint8_t*>(address), expected);
       owner_ = std::move(mapping);
       result.complete = true;
       return result;
     }
   }
-#endif
   // Otherwise the bytes are read straight into place, into memory sized to the file as it stands
   // and grown should it be longer by the time it is read.
   auto out = std::make_shared<std::vector<uint8_t>>();

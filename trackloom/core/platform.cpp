@@ -1,6 +1,9 @@
 #include "core/platform.h"
 
 #include <fcntl.h>
+#ifndef _WIN32
+#include <sys/mman.h>
+#endif
 
 #include <cmath>
 
@@ -11,6 +14,21 @@ int OpenForReading(const std::string& path) {
   return _open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 #else
   return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+#endif
+}
+
+const void* MapForReading([[maybe_unused]] int fd, [[maybe_unused]] size_t length) {
+#ifdef _WIN32
+  return nullptr;
+#else
+  void* address = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  return address == MAP_FAILED ? nullptr : address;
+#endif
+}
+
+void Unmap([[maybe_unused]] const void* address, [[maybe_unused]] size_t length) {
+#ifndef _WIN32
+  ::munmap(const_cast<void*>(address), length);
 #endif
 }
 

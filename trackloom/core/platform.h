@@ -24,6 +24,12 @@ namespace trackloom::platform {
 // starts; negative (errno set) when it cannot be opened.
 int OpenForReading(const std::string& path);
 
+// The first `length` bytes of the open file mapped read-only, their pages entered at once (one call
+// instead of a fault per page: every byte of an input is read); nullptr where the system cannot
+// map it. Windows builds read their inputs instead and always get nullptr.
+const void* MapForReading(int fd, size_t length);
+void Unmap(const void* address, size_t length);
+
 inline size_t WriteUnlocked(const void* bytes, size_t length, std::FILE* file) {
 #ifdef _WIN32
   return std::fwrite(bytes, 1, length, file);  // msvcrt.dll has no unlocked write
