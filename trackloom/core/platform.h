@@ -1,7 +1,8 @@
 // The few operations whose spelling or result differs between POSIX systems and Windows, so that
 // the converter is written once for both: opening an input file for reading its bytes unchanged (a
-// Windows descriptor opens in text mode unless told otherwise), the stream write that takes no
-// lock (the converter writes each file from one thread), and single-precision sine and cosine.
+// Windows descriptor opens in text mode unless told otherwise) and mapping it into memory, the
+// stream write that takes no lock (the converter writes each file from one thread), and
+// single-precision sine and cosine.
 #pragma once
 
 #include <cmath>
