@@ -33,10 +33,8 @@ class FileBytes {
   operator std::span<const uint8_t>() const { return bytes_; }  // NOLINT: reads as its bytes
   const uint8_t* data() const { return bytes_.data(); }
   size_t size() const { return bytes_.size(); }
-  bool empty() const { return bytes_.empty(); }
   const uint8_t* begin() const { return bytes_.data(); }
   const uint8_t* end() const { return bytes_.data() + bytes_.size(); }
-  const uint8_t& operator[](size_t i) const { return bytes_[i]; }
 
   // Keeps the bytes (mapping or memory) alive for as long as it is held.
   const std::shared_ptr<const void>& owner() const { return owner_; }
