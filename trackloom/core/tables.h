@@ -6,9 +6,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -199,6 +202,10 @@ struct TextureState {
   // once per placement of the model, and writing identical bytes again changes nothing on disk but
   // costs a replace (and the flush that replacing a non-empty file brings).
   WrittenFiles written;
+  // Results of searches of the family file's bundle directories for an image tag, by first word
+  // examined, words examined and tag: every placement of a model looks its textures up again, and
+  // a damaged directory count lets one search read the whole file.
+  std::map<std::tuple<uint64_t, uint64_t, uint32_t>, std::optional<uint32_t>> directorySearches;
   // Where a picture or cel is built before it is written, and where a file is read back to be
   // compared; both reused from one file to the next.
   std::vector<uint8_t> built;

@@ -28,16 +28,18 @@ constexpr uint64_t kImageHeaderBytes = 16;
 constexpr uint64_t kPaletteHeaderBytes = 16;  // a palette entry points at its record's header
 constexpr uint64_t kBundleHeadWords = 9;      // words of an object or model bundle searched
 
-// The family file of a run, read little-endian, with its name for warnings.
+// The family file of a run, read little-endian, with its name for warnings and the run's record of
+// directory searches.
 struct FamilySource {
   ByteReader reader;
   std::string name;
+  TextureState* state;
 };
 
 std::optional<FamilySource> OpenFamily(Run& run) {
   const FileBytes* bytes = FamilyFileBytes(run);
   if (bytes == nullptr) return std::nullopt;
-  return FamilySource{ByteReader(*bytes), FamilyFileName(run)};
+  return FamilySource{ByteReader(*bytes), FamilyFileName(run), &run.Textures};
 }
 
 std::optional<uint32_t> RequireWord(const FamilySource& family, uint64_t offset, const char* what) {
@@ -142,10 +144,19 @@ int64_t FallbackPalette(const FamilySource& family, const BundleLookup& lookup, 
   return static_cast<int64_t>(lookup.bundle + kDefaultModelPalette + kPaletteHeaderBytes);
 }
 
+// LastTaggedWord over the family file, each search made once per run.
+std::optional<uint32_t> SearchDirectory(const FamilySource& family, uint64_t start, uint64_t count,
+                                        uint32_t tag) {
+  const auto [entry, added] =
+      family.state->directorySearches.try_emplace({start, count, tag}, std::nullopt);
+  if (added) entry->second = LastTaggedWord(family.reader, start, count, tag);
+  return entry->second;
+}
+
 // The one texture-loading routine: the image the bundle directory names, then its colours.
 std::optional<FamilyTexture> LoadTexture(const FamilySource& family, const BundleLookup& lookup) {
   const std::optional<uint32_t> image =
-      LastTaggedWord(family.reader, lookup.directory, lookup.directoryWords, lookup.imageTag);
+      SearchDirectory(family, lookup.directory, lookup.directoryWords, lookup.imageTag);
   if (!image) {
     WarnAt(family.name, lookup.directory, "%s", lookup.missingImage);
     return std::nullopt;
