@@ -56,7 +56,10 @@ void OutputReset(Run& run) {
   for (const ResetFile& file : kResetFiles) TruncateFile(run.Outputs, file.name, file.binary);
   run.RoadLineCounter = -1;
   run.Work.clear();
-  run.Models.MaterialText.clear();  // "Obj3D.mtl" is empty again
+  // "Obj3D.mtl" is empty again.
+  run.Models.MaterialText.clear();
+  run.Models.MaterialNumberText.clear();
+  run.Models.MaterialTextIndexed = 0;
 }
 
 void ConvertTrack(Run& run) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/file_bytes.h"
@@ -171,6 +172,10 @@ struct ModelState {
   // Every line this run has appended to "Obj3D.mtl" (emptied by the output reset), so that a
   // model's materials are looked up without reading the file back.
   std::string MaterialText;
+  // Every stretch of the runs of digits and minus signs in MaterialText's first
+  // MaterialTextIndexed characters: a number occurs in the text exactly when it is one of them.
+  std::unordered_set<std::string> MaterialNumberText;
+  size_t MaterialTextIndexed = 0;
 };
 
 // ---- Textures ---------------------------------------------------------------------------------

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/byte_reader.h"
@@ -56,6 +55,35 @@ constexpr FamilyWord kFamilyHeaderWords[] = {
     {&FamilyModelHeader::textureTable, 15}, {&FamilyModelHeader::block4Count, 16},
     {&FamilyModelHeader::indexTable, 20},   {&FamilyModelHeader::block6Count, 21},
 };
+
+bool IsNumberCharacter(char c) {
+  return (c >= '0' && c <= '9') || c == '-';
+}
+
+// Extends the set of numbers the material text holds to all of its text. A number (digits, maybe
+// a minus sign) can occur only inside a run of such characters, so the set holds every stretch of
+// every run: looking a number up costs one probe instead of a search through the whole text,
+// which a damaged model with thousands of textures made once per texture. The text grows by whole
+// lines, so no run continues past the end indexed before.
+void IndexMaterialNumbers(ModelState& models) {
+  const std::string& text = models.MaterialText;
+  size_t at = models.MaterialTextIndexed;
+  while (at < text.size()) {
+    if (!IsNumberCharacter(text[at])) {
+      ++at;
+      continue;
+    }
+    size_t end = at;
+    while (end < text.size() && IsNumberCharacter(text[end])) ++end;
+    for (size_t first = at; first < end; ++first) {
+      for (size_t last = first + 1; last <= end; ++last) {
+        models.MaterialNumberText.emplace(text, first, last - first);
+      }
+    }
+    at = end;
+  }
+  models.MaterialTextIndexed = text.size();
+}
 
 }  // namespace
 
@@ -157,11 +185,10 @@ void ExportModel(Run& run, ModelFiles& files, float heading, float px, float pz,
 
   // A texture counts as present when its identifier's digits occur anywhere in the material file
   // as it stood before this model.
-  const size_t materialsBefore = run.Models.MaterialText.size();
+  IndexMaterialNumbers(run.Models);
   for (uint32_t i = 0; i < T; ++i) {
     const int32_t t = static_cast<int32_t>(textureIds[i]);
-    const std::string_view materials(run.Models.MaterialText.data(), materialsBefore);
-    if (materials.find(std::to_string(t)) != std::string_view::npos) continue;
+    if (run.Models.MaterialNumberText.contains(std::to_string(t))) continue;
     std::printf("Material entry not found. Adding material to mtlfile.\n");
     if (second) {
       AppendModelMaterial(run, files, WrapAdd(1110, 10 * int64_t{i}), "ObjectTextures3D\\2\\Tex",
