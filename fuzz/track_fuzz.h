@@ -3,9 +3,12 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -23,6 +26,9 @@
 namespace fuzzing {
 
 // The scratch directory with the converter's output folders, so that every output is written.
+// The rebuilt track's pieces (about 15 MB at every rebuild, whatever the input, and read by
+// nothing afterwards) go to /dev/null: the converter builds and writes them all the same, without
+// the system copying them into files.
 inline void EnterTrackScratchDirectory() {
   EnterScratchDirectory();
   for (const char* name :
@@ -30,6 +36,11 @@ inline void EnterTrackScratchDirectory() {
         "ObjectTextures3D/2", "ThreeDOObjTextures", "ThreeDOSceneryTextures",
         "ThreeDO3DobjTextures", "ThreeDO3DobjTextures/2", "Inverted_track"}) {
     ::mkdir(name, 0777);
+  }
+  for (const char* name :
+       {"Inverted_track/TRKD", "Inverted_track/FUZ_reversed.trk", "Inverted_track/Headers",
+        "Inverted_track/VirtualRoad", "Inverted_track/TrafficAndObjects"}) {
+    if (::symlink("/dev/null", name) != 0) std::abort();
   }
 }
 
@@ -50,25 +61,31 @@ inline const SampleSideFiles& SideFiles() {
   return files;
 }
 
-// The work buffers (three of 4 MiB) go from one run to the next: allocating, poisoning and
-// releasing them for every input cost more than converting a small track. The output reset zeroes
-// what the previous run used of them.
+// What a run holds goes from one input to the next: allocating, poisoning and releasing it for
+// every input cost more than converting a small track. The run itself (about 880 KB of tables)
+// is made anew for each input in the same memory, which a fresh allocation of that size would map,
+// fault in page by page and unmap again; the work buffers (three of 4 MiB) are handed on, the
+// output reset zeroing what the previous run used of them. One run lives at a time.
 inline trackloom::WorkBuffers& SpareWork() {
   static trackloom::WorkBuffers spare;
   return spare;
 }
-struct ReturnWork {
+inline void* RunStorage() {
+  alignas(trackloom::Run) static unsigned char storage[sizeof(trackloom::Run)];
+  return storage;
+}
+struct EndRun {
   void operator()(trackloom::Run* run) const {
     SpareWork() = std::move(run->Work);
-    delete run;
+    run->~Run();
   }
 };
-using RunPtr = std::unique_ptr<trackloom::Run, ReturnWork>;
+using RunPtr = std::unique_ptr<trackloom::Run, EndRun>;
 
 // A run named FUZ.TRK over `track`, its appended-to outputs emptied so that nothing grows from
 // one input to the next.
 inline RunPtr FreshRun(std::vector<uint8_t> track) {
-  RunPtr run(new trackloom::Run);
+  RunPtr run(new (RunStorage()) trackloom::Run);
   run->Work = std::move(SpareWork());
   trackloom::SetRunContext(*run, "FUZ.TRK");
   run->TrackFile = std::move(track);

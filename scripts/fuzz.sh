@@ -92,7 +92,7 @@ merge_one() {
   if [ -d "$seeds/$t" ]; then
     for f in "$seeds/$t"/*; do [ -f "$f" ] && cp "$f" "$work/out/seed-$(basename "$f")"; done
   fi
-  if ! "$build/fuzz/fuzz_$t" -merge=1 -timeout="$timeout" -rss_limit_mb=2048 \
+  if ! "$build/fuzz/fuzz_$t" -merge=1 -timeout="$timeout" -rss_limit_mb=2048 -close_fd_mask=2 \
       -artifact_prefix="$root/fuzz/findings/$t-" "$work/out" "$kept" "$new" >"$log" 2>&1; then
     echo "merge of $t failed (see $log)" >&2
     return 1
@@ -130,8 +130,12 @@ fuzz_one() {
   local log=$build/fuzz-$t.log status=$build/fuzz-$t.status result=ok
   : >"$log"
   if ((!mergeOnly)); then
+    # The targets' own messages on stderr (the converter warns about every damaged record) are
+    # discarded: writing them cost about a sixth of the whole-conversion target's time and grew its
+    # log by hundreds of megabytes. libFuzzer's own lines and the sanitizers' reports still reach
+    # the log.
     "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$root/fuzz/findings/$t-" "${dict[@]}" \
+      -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$root/fuzz/findings/$t-" "${dict[@]}" \
       "${inputs[@]}" >>"$log" 2>&1 || result=FAILED
   fi
   if ((merge)); then merge_one "$t" "$build/fuzz-$t-merge.log" || result=FAILED; fi

@@ -27,7 +27,8 @@ generator="$root/$build/bench/convert/make-bench-cels"
 work=$(mktemp -d "${TMPDIR:-/tmp}/lanternfish-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-now() { date +%s%N; }
+# The clock in ns, read by the shell itself: no process is started around what is timed.
+now_ns() { now=$((${EPOCHREALTIME/./} * 1000)); }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
 
 "$generator" "$work/cels" 1000 "$width" "$height"
@@ -36,12 +37,12 @@ for ((i = 0; i < repeats; i++)); do
   run="$work/run-$i"
   cp -r "$work/cels" "$run"
   sync
-  start=$(now)
+  now_ns; start=$now
   "$cli" convert "$run" >/dev/null
-  convert_times+=($(($(now) - start)))
-  start=$(now)
+  now_ns; convert_times+=($((now - start)))
+  now_ns; start=$now
   "$cli" --help >/dev/null
-  start_times+=($(($(now) - start)))
+  now_ns; start_times+=($((now - start)))
   converted=$(find "$run" -name '*.bmp' | wc -l)
   if [ "$converted" -ne 1000 ]; then
     echo "only $converted of 1000 cels converted" >&2
@@ -55,9 +56,9 @@ for ((i = 0; i < repeats; i++)); do
   done
   rm -rf "$run"
   sync
-  start=$(now)
+  now_ns; start=$now
   cp "$work/floor-src-$i"/* "$work/floor-dst-$i/"
-  copy_times+=($(($(now) - start)))
+  now_ns; copy_times+=($((now - start)))
   rm -rf "$work/floor-src-$i" "$work/floor-dst-$i"
 done
 

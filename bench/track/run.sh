@@ -25,7 +25,8 @@ generator="$root/$build/bench/track/make-bench-track"
 work=$(mktemp -d "${TMPDIR:-/tmp}/trackloom-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-now() { date +%s%N; }
+# The clock in ns, read by the shell itself: no process is started around what is timed.
+now_ns() { now=$((${EPOCHREALTIME/./} * 1000)); }
 # User plus system time in ms from a /usr/bin/time -v report.
 cpu_ms() { awk -F': ' '/User time|System time/ {t += $2} END {printf "%d\n", t * 1000}' "$1"; }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
@@ -38,18 +39,20 @@ for edition in original 3do; do
     run="$work/run-$edition-$i"
     cp -r "$work/input-$edition" "$run"
     sync
-    start=$(now)
-    (cd "$run" && /usr/bin/time -v -o "$work/time.txt" "$trackloom" AL1.TRK </dev/null >/dev/null)
-    convert_times+=($(($(now) - start)))
+    cd "$run"
+    now_ns; start=$now
+    /usr/bin/time -v -o "$work/time.txt" "$trackloom" AL1.TRK </dev/null >/dev/null
+    now_ns; convert_times+=($((now - start)))
+    cd "$root"
     peaks+=("$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")")
     convert_cpu+=("$(cpu_ms "$work/time.txt")")
 
     # The floor: the output tree alone, copied file for file.
     rm -f "$run/AL1.TRK" "$run/AL1_001.FAM" "$run/AL1_PKT_000"
     sync
-    start=$(now)
+    now_ns; start=$now
     /usr/bin/time -v -o "$work/time.txt" cp -r "$run" "$work/floor-$edition-$i"
-    copy_times+=($(($(now) - start)))
+    now_ns; copy_times+=($((now - start)))
     copy_cpu+=("$(cpu_ms "$work/time.txt")")
     rm -rf "$work/floor-$edition-$i"
   done

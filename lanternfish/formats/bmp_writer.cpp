@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "formats/output_file.h"
 
@@ -13,18 +15,24 @@ constexpr size_t kFileHeaderBytes = 14;
 constexpr size_t kInfoHeaderBytes = 40;
 constexpr size_t kPixelOffset = kFileHeaderBytes + kInfoHeaderBytes;
 
-// The file of a width x height picture whose words, in display order, displayWord gives.
+// Makes `file` the file of a width x height picture whose words, in display order, displayWord
+// gives; empty when the picture is too large to write. `file` may be a buffer used before: every
+// byte is set, none is filled twice.
 template <typename DisplayWord>
-std::vector<uint8_t> Encode(int32_t signedWidth, int32_t signedHeight,
-                            const std::vector<uint32_t>& pixels, DisplayWord displayWord) {
+void EncodeInto(std::vector<uint8_t>& file, int32_t signedWidth, int32_t signedHeight,
+                const std::vector<uint32_t>& pixels, DisplayWord displayWord) {
   const size_t width = signedWidth > 0 ? static_cast<size_t>(signedWidth) : 0;
   const size_t height = signedHeight > 0 ? static_cast<size_t>(signedHeight) : 0;
   // Every loader makes pictures of at most 4096 x 4096 pixels; only the size a failing loader
   // left behind can be larger, and a blank bitmap of it is not written.
-  if (static_cast<uint64_t>(width) * height > kMaxBmpPixels) return {};
+  if (static_cast<uint64_t>(width) * height > kMaxBmpPixels) {
+    file.clear();
+    return;
+  }
   const size_t imageBytes = width * height * 4;
-  std::vector<uint8_t> file(kPixelOffset + imageBytes, 0);
+  file.resize(kPixelOffset + imageBytes);
   uint8_t* header = file.data();
+  std::memset(header, 0, kPixelOffset);
   header[0] = 'B';
   header[1] = 'M';
   PutLe32(header + 2, static_cast<uint32_t>(file.size()));
@@ -38,10 +46,13 @@ std::vector<uint8_t> Encode(int32_t signedWidth, int32_t signedHeight,
   PutLe32(info + 16, 0);                             // uncompressed
   PutLe32(info + 20, static_cast<uint32_t>(imageBytes));
 
+  uint8_t* out = file.data() + kPixelOffset;
   // A picture without pixels (nothing was loaded) is saved blank at its size. One of no pixels
   // has no rows to copy, however many it claims.
-  if (imageBytes == 0 || pixels.size() < width * height) return file;
-  uint8_t* out = file.data() + kPixelOffset;
+  if (imageBytes == 0 || pixels.size() < width * height) {
+    if (imageBytes != 0) std::memset(out, 0, imageBytes);
+    return;
+  }
   for (size_t row = height; row-- > 0;) {
     const uint32_t* source = pixels.data() + row * width;
     for (size_t x = 0; x < width; ++x, out += 4) {
@@ -53,11 +64,28 @@ std::vector<uint8_t> Encode(int32_t signedWidth, int32_t signedHeight,
       }
     }
   }
+}
+
+template <typename DisplayWord>
+std::vector<uint8_t> Encode(int32_t width, int32_t height, const std::vector<uint32_t>& pixels,
+                            DisplayWord displayWord) {
+  std::vector<uint8_t> file;
+  EncodeInto(file, width, height, pixels, displayWord);
   return file;
 }
 
-bool WriteEncoded(const std::vector<uint8_t>& bytes, const std::string& path) {
-  return !bytes.empty() && WriteFileAtomically(path, bytes);
+// Encodes into a buffer the thread keeps from one picture to the next (a batch writes many of one
+// size: no allocation and no zero fill per picture) and writes it. A buffer grown for a large
+// picture is given back afterwards.
+template <typename DisplayWord>
+bool EncodeAndWrite(int32_t width, int32_t height, const std::vector<uint32_t>& pixels,
+                    DisplayWord displayWord, const std::string& path) {
+  constexpr size_t kKeptBufferBytes = size_t{8} << 20;
+  thread_local std::vector<uint8_t> buffer;
+  EncodeInto(buffer, width, height, pixels, displayWord);
+  const bool written = !buffer.empty() && WriteFileAtomically(path, buffer);
+  if (buffer.capacity() > kKeptBufferBytes) std::vector<uint8_t>().swap(buffer);
+  return written;
 }
 
 }  // namespace
@@ -73,11 +101,15 @@ std::vector<uint8_t> EncodeBmp(const Bitmap32& bitmap) {
 }
 
 bool WriteBmp(const CurrentPicture& picture, const std::string& path) {
-  return WriteEncoded(EncodeBmp(picture), path);
+  const PixelOrder order = picture.order;
+  return EncodeAndWrite(
+      picture.width, picture.height, picture.pixels,
+      [order](uint32_t p) { return DisplayPixel(p, order); }, path);
 }
 
 bool WriteBmp(const Bitmap32& bitmap, const std::string& path) {
-  return WriteEncoded(EncodeBmp(bitmap), path);
+  return EncodeAndWrite(
+      bitmap.width, bitmap.height, bitmap.pixels, [](uint32_t p) { return p; }, path);
 }
 
 }  // namespace lanternfish

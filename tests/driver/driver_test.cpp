@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "core/byte_reader.h"
+#include "core/file_bytes.h"
 #include "core/sphere_cut.h"
 #include "core/track_layout.h"
+#include "support/scratch.h"
 
 namespace trackloom {
 namespace {
@@ -29,6 +37,55 @@ TEST(TrackLayout, EditionWordDecidesLayout) {
     EXPECT_EQ(layout.roadOffset, c.road);
     EXPECT_EQ(layout.firstBlockOffset, c.blocks);
   }
+}
+
+TEST(FileBytes, ReadsWholeFilesAndTellsWhatCouldNotBeRead) {
+  const support::FixtureFolder folder("trackloom-test");
+  ASSERT_FALSE(folder.path().empty());
+  std::vector<uint8_t> large(3 * 65536 + 5);
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<uint8_t>(i * 31 + (i >> 8));
+  const std::string largePath = folder.write("large", large);
+  const std::string emptyPath = folder.write("empty", {});
+  ::mkdir(folder.file("folder").c_str(), 0777);
+  struct Case {
+    std::string path;
+    bool opened, complete;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {largePath, true, true, large},
+      {emptyPath, true, true, {}},
+      {folder.file("folder"), true, false, {}},  // opens, but cannot be read
+      {folder.file("absent"), false, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    FileBytes file = std::vector<uint8_t>{1, 2, 3};  // replaced by every read
+    const FileBytes::ReadResult result = file.read(c.path);
+    EXPECT_EQ(result.opened, c.opened);
+    EXPECT_EQ(result.complete, c.complete);
+    EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.end()), c.bytes);
+  }
+}
+
+// A stretch of the file (a cel cut from it) stays readable through the owner after the object
+// is gone and the file itself removed.
+TEST(FileBytes, AViewOutlivesTheObjectThroughItsOwner) {
+  const support::FixtureFolder folder("trackloom-test");
+  ASSERT_FALSE(folder.path().empty());
+  std::vector<uint8_t> bytes(20000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i % 251);
+  const std::string path = folder.write("track", bytes);
+  std::shared_ptr<const void> owner;
+  std::span<const uint8_t> stretch;
+  {
+    FileBytes file;
+    ASSERT_TRUE(file.read(path).complete);
+    owner = file.owner();
+    stretch = file.span().subspan(9000, 5000);
+  }
+  ASSERT_EQ(::unlink(path.c_str()), 0);
+  EXPECT_TRUE(std::equal(stretch.begin(), stretch.end(), bytes.begin() + 9000));
 }
 
 TEST(ByteReader, ReadsPastTheEndAsZerosAndFlagsIt) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "inversion/inversion.h"
 #include "support/road_builder.h"
 #include "support/track_image.h"
+#include "textures/texture_files.h"
 
 namespace trackloom {
 namespace {
@@ -407,6 +409,32 @@ TEST(InvertedTrackWriter, WritesThePiecesAndJoinsThemAtTheTrackOffsets) {
   // Block 0's cel follows its cel header; block 1 has none.
   EXPECT_EQ(Slice(joined, 0x1B000 + 12 + 8580 + 80, 1000), cel0);
   EXPECT_EQ(Be32(joined, 0x1B000 + 0x3000 + 4), 8672u);
+}
+
+// A cel the run cut from the track goes into the rebuilt track as the run keeps it, a stretch of
+// the track file: not read back from the disk, and still there once the run's track is replaced.
+TEST(InvertedTrackWriter, TakesTheCelsCutFromTheTrackFromTheRunEvenOnceTheTrackIsReplaced) {
+  support::ScratchDirectory scratch;
+  ASSERT_FALSE(scratch.path().empty());
+  ::mkdir("Inverted_track", 0777);
+  ::mkdir("TRDKcels3DO", 0777);
+  const std::vector<uint8_t> track = Pattern(3000, 5);
+  ASSERT_TRUE(support::WriteFile("AL1.trk", track));
+  auto run = RunWithRoad(5);
+  run->TrackPrefix = "AL1";
+  ASSERT_TRUE(run->TrackFile.read("AL1.trk").complete);
+  WriteTextureFile(*run, "TRDKcels3DO/TRKD0", run->TrackFile,
+                   run->TrackFile.span().subspan(100, 1000));
+  ASSERT_EQ(support::ReadFile("TRDKcels3DO/TRKD0"), Slice(track, 100, 1000));
+  ASSERT_EQ(::unlink("TRDKcels3DO/TRKD0"), 0);
+  ASSERT_EQ(::unlink("AL1.trk"), 0);
+  run->TrackFile = std::vector<uint8_t>(8, 0xEE);
+
+  InvertedTrackWriter(*run);
+  const auto joined = support::ReadFile("Inverted_track/AL1_reversed.trk");
+  ASSERT_GE(joined.size(), 0x1B000u + 12 + 8580 + 80 + 1000);
+  EXPECT_EQ(Be32(joined, 0x1B000 + 4), 9672u);
+  EXPECT_EQ(Slice(joined, 0x1B000 + 12 + 8580 + 80, 1000), Slice(track, 100, 1000));
 }
 
 TEST(InvertedTrackWriter, APieceThatCannotBeWrittenLeavesTheOthersAndTheJoin) {

@@ -312,7 +312,8 @@ TEST(ObjectSection, DamagedSectionsStopCleanly) {
   // Every cut of the sections ends without a crash.
   const std::vector<uint8_t> whole = track.bytes();
   for (size_t size = track.sections().descriptors; size < whole.size(); size += 7) {
-    run->TrackFile.assign(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
+    run->TrackFile =
+        std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
     testing::internal::CaptureStderr();
     ReadObjects(*run);
     testing::internal::GetCapturedStderr();

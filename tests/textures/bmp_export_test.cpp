@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -7,6 +10,7 @@
 #include "support/family_builder.h"
 #include "texture_run.h"
 #include "textures/bmp_export.h"
+#include "textures/texture_files.h"
 
 namespace trackloom {
 namespace {
@@ -25,6 +29,80 @@ FamilyTexture PatternTexture(uint16_t width, uint16_t height) {
   const std::vector<uint8_t> colours = support::ExpandedPalette(GradientPalette());
   std::copy(colours.begin(), colours.end(), texture.colours.begin());
   return texture;
+}
+
+// The file's modification time, after setting it back to a day in 2000 when asked: a file the run
+// writes again shows a later one.
+int64_t SecondsOfLastChange(const std::string& path, bool setBack = false) {
+  if (setBack) {
+    const timespec times[2] = {{946684800, 0}, {946684800, 0}};
+    EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  }
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0);
+  return info.st_mtim.tv_sec;
+}
+
+// A picture exported again with the same bytes leaves its file alone, unless the file on disk no
+// longer holds them; other bytes replace it. Cels cut from an input file likewise.
+TEST(TextureFiles, AreWrittenAgainOnlyWhenTheirBytesDifferFromWhatIsOnDisk) {
+  TextureRun t;
+  const FamilyTexture first = PatternTexture(30, 2);
+  FamilyTexture second = first;
+  second.indices[5] ^= 1;  // same size, other bytes
+  WriteTextureBmp(*t.run, "t.bmp", first);
+  const std::vector<uint8_t> firstBytes = t.bytes("t.bmp");
+  SecondsOfLastChange("t.bmp", true);
+
+  WriteTextureBmp(*t.run, "t.bmp", first);
+  EXPECT_EQ(SecondsOfLastChange("t.bmp"), 946684800);
+
+  std::vector<uint8_t> changed = firstBytes;
+  changed[100] ^= 0xFF;
+  ASSERT_TRUE(support::WriteFile("t.bmp", changed));
+  SecondsOfLastChange("t.bmp", true);
+  WriteTextureBmp(*t.run, "t.bmp", first);
+  EXPECT_EQ(t.bytes("t.bmp"), firstBytes);
+
+  WriteTextureBmp(*t.run, "t.bmp", second);
+  const std::vector<uint8_t> secondBytes = t.bytes("t.bmp");
+  EXPECT_NE(secondBytes, firstBytes);
+  EXPECT_EQ(secondBytes.size(), firstBytes.size());
+
+  const FileBytes source = std::vector<uint8_t>(firstBytes);
+  WriteTextureFile(*t.run, "c.cel", source, source.span().subspan(4, 60));
+  SecondsOfLastChange("c.cel", true);
+  WriteTextureFile(*t.run, "c.cel", source, source.span().subspan(4, 60));
+  EXPECT_EQ(SecondsOfLastChange("c.cel"), 946684800);
+  WriteTextureFile(*t.run, "c.cel", source, source.span().subspan(5, 60));
+  EXPECT_EQ(t.bytes("c.cel"), Slice(firstBytes, 5, 65));
+}
+
+// Indices missing at the end (part of the second row and the whole third) read as colour 0; the
+// padding columns stay black.
+TEST(WriteTextureBmp, PixelsWithoutStoredIndicesTakeColourZero) {
+  TextureRun t;
+  FamilyTexture texture = PatternTexture(6, 3);
+  texture.indices.resize(8);
+  WriteTextureBmp(*t.run, "t.bmp", texture);
+  const std::vector<uint8_t> bmp = t.bytes("t.bmp");
+  ASSERT_EQ(bmp.size(), 54u + 3 * 8 * 3);
+  const auto colour = [&texture](size_t index) {
+    return std::vector<uint8_t>(
+        texture.colours.begin() + 3 * static_cast<std::ptrdiff_t>(index),
+        texture.colours.begin() + 3 * static_cast<std::ptrdiff_t>(index) + 3);
+  };
+  for (size_t row = 0; row < 3; ++row) {
+    for (size_t column = 0; column < 8; ++column) {
+      SCOPED_TRACE(row * 8 + column);
+      const size_t at = 54 + 3 * (row * 8 + column);
+      const size_t stored = row * 6 + column;
+      const std::vector<uint8_t> expected =
+          column >= 6 ? std::vector<uint8_t>{0, 0, 0}
+                      : colour(stored < texture.indices.size() ? texture.indices[stored] : 0);
+      EXPECT_EQ(Slice(bmp, at, at + 3), expected);
+    }
+  }
 }
 
 TEST(WriteTextureBmp, HeaderFieldsForAPaddedTexture) {

@@ -26,7 +26,7 @@ std::unique_ptr<trackloom::Run> PcRun() {
   run->TrackName = "AL1.TRK";
   run->TrackPrefix = "AL1";
   run->PacketFileName = "AL1_PKT_000";
-  run->TrackFile = {0x10, 0, 0, 0};
+  run->TrackFile = std::vector<uint8_t>{0x10, 0, 0, 0};
   return run;
 }
 

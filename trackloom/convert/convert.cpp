@@ -91,7 +91,7 @@ int TrackloomMain(int argc, char** argv) {
 
   std::printf("Trying to open %s \n", run->TrackName.c_str());
   // A track that cannot be read whole (a directory, for one) counts as one that cannot be opened.
-  if (!ReadWholeFile(run->TrackName, run->TrackFile).complete) {
+  if (!run->TrackFile.read(run->TrackName).complete) {
     std::printf("# Can't open input file: %s.\n", run->TrackName.c_str());
     run.reset();
     WaitForEnter();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_bytes.h"
 #include "core/tables.h"
 #include "core/text_output.h"
 #include "core/track_layout.h"
@@ -19,7 +20,7 @@ struct Run {
   std::string TrackPrefix;     // first 3 characters
   std::string PacketFileName;  // TrackPrefix + "_PKT_000"
   // The whole track file; every reader parses its section from here through a ByteReader.
-  std::vector<uint8_t> TrackFile;
+  FileBytes TrackFile;
   int32_t RoadLineCounter = -1;
   OutputHealth Outputs;  // set when an output could not be created or written
   // Scratch records of the readers (road, object, track block), zeroed by the output reset.

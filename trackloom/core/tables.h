@@ -6,10 +6,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "core/file_bytes.h"
 #include "core/track_layout.h"
 
 namespace trackloom {
@@ -141,7 +144,7 @@ struct TrkdRecord {
 };
 
 struct BlockTables {
-  std::vector<TrkdRecord> TrkdTable = std::vector<TrkdRecord>(kMaxTrackBlocks);
+  std::array<TrkdRecord, kMaxTrackBlocks> TrkdTable{};
   // StripTextureTable[k][h]: texture of strip k of the h-th block read.
   std::vector<std::vector<uint16_t>> StripTextureTable = std::vector<std::vector<uint16_t>>(
       kStripsPerBlock, std::vector<uint16_t>(kStripTextureSlots, 0));
@@ -173,19 +176,33 @@ struct ModelState {
 struct LoadedFile {
   bool attempted = false;
   bool present = false;
-  std::vector<uint8_t> bytes;
+  FileBytes bytes;
 };
 
-// Files written earlier in the run, by path, with their bytes.
-using WrittenFiles = std::unordered_map<std::string, std::vector<uint8_t>>;
+// What a file was written with. A stretch of an input file (a cel cut from the track or the
+// packet file) is kept as `bytes`, alive through `owner`. Of bytes built for the file only their
+// size and digest are kept (`bytes` stays empty): keeping every built picture would cost fresh
+// memory for each, where a buffer used again costs none.
+struct WrittenFile {
+  std::shared_ptr<const void> owner;
+  std::span<const uint8_t> bytes;
+  size_t builtSize = 0;
+  uint64_t builtDigest = 0;
+};
+// Files written earlier in the run, by path.
+using WrittenFiles = std::unordered_map<std::string, WrittenFile>;
 
 struct TextureState {
   LoadedFile family;  // the texture family file (PC editions)
   LoadedFile packet;  // PacketFileName (3DO edition)
-  // Every picture and cel file this run has written, by path, with its bytes: a model's textures
-  // are exported once per placement of the model, and writing identical bytes again changes
-  // nothing on disk but costs a replace (and the flush that replacing a non-empty file brings).
+  // Every picture and cel file this run has written, by path: a model's textures are exported
+  // once per placement of the model, and writing identical bytes again changes nothing on disk but
+  // costs a replace (and the flush that replacing a non-empty file brings).
   WrittenFiles written;
+  // Where a picture or cel is built before it is written, and where a file is read back to be
+  // compared; both reused from one file to the next.
+  std::vector<uint8_t> built;
+  std::vector<uint8_t> readBack;
 };
 
 }  // namespace trackloom

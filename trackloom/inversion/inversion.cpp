@@ -35,8 +35,8 @@ std::vector<bool> BlocksWithCelFiles() {
 }
 
 // Reads a whole cel file; false when it cannot be opened (the block then has no cel).
-bool ReadCelFile(const std::string& path, std::vector<uint8_t>& out) {
-  const WholeFile file = ReadWholeFile(path, out);
+bool ReadCelFile(const std::string& path, FileBytes& out) {
+  const FileBytes::ReadResult file = out.read(path);
   if (file.opened && !file.complete) WarnAt(path, out.size(), "cannot read the rest of the cel");
   return file.opened;
 }
@@ -59,11 +59,11 @@ CollectedTables CollectTables(Run& run) {
   for (const RoadRecord& record : road.RoadRecords) {
     tables.roadRecords.insert(tables.roadRecords.end(), record.Bytes.begin(), record.Bytes.end());
   }
-  tables.trkd.reserve(kMaxTrackBlocks * TrkdRecord::kSize);
-  for (const TrkdRecord& record : run.Blocks.TrkdTable) {
-    if (tables.trkd.size() >= kMaxTrackBlocks * TrkdRecord::kSize) break;
-    tables.trkd.insert(tables.trkd.end(), record.bytes.begin(), record.bytes.end());
-  }
+  // The block records lie back to back in TrkdTable: the writer reads them where they are.
+  static_assert(sizeof(TrkdRecord) == TrkdRecord::kSize);
+  const auto& blocks = run.Blocks.TrkdTable;
+  tables.trkd =
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(blocks.data()), sizeof blocks);
   for (const auto& copy : run.Objects.DescriptorCopies) {
     tables.descriptorCopies.insert(tables.descriptorCopies.end(), copy.begin(), copy.end());
   }
@@ -90,22 +90,22 @@ void WriteInvertedTrack(OutputHealth& health, const std::string& trackPrefix,
 
   // The cels first: the header area needs every block's cel size before the first block.
   const std::vector<bool> withCel = BlocksWithCelFiles();
-  std::vector<std::vector<uint8_t>> celsRead(kMaxTrackBlocks);  // the cels read from the disk
+  std::vector<FileBytes> celsRead(kMaxTrackBlocks);  // the cels read from the disk
   std::vector<std::optional<std::span<const uint8_t>>> cels(kMaxTrackBlocks);
   std::vector<uint32_t> celSizes(kMaxTrackBlocks, 0);
   for (size_t i = 0; i < kMaxTrackBlocks; ++i) {
     const std::string path = std::string(kCelDirectory) + "/TRKD" + std::to_string(i);
     // A cel this run wrote is on disk with exactly the bytes it remembers: no need to read it back.
-    const std::vector<uint8_t>* known = nullptr;
+    std::span<const uint8_t> known;
     if (writtenCels != nullptr) {
       if (const auto found = writtenCels->find(path); found != writtenCels->end()) {
-        known = &found->second;
+        known = found->second.bytes;
       }
     }
-    if (known != nullptr && !known->empty()) {
-      cels[i] = std::span<const uint8_t>(*known);
+    if (!known.empty()) {
+      cels[i] = known;
     } else if (withCel[i] && ReadCelFile(path, celsRead[i])) {
-      cels[i] = std::span<const uint8_t>(celsRead[i]);
+      cels[i] = celsRead[i].span();
     }
     if (cels[i]) celSizes[i] = static_cast<uint32_t>(cels[i]->size());
   }

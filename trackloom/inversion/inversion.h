@@ -76,9 +76,11 @@ void AppendBlock(std::vector<uint8_t>& out, std::span<const uint8_t> trkd, size_
 std::vector<uint8_t> BuildHeaderArea(std::span<const uint32_t> celSizes);
 
 // The run's tables as the bytes the writer reads. Swaps the position of record RoadEnd - 3 in
-// run.Road.RoadRecords first; the swap stays there.
+// run.Road.RoadRecords first; the swap stays there. The block records are read where they are in
+// run.Blocks.TrkdTable, which must outlive the result.
 struct CollectedTables {
-  std::vector<uint8_t> roadRecords, trkd, descriptorCopies, refnodes, triples;
+  std::vector<uint8_t> roadRecords, descriptorCopies, refnodes, triples;
+  std::span<const uint8_t> trkd;
   InversionTables view() const { return {roadRecords, trkd, descriptorCopies, refnodes, triples}; }
 };
 CollectedTables CollectTables(Run& run);

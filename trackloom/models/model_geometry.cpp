@@ -46,7 +46,7 @@ std::optional<uint64_t> FindModelRecord(ByteReader& reader, const std::string& f
 
 }  // namespace
 
-std::optional<ModelSource> OpenModelRecord(Run& run, const std::vector<uint8_t>& file,
+std::optional<ModelSource> OpenModelRecord(Run& run, std::span<const uint8_t> file,
                                            const std::string& name, bool bigEndian,
                                            const ModelBlockLayout& layout, int32_t modelNumber) {
   ModelSource source{ByteReader(file, bigEndian), name};

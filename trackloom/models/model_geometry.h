@@ -45,7 +45,7 @@ struct ModelSource {
 
 // Odd models take the second set, which is noted in run.Models.SecondSet. None, with a warning
 // naming the file, when the block is empty or the record header does not fit the data.
-std::optional<ModelSource> OpenModelRecord(Run& run, const std::vector<uint8_t>& file,
+std::optional<ModelSource> OpenModelRecord(Run& run, std::span<const uint8_t> file,
                                            const std::string& name, bool bigEndian,
                                            const ModelBlockLayout& layout, int32_t modelNumber);
 

@@ -81,7 +81,7 @@ void ExportModel(Run& run, ModelFiles& files, float heading, float px, float pz,
     ExportPacketModel(run, files, heading, px, pz, py, ModelNumber, VertexBase, TexBase);
     return;
   }
-  const std::vector<uint8_t>* family = FamilyFileBytes(run);
+  const FileBytes* family = FamilyFileBytes(run);
   if (family == nullptr) return;
   std::optional<ModelSource> source =
       OpenModelRecord(run, *family, FamilyFileName(run), false, kFamilyModelBlock, ModelNumber);

@@ -60,7 +60,7 @@ void ExportPacketModel(Run& run, float heading, float px, float pz, float py, in
 void ExportPacketModel(Run& run, ModelFiles& files, float heading, float px, float pz, float py,
                        int32_t ModelNumber, int32_t VertexBase, int32_t TexBase) {
   std::printf("++3DO 3D object++\n");
-  const std::vector<uint8_t>* packet = PacketFileBytes(run);
+  const FileBytes* packet = PacketFileBytes(run);
   if (packet == nullptr) return;
   std::optional<ModelSource> source =
       OpenModelRecord(run, *packet, run.PacketFileName, true, kPacketModelBlock, ModelNumber);

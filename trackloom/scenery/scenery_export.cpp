@@ -1,6 +1,8 @@
 // "Scenery.obj": per block its grid (corrected by the road flags) as vertices and lines, after the
 // section every block's ten strips as textured faces, then "Scenery.mtl".
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "core/run.h"
 #include "scenery/block_writers.h"
@@ -206,7 +208,11 @@ void WriteSceneryTail(BlockWalk& walk, Run& run) {
     }
   }
 
-  const std::vector<int32_t> materials = MaterialNumbers(tables.SceneryTextureList);
+  // The slots past SceneryTextureCount all hold 0: one of them stands for the rest in the sort.
+  const auto filled = tables.SceneryTextureList.begin() + tables.SceneryTextureCount;
+  std::vector<int32_t> used(tables.SceneryTextureList.begin(), filled);
+  if (filled != tables.SceneryTextureList.end()) used.push_back(0);
+  const std::vector<int32_t> materials = MaterialNumbers(std::move(used));
   if (materials.empty()) return;
   OutputFile mtl(run.Outputs, "Scenery.mtl", OutputFile::Mode::Append);
   for (const int32_t v : materials) WriteSceneryMaterial(run, mtl, v, walk.threeDO);

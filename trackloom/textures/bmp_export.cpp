@@ -1,7 +1,7 @@
 #include "textures/bmp_export.h"
 
+#include <algorithm>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 #include "core/byte_reader.h"
@@ -11,14 +11,13 @@ namespace trackloom {
 
 namespace {
 
-// The 54-byte header of a 24-bit picture whose rows need no padding.
-std::vector<uint8_t> BmpHeader(uint32_t width, uint32_t height) {
+// The 54-byte header of a 24-bit picture whose rows need no padding, appended to `out`.
+void AppendBmpHeader(std::vector<uint8_t>& out, uint32_t width, uint32_t height) {
   constexpr uint32_t kHeaderBytes = 54;
   constexpr uint32_t kInfoHeaderBytes = 40;
   constexpr uint32_t kPixelsPerMetre = 2834;
   const uint32_t imageSize = 3 * width * height;
-  std::vector<uint8_t> out;
-  out.reserve(kHeaderBytes + imageSize);
+  out.reserve(out.size() + kHeaderBytes + imageSize);
   ByteWriter writer(out);
   writer.u8('B');
   writer.u8('M');
@@ -36,7 +35,6 @@ std::vector<uint8_t> BmpHeader(uint32_t width, uint32_t height) {
   writer.le32(kPixelsPerMetre);
   writer.le32(0);
   writer.le32(0);
-  return out;
 }
 
 void ExportTexture(Run& run, const std::optional<FamilyTexture>& texture,
@@ -54,28 +52,36 @@ uint32_t PaddedWidth(uint32_t width) {
 
 void WriteTextureBmp(Run& run, const std::string& path, const FamilyTexture& texture) {
   const uint32_t padded = PaddedWidth(texture.width);
-  std::vector<uint8_t> out = BmpHeader(padded, texture.height);
+  std::vector<uint8_t>& out = BuildBuffer(run);
+  AppendBmpHeader(out, padded, texture.height);
   const size_t headerBytes = out.size();
   // The padding columns stay black.
   out.resize(headerBytes + 3 * size_t{padded} * texture.height, 0);
   uint8_t* pixel = out.data() + headerBytes;
   // Rows go out in stored order: the first stored row becomes the bottom row of the picture.
+  // Pixels past the stored indices take colour 0.
+  const std::vector<uint8_t>& indices = texture.indices;
+  const uint8_t* colours = texture.colours.data();
   for (uint32_t row = 0; row < texture.height; ++row) {
-    for (uint32_t column = 0; column < texture.width; ++column) {
-      const size_t at = size_t{row} * texture.width + column;
-      const uint8_t index = at < texture.indices.size() ? texture.indices[at] : 0;
-      std::memcpy(pixel, texture.colours.data() + 3 * size_t{index}, 3);
-      pixel += 3;
+    const size_t rowStart = size_t{row} * texture.width;
+    const size_t stored =
+        rowStart < indices.size() ? std::min<size_t>(texture.width, indices.size() - rowStart) : 0;
+    for (size_t column = 0; column < stored; ++column, pixel += 3) {
+      std::memcpy(pixel, colours + 3 * size_t{indices[rowStart + column]}, 3);
+    }
+    for (size_t column = stored; column < texture.width; ++column, pixel += 3) {
+      std::memcpy(pixel, colours, 3);
     }
     pixel += 3 * size_t{padded - texture.width};
   }
-  WriteTextureFile(run, path, std::move(out));
+  WriteBuiltFile(run, path, out);
 }
 
 void WritePaletteBmp(Run& run, const std::string& path, const FamilyPalette& colours) {
-  std::vector<uint8_t> out = BmpHeader(16, 16);
+  std::vector<uint8_t>& out = BuildBuffer(run);
+  AppendBmpHeader(out, 16, 16);
   out.insert(out.end(), colours.begin(), colours.end());
-  WriteTextureFile(run, path, std::move(out));
+  WriteBuiltFile(run, path, out);
 }
 
 void ExportSceneryTexture(Run& run, int32_t n) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <span>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/byte_reader.h"
@@ -23,6 +22,7 @@ constexpr uint64_t kOfstChunkBytes = 24;
 
 // The packet file of a run, read big-endian, with its name for warnings.
 struct PacketSource {
+  const FileBytes& file;
   ByteReader reader;
   std::string name;
 
@@ -32,9 +32,9 @@ struct PacketSource {
 };
 
 std::optional<PacketSource> OpenPacket(Run& run) {
-  const std::vector<uint8_t>* bytes = PacketFileBytes(run);
+  const FileBytes* bytes = PacketFileBytes(run);
   if (bytes == nullptr) return std::nullopt;
-  return PacketSource{ByteReader(*bytes, true), run.PacketFileName};
+  return PacketSource{*bytes, ByteReader(*bytes, true), run.PacketFileName};
 }
 
 std::optional<uint32_t> RequireWord(const PacketSource& packet, uint64_t offset, const char* what) {
@@ -68,7 +68,8 @@ void CopyCelRun(Run& run, const PacketSource& packet, uint64_t start, const std:
     WarnAt(packet.name, start, "cel outside the file");
     return;
   }
-  WriteTextureFile(run, path, packet.range(start, CelRunEnd(packet.reader, start, UINT64_MAX)));
+  WriteTextureFile(run, path, packet.file,
+                   packet.range(start, CelRunEnd(packet.reader, start, UINT64_MAX)));
 }
 
 }  // namespace
@@ -133,7 +134,8 @@ void CutAllPacketCels(Run& run) {
   for (std::optional<uint64_t> cel = NextCel(data, 0); cel; cel = NextCel(data, *cel)) {
     const uint64_t position = *cel;
     const uint64_t end = CelRunEnd(data, position, kCelLimit);
-    WriteTextureFile(run, NumberedPath("Textures3DO/Tex", number++), packet->range(position, end));
+    WriteTextureFile(run, NumberedPath("Textures3DO/Tex", number++), packet->file,
+                     packet->range(position, end));
     // A cel cut at the limit leaves its remaining words to the walk like any other data.
     cel = end;
   }
@@ -183,7 +185,7 @@ void CutTrackCels(Run& run) {
         at += 4;
       }
     }
-    WriteTextureFile(run, NumberedPath("TRDKcels3DO/TRKD", number++),
+    WriteTextureFile(run, NumberedPath("TRDKcels3DO/TRKD", number++), run.TrackFile,
                      data.data().subspan(celStart, celEnd - celStart));
     next = at;
   }
@@ -222,7 +224,7 @@ void BuildModelCel(Run& run, uint64_t tailBase, int32_t t, bool secondSet) {
     return;
   }
 
-  std::vector<uint8_t> cel;
+  std::vector<uint8_t>& cel = BuildBuffer(run);
   cel.reserve(88 + pixelBytes + 12 + kColourBytes);
   ByteWriter writer(cel);
   writer.tag("CCB ");
@@ -245,7 +247,7 @@ void BuildModelCel(Run& run, uint64_t tailBase, int32_t t, bool secondSet) {
   const std::string path = secondSet
                                ? NumberedPath("ThreeDO3DobjTextures/2/Tex", 10 * int64_t{t} + 1110)
                                : NumberedPath("ThreeDO3DobjTextures/Tex", t);
-  WriteTextureFile(run, path, std::move(cel));
+  WriteBuiltFile(run, path, cel);
 }
 
 }  // namespace trackloom

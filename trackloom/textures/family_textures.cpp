@@ -35,7 +35,7 @@ struct FamilySource {
 };
 
 std::optional<FamilySource> OpenFamily(Run& run) {
-  const std::vector<uint8_t>* bytes = FamilyFileBytes(run);
+  const FileBytes* bytes = FamilyFileBytes(run);
   if (bytes == nullptr) return std::nullopt;
   return FamilySource{ByteReader(*bytes), FamilyFileName(run)};
 }

@@ -51,7 +51,7 @@ constexpr Corner kWalls[4][4] = {
 }  // namespace
 
 void ExportHorizonTexture(Run& run) {
-  const std::vector<uint8_t>* family = FamilyFileBytes(run);
+  const FileBytes* family = FamilyFileBytes(run);
   if (family == nullptr) return;
   const std::string name = FamilyFileName(run);
   ByteReader reader(*family);

@@ -1,25 +1,21 @@
 #include "textures/texture_files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
+#include "core/platform.h"
 #include "core/run.h"
 
 namespace trackloom {
 
 namespace {
-
-// The bytes this run last wrote to `path` (empty when none, or when that write failed), or none
-// when they are `bytes` already.
-std::vector<uint8_t>* FileToWrite(Run& run, const std::string& path,
-                                  std::span<const uint8_t> bytes) {
-  std::vector<uint8_t>& written = run.Textures.written[path];
-  if (!written.empty() && std::equal(written.begin(), written.end(), bytes.begin(), bytes.end())) {
-    return nullptr;
-  }
-  return &written;
-}
 
 // Creates or replaces the file; false when it could not be written.
 bool WriteWholeFile(Run& run, const std::string& path, std::span<const uint8_t> bytes) {
@@ -29,26 +25,80 @@ bool WriteWholeFile(Run& run, const std::string& path, std::span<const uint8_t> 
   return !file.failed();
 }
 
+// A 64-bit digest of the bytes, eight at a time.
+uint64_t Digest(std::span<const uint8_t> bytes) {
+  constexpr uint64_t kMultiplier = 0xFF51AFD7ED558CCDull;
+  uint64_t digest = 0x9E3779B97F4A7C15ull ^ bytes.size();
+  const auto mix = [&digest](uint64_t word) {
+    digest = (digest ^ word) * kMultiplier;
+    digest ^= digest >> 32;
+  };
+  size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + at, 8);
+    mix(word);
+  }
+  uint64_t tail = 0;
+  if (at < bytes.size()) std::memcpy(&tail, bytes.data() + at, bytes.size() - at);
+  mix(tail);
+  return digest;
+}
+
+// True when the file at `path` holds exactly `bytes`; `buffer` takes what is read.
+bool FileHolds(const std::string& path, std::span<const uint8_t> bytes,
+               std::vector<uint8_t>& buffer) {
+  const int fd = platform::OpenForReading(path);
+  if (fd < 0) return false;
+  buffer.resize(bytes.size() + 1);  // one byte more tells a longer file
+  size_t filled = 0;
+  bool failed = false;
+  while (filled < buffer.size()) {
+    const auto n = ::read(fd, buffer.data() + filled,
+                          static_cast<unsigned>(std::min(buffer.size() - filled, size_t{1} << 30)));
+    if (n > 0) {
+      filled += static_cast<size_t>(n);
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      failed = true;
+      break;
+    }
+  }
+  ::close(fd);
+  return !failed && filled == bytes.size() &&
+         std::equal(bytes.begin(), bytes.end(), buffer.begin());
+}
+
 }  // namespace
 
 // A file that could not be written is tried again the next time, as it would be anyway.
-void WriteTextureFile(Run& run, const std::string& path, std::span<const uint8_t> bytes) {
-  std::vector<uint8_t>* written = FileToWrite(run, path, bytes);
-  if (written == nullptr) return;
-  if (WriteWholeFile(run, path, bytes)) {
-    written->assign(bytes.begin(), bytes.end());
-  } else {
-    written->clear();
+void WriteTextureFile(Run& run, const std::string& path, const FileBytes& source,
+                      std::span<const uint8_t> bytes) {
+  WrittenFile& written = run.Textures.written[path];
+  if (!written.bytes.empty() &&
+      std::equal(written.bytes.begin(), written.bytes.end(), bytes.begin(), bytes.end())) {
+    return;
   }
+  written = WriteWholeFile(run, path, bytes) ? WrittenFile{source.owner(), bytes} : WrittenFile{};
 }
 
-void WriteTextureFile(Run& run, const std::string& path, std::vector<uint8_t>&& bytes) {
-  std::vector<uint8_t>* written = FileToWrite(run, path, bytes);
-  if (written == nullptr) return;
+std::vector<uint8_t>& BuildBuffer(Run& run) {
+  run.Textures.built.clear();
+  return run.Textures.built;
+}
+
+void WriteBuiltFile(Run& run, const std::string& path, std::span<const uint8_t> bytes) {
+  WrittenFile& written = run.Textures.written[path];
+  const uint64_t digest = Digest(bytes);
+  if (written.builtSize != 0 && written.builtSize == bytes.size() &&
+      written.builtDigest == digest && FileHolds(path, bytes, run.Textures.readBack)) {
+    return;
+  }
+  written = WrittenFile{};
   if (WriteWholeFile(run, path, bytes)) {
-    *written = std::move(bytes);
-  } else {
-    written->clear();
+    written.builtSize = bytes.size();
+    written.builtDigest = digest;
   }
 }
 

@@ -1,0 +1,104 @@
+#include "core/file_bytes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/mman.h>
+#endif
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "core/platform.h"
+
+namespace trackloom {
+
+namespace {
+
+// Closes the descriptor when the read is over, whichever way it ends.
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+#ifndef _WIN32
+// A read-only private mapping of a whole file, unmapped with its last holder.
+struct Mapping {
+  Mapping(void* start, size_t bytes) : address(start), length(bytes) {}
+  Mapping(const Mapping&) = delete;
+  Mapping& operator=(const Mapping&) = delete;
+  ~Mapping() { ::munmap(address, length); }
+  void* address;
+  size_t length;
+};
+
+// The file's `length` bytes mapped and their pages entered at once (one call instead of a fault
+// per page: every byte of an input is read); none when the system refuses.
+std::shared_ptr<const Mapping> MapWhole(int fd, size_t length) {
+  void* address = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  if (address == MAP_FAILED) return nullptr;
+  return std::make_shared<const Mapping>(address, length);
+}
+#endif
+
+}  // namespace
+
+FileBytes::FileBytes(std::vector<uint8_t> bytes) {
+  auto held = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+  bytes_ = std::span<const uint8_t>(*held);
+  owner_ = std::move(held);
+}
+
+FileBytes::ReadResult FileBytes::read(const std::string& path) {
+  owner_.reset();
+  bytes_ = {};
+  ReadResult result;
+  const Descriptor file{platform::OpenForReading(path)};
+  if (file.fd < 0) return result;
+  result.opened = true;
+  struct stat info {};
+  size_t expected = 0;
+  if (::fstat(file.fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    expected = static_cast<size_t>(info.st_size);
+  }
+#ifndef _WIN32
+  // A regular file is mapped. Another program shortening the file while this one runs would make
+  // reads of the lost pages fail; this program never writes a file it reads (its outputs have
+  // other names than its inputs).
+  if (expected > 0) {
+    if (std::shared_ptr<const Mapping> mapping = MapWhole(file.fd, expected)) {
+      bytes_ = std::span<const uint8_t>(static_cast<const uint8_t*>(mapping->address), expected);
+      owner_ = std::move(mapping);
+      result.complete = true;
+      return result;
+    }
+  }
+#endif
+  // Otherwise the bytes are read straight into place, into memory sized to the file as it stands
+  // and grown should it be longer by the time it is read.
+  auto out = std::make_shared<std::vector<uint8_t>>();
+  constexpr size_t kChunkBytes = size_t{1} << 16;
+  size_t filled = 0;
+  for (;;) {
+    if (filled == out->size()) out->resize(std::max(filled + kChunkBytes, expected + 1));
+    const auto n = ::read(file.fd, out->data() + filled,
+                          static_cast<unsigned>(std::min(out->size() - filled, size_t{1} << 30)));
+    if (n > 0) {
+      filled += static_cast<size_t>(n);
+    } else if (n == 0) {
+      result.complete = true;
+      break;
+    } else if (errno != EINTR) {
+      break;
+    }
+  }
+  out->resize(filled);
+  bytes_ = std::span<const uint8_t>(*out);
+  owner_ = std::move(out);
+  return result;
+}
+
+}  // namespace trackloom
