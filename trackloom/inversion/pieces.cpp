@@ -48,12 +48,20 @@ void TrkdBytes(std::span<const uint8_t> trkd, long long b, size_t offset, size_t
   CopyEntry(trkd, TrkdRecord::kSize, static_cast<size_t>(b), offset, count, out);
 }
 
+// Room for `count` more bytes at the end of `out`, zero-filled: the images below are built in
+// place rather than in a buffer of their own and copied.
+uint8_t* Extend(std::vector<uint8_t>& out, size_t count) {
+  const size_t at = out.size();
+  out.resize(at + count);
+  return out.data() + at;
+}
+
 // Bytes 12 to 611 of a 3DO block record for block b, written into the file of block i. Up to
 // block 100 the first point is the block's own first grid point; after it, the last row's first
 // point of the block before.
 void AppendBlockImage(std::vector<uint8_t>& out, std::span<const uint8_t> trkd, long long b,
                       size_t i) {
-  uint8_t image[kBlockImageBytes] = {};
+  uint8_t* const image = Extend(out, kBlockImageBytes);
   TrkdBytes(trkd, b, kFenceByte, 1, image + 1);
   TrkdBytes(trkd, b, kStripTextures, 10, image + 2);
   if (i <= 100) {
@@ -64,19 +72,17 @@ void AppendBlockImage(std::vector<uint8_t>& out, std::span<const uint8_t> trkd, 
   for (size_t row = 0; row < 4; ++row) {
     TrkdBytes(trkd, b, kRows + row * kGridRowSize, kGridRowSize, image + 36 + row * 144);
   }
-  out.insert(out.end(), image, image + kBlockImageBytes);
 }
 
 void AppendRowImage(std::vector<uint8_t>& out, std::span<const uint8_t> trkd, long long b) {
-  uint8_t image[kRowImageBytes] = {};
+  uint8_t* const image = Extend(out, kRowImageBytes);
   TrkdBytes(trkd, b, kStripTextures, 10, image + 2);
   TrkdBytes(trkd, b, kRows, kGridRowSize, image + 24);
-  out.insert(out.end(), image, image + kRowImageBytes);
 }
 
 void AppendCelHeader(std::vector<uint8_t>& out, std::span<const uint8_t> trkd, long long i,
                      uint32_t celSize) {
-  uint8_t header[kCelHeaderBytes] = {};
+  uint8_t* const header = Extend(out, kCelHeaderBytes);
   TrkdBytes(trkd, i + 12, kRows, kGridPointSize, header);
   TrkdBytes(trkd, i + 20, kRows + 6 * kGridPointSize, kGridPointSize, header + 12);
   TrkdBytes(trkd, i + 22, kRows, kGridPointSize, header + 24);
@@ -85,7 +91,6 @@ void AppendCelHeader(std::vector<uint8_t>& out, std::span<const uint8_t> trkd, l
   std::memset(header + 56, 0x11, 16);
   PutBe32(header + 72, 0x01000100);
   PutBe32(header + 76, celSize);
-  out.insert(out.end(), header, header + kCelHeaderBytes);
 }
 
 // The cel copied in whole words and one word more: the copy stops with the word whose read met

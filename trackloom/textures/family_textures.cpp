@@ -1,6 +1,7 @@
 #include "textures/family_textures.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/byte_reader.h"
@@ -74,21 +75,40 @@ std::optional<FamilyTexture> ReadImageRecord(const FamilySource& family, uint64_
 
 // Examines up to `count` words from `start`; at each word equal to `tag` the word after it (not
 // examined itself) becomes the result. The last match wins. Stops at the end of the data.
+// Directories are searched through whole files, so the words are compared as they are stored,
+// one load each, rather than read one by one through the checked reader.
 std::optional<uint32_t> LastTaggedWord(const ByteReader& data, uint64_t start, uint64_t count,
                                        uint32_t tag) {
-  std::optional<uint32_t> found;
-  uint64_t position = start;
-  for (uint64_t examined = 0; examined < count; ++examined) {
-    const std::optional<uint32_t> word = data.wordAt(position);
-    if (!word) break;
-    position += 4;
-    if (*word != tag) continue;
-    const std::optional<uint32_t> value = data.wordAt(position);
-    if (!value) break;
-    found = value;
-    position += 4;
+  const std::span<const uint8_t> bytes = data.data();
+  if (start > bytes.size()) return std::nullopt;
+  uint8_t tagBytes[4];
+  for (int i = 0; i < 4; ++i) {
+    const int shift = data.bigEndian() ? 24 - 8 * i : 8 * i;
+    tagBytes[i] = static_cast<uint8_t>(tag >> shift);
   }
-  return found;
+  uint32_t stored;
+  std::memcpy(&stored, tagBytes, 4);
+
+  const uint8_t* const words = bytes.data() + start;
+  const uint64_t wordCount = (bytes.size() - start) / 4;
+  // A match takes two words but counts as one examined, so the words examined end at
+  // min(wordCount, count + matches).
+  uint64_t end = count < wordCount ? count : wordCount;
+  std::optional<uint64_t> valueWord;
+  for (uint64_t w = 0; w < end;) {
+    uint32_t word;
+    std::memcpy(&word, words + 4 * w, 4);
+    if (word != stored) {
+      ++w;
+      continue;
+    }
+    if (w + 1 >= wordCount) break;
+    valueWord = w + 1;
+    w += 2;
+    if (end < wordCount) ++end;
+  }
+  if (!valueWord) return std::nullopt;
+  return data.wordAt(start + 4 * *valueWord);
 }
 
 // Examines up to `count` words from `start` for "!pal" or "!PAL"; the word after the first hit.
