@@ -205,19 +205,20 @@ TEST(FamilyModel, PresenceTestAndBlockMessages) {
 }
 
 // A texture is present when its number occurs anywhere in the material text as it stood before the
-// model: inside other numbers, with its minus sign, in the folder names; the model's own
-// additions count from the next model on.
+// model: inside other numbers (the longest one in the middle of a longer run), with its minus
+// sign, in the folder names; the model's own additions count from the next model on.
 TEST(FamilyModel, PresenceCountsNumbersAnywhereInTheTextBeforeTheModel) {
   support::ScratchDirectory dir;
   FamilyModelSpec model = OneQuad({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
-  model.textureIds = {11, 3, 2, 0xFFFFFFFC, 45, 1111, 6, 0xFFFFFFFB, 6};
+  model.textureIds = {11, 3, 2, 0xFFFFFFFC, 45, 1111, 6, 0xFFFFFFFB, 6, 0x80000288, 77777777};
   WriteFamily({model, OneQuad({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 6)});
   auto run = NewRun();
-  run->Models.MaterialText = "newmtl 1110\nmap_Kd ObjectTextures3D\\2\\Tex-45.bmp\n";
+  run->Models.MaterialText =
+      "newmtl 1110\nmap_Kd ObjectTextures3D\\2\\Tex-45.bmp\nnewmtl 77777777-2147483000777\n";
   testing::internal::CaptureStdout();
   ExportModel(*run, 0, 0, 0, 0, 0, 0, 1, false);
   const std::string first = testing::internal::GetCapturedStdout();
-  // 1111, 6, -5 and 6 again are missing; 11, 3, 2, -4 and 45 are there.
+  // 1111, 6, -5 and 6 again are missing; 11, 3, 2, -4, 45, -2147483000 and 77777777 are there.
   const std::string added = "Material entry not found. Adding material to mtlfile.\n";
   EXPECT_EQ(first, added + added + added + added);
   EXPECT_THAT(dir.text("Obj3D.mtl"), HasSubstr("newmtl 7\nmap_Kd ObjectTextures3D\\Tex-5.bmp\n"));

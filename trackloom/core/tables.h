@@ -172,9 +172,10 @@ struct ModelState {
   // Every line this run has appended to "Obj3D.mtl" (emptied by the output reset), so that a
   // model's materials are looked up without reading the file back.
   std::string MaterialText;
-  // Every stretch of the runs of digits and minus signs in MaterialText's first
-  // MaterialTextIndexed characters: a number occurs in the text exactly when it is one of them.
-  std::unordered_set<std::string> MaterialNumberText;
+  // Every stretch of up to 11 characters (the longest 32-bit number) of the runs of digits and
+  // minus signs in MaterialText's first MaterialTextIndexed characters, each as a key of base 12:
+  // a number occurs in the text exactly when its key is one of them.
+  std::unordered_set<uint64_t> MaterialNumberText;
   size_t MaterialTextIndexed = 0;
 };
 

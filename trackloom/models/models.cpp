@@ -1,8 +1,10 @@
 #include "models/models.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/byte_reader.h"
@@ -60,11 +62,26 @@ bool IsNumberCharacter(char c) {
   return (c >= '0' && c <= '9') || c == '-';
 }
 
+// The longest text a texture identifier is looked up as: "-2147483648".
+constexpr size_t kLongestNumberText = 11;
+
+// A stretch of up to kLongestNumberText number characters as one key: each character a digit of
+// base 12 counted from 1, so that stretches of different lengths never share a key.
+uint64_t AddNumberCharacter(uint64_t key, char c) {
+  return key * 12 + (c == '-' ? 11 : static_cast<uint64_t>(c - '0') + 1);
+}
+
+uint64_t NumberKey(std::string_view text) {
+  uint64_t key = 0;
+  for (const char c : text) key = AddNumberCharacter(key, c);
+  return key;
+}
+
 // Extends the set of numbers the material text holds to all of its text. A number (digits, maybe
 // a minus sign) can occur only inside a run of such characters, so the set holds every stretch of
-// every run: looking a number up costs one probe instead of a search through the whole text,
-// which a damaged model with thousands of textures made once per texture. The text grows by whole
-// lines, so no run continues past the end indexed before.
+// every run up to the longest number: looking a number up costs one probe instead of a search
+// through the whole text, which a damaged model with thousands of textures made once per texture.
+// The text grows by whole lines, so no run continues past the end indexed before.
 void IndexMaterialNumbers(ModelState& models) {
   const std::string& text = models.MaterialText;
   size_t at = models.MaterialTextIndexed;
@@ -76,8 +93,11 @@ void IndexMaterialNumbers(ModelState& models) {
     size_t end = at;
     while (end < text.size() && IsNumberCharacter(text[end])) ++end;
     for (size_t first = at; first < end; ++first) {
-      for (size_t last = first + 1; last <= end; ++last) {
-        models.MaterialNumberText.emplace(text, first, last - first);
+      const size_t last = std::min(end, first + kLongestNumberText);
+      uint64_t key = 0;
+      for (size_t c = first; c < last; ++c) {
+        key = AddNumberCharacter(key, text[c]);
+        models.MaterialNumberText.insert(key);
       }
     }
     at = end;
@@ -188,7 +208,7 @@ void ExportModel(Run& run, ModelFiles& files, float heading, float px, float pz,
   IndexMaterialNumbers(run.Models);
   for (uint32_t i = 0; i < T; ++i) {
     const int32_t t = static_cast<int32_t>(textureIds[i]);
-    if (run.Models.MaterialNumberText.contains(std::to_string(t))) continue;
+    if (run.Models.MaterialNumberText.contains(NumberKey(std::to_string(t)))) continue;
     std::printf("Material entry not found. Adding material to mtlfile.\n");
     if (second) {
       AppendModelMaterial(run, files, WrapAdd(1110, 10 * int64_t{i}), "ObjectTextures3D\\2\\Tex",
