@@ -209,6 +209,65 @@ TEST(LoadModelTexture, IdentifierFindsImageAndPaletteDefaultsToOffset24) {
   EXPECT_FALSE(LoadModelTexture(*t.run, first, 201));
 }
 
+// The searches made in one pass for all of a model's textures find what each search alone finds:
+// the last match, a match whose value is the tag again, a tag word taken as a value, and the words
+// examined running out (10 per directory entry; a match's value word is not counted).
+TEST(SearchModelTextures, OnePassFindsWhatEachSearchFinds) {
+  constexpr uint32_t A = 0x1000;  // tags that are also offsets of images 50 and 51 wide
+  constexpr uint32_t B = 0x1100;
+  constexpr uint32_t F = 0x2222;  // a word that is neither
+  constexpr uint32_t kSmallImages = 0x1200;
+  auto image = [](uint32_t k) { return kSmallImages + 0x40 * k; };  // k + 1 wide
+  struct Case {
+    uint32_t entries;
+    std::vector<uint32_t> directory;
+  };
+  const Case cases[] = {
+      {1, {A, image(1), B, image(2), A, image(3)}},
+      {1, {A, A, A, image(1), B, B}},
+      {1, {B, A, A, B, image(4)}},
+      {1, {A, image(1), F, F, F, F, F, F, F, F, A, image(2), B, image(3)}},
+      {1, {F, F, F, F, F, F, F, F, F, F, A, image(2)}},
+      {2, {F, F, F, F, F, F, F, F, F, F, A, image(2), A, image(3)}},
+  };
+  const uint32_t ids[] = {A, B, image(1), image(2), F, 7};
+  for (size_t c = 0; c < std::size(cases); ++c) {
+    SCOPED_TRACE(c);
+    std::vector<uint8_t> bundle;
+    for (uint32_t word : {0u, 0u, cases[c].entries}) support::Append32(bundle, word, false);
+    for (uint32_t word : cases[c].directory) support::Append32(bundle, word, false);
+    bundle.resize(A);
+    support::AppendBytes(bundle, support::ImageRecord(50, 1));
+    bundle.resize(B);
+    support::AppendBytes(bundle, support::ImageRecord(51, 1));
+    for (uint16_t k = 0; k < 5; ++k) {
+      bundle.resize(image(k));
+      support::AppendBytes(bundle, support::ImageRecord(static_cast<uint16_t>(k + 1), 1));
+    }
+    ContainerBuilder block;
+    block.entry(bundle);
+    FamilyBuilder family;
+    family.block(3, block.build());
+    const std::vector<uint8_t> file = family.build();
+    const size_t at = family.blockOffset(3) + block.itemOffset(0);
+
+    TextureRun alone;
+    alone.familyInMemory(file);
+    TextureRun together;
+    together.familyInMemory(file);
+    SearchModelTextures(*together.run, at, ids);
+    for (const uint32_t id : ids) {
+      SCOPED_TRACE(id);
+      const std::optional<FamilyTexture> expected = LoadModelTexture(*alone.run, at, id);
+      const std::optional<FamilyTexture> found = LoadModelTexture(*together.run, at, id);
+      ASSERT_EQ(found.has_value(), expected.has_value());
+      if (found) {
+        EXPECT_EQ(found->width, expected->width);
+      }
+    }
+  }
+}
+
 TEST(ReadFamilyPalette, ExpandsSixBitValuesIntoBlueGreenRed) {
   std::vector<uint8_t> file(2 + 768, 0);
   const uint8_t stored[] = {63, 0, 1, 1, 63, 0, 64, 65, 255};  // three red, green, blue triples

@@ -13,6 +13,7 @@
 #include "core/warning.h"
 #include "models/model_geometry.h"
 #include "textures/bmp_export.h"
+#include "textures/family_textures.h"
 
 namespace trackloom {
 
@@ -206,9 +207,17 @@ void ExportModel(Run& run, ModelFiles& files, float heading, float px, float pz,
   // A texture counts as present when its identifier's digits occur anywhere in the material file
   // as it stood before this model.
   IndexMaterialNumbers(run.Models);
+  std::vector<uint32_t> missing;  // positions in textureIds
+  std::vector<uint32_t> missingIds;
   for (uint32_t i = 0; i < T; ++i) {
     const int32_t t = static_cast<int32_t>(textureIds[i]);
     if (run.Models.MaterialNumberText.contains(NumberKey(std::to_string(t)))) continue;
+    missing.push_back(i);
+    missingIds.push_back(textureIds[i]);
+  }
+  SearchModelTextures(run, R + h.recordLength, missingIds);
+  for (const uint32_t i : missing) {
+    const int32_t t = static_cast<int32_t>(textureIds[i]);
     std::printf("Material entry not found. Adding material to mtlfile.\n");
     if (second) {
       AppendModelMaterial(run, files, WrapAdd(1110, 10 * int64_t{i}), "ObjectTextures3D\\2\\Tex",

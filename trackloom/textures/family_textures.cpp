@@ -1,8 +1,12 @@
 #include "textures/family_textures.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
 
 #include "core/byte_reader.h"
 #include "core/run.h"
@@ -73,6 +77,18 @@ std::optional<FamilyTexture> ReadImageRecord(const FamilySource& family, uint64_
   return texture;
 }
 
+// A word as the data stores it, for comparing words with one load each.
+uint32_t StoredWord(const ByteReader& data, uint32_t word) {
+  uint8_t bytes[4];
+  for (int i = 0; i < 4; ++i) {
+    const int shift = data.bigEndian() ? 24 - 8 * i : 8 * i;
+    bytes[i] = static_cast<uint8_t>(word >> shift);
+  }
+  uint32_t stored;
+  std::memcpy(&stored, bytes, 4);
+  return stored;
+}
+
 // Examines up to `count` words from `start`; at each word equal to `tag` the word after it (not
 // examined itself) becomes the result. The last match wins. Stops at the end of the data.
 // Directories are searched through whole files, so the words are compared as they are stored,
@@ -81,14 +97,7 @@ std::optional<uint32_t> LastTaggedWord(const ByteReader& data, uint64_t start, u
                                        uint32_t tag) {
   const std::span<const uint8_t> bytes = data.data();
   if (start > bytes.size()) return std::nullopt;
-  uint8_t tagBytes[4];
-  for (int i = 0; i < 4; ++i) {
-    const int shift = data.bigEndian() ? 24 - 8 * i : 8 * i;
-    tagBytes[i] = static_cast<uint8_t>(tag >> shift);
-  }
-  uint32_t stored;
-  std::memcpy(&stored, tagBytes, 4);
-
+  const uint32_t stored = StoredWord(data, tag);
   const uint8_t* const words = bytes.data() + start;
   const uint64_t wordCount = (bytes.size() - start) / 4;
   // A match takes two words but counts as one examined, so the words examined end at
@@ -171,6 +180,68 @@ std::optional<uint32_t> SearchDirectory(const FamilySource& family, uint64_t sta
       family.state->directorySearches.try_emplace({start, count, tag}, std::nullopt);
   if (added) entry->second = LastTaggedWord(family.reader, start, count, tag);
   return entry->second;
+}
+
+// LastTaggedWord for each of `tags` (distinct) in one pass over the words, results in the order of
+// the tags. Each tag's own scan is followed through the words that equal it: such a word is passed
+// over when the previous match took it as its value, and ends the scan once the words examined
+// before it (those before it less the values taken) are as many as the search allows.
+std::vector<std::optional<uint32_t>> LastTaggedWords(const ByteReader& data, uint64_t start,
+                                                     uint64_t count,
+                                                     std::span<const uint32_t> tags) {
+  struct Scan {
+    uint64_t next = 0;     // the first word the scan examines again
+    uint64_t matches = 0;  // values taken so far
+    std::optional<uint64_t> valueWord;
+    bool ended = false;
+  };
+  std::vector<Scan> scans(tags.size());
+  std::unordered_map<uint32_t, Scan*> byStoredTag;
+  for (size_t i = 0; i < tags.size(); ++i) byStoredTag.emplace(StoredWord(data, tags[i]), &scans[i]);
+
+  const std::span<const uint8_t> bytes = data.data();
+  const uint64_t wordCount = start <= bytes.size() ? (bytes.size() - start) / 4 : 0;
+  // A scan takes at most one value per word it examines, so none reaches word 2 x count.
+  const uint64_t reach = count < wordCount / 2 ? 2 * count : wordCount;
+  const uint8_t* const words = bytes.data() + (wordCount > 0 ? start : 0);
+  for (uint64_t w = 0; w < reach; ++w) {
+    uint32_t word;
+    std::memcpy(&word, words + 4 * w, 4);
+    const auto found = byStoredTag.find(word);
+    if (found == byStoredTag.end()) continue;
+    Scan& scan = *found->second;
+    if (scan.ended || w < scan.next) continue;
+    if (w - scan.matches >= count || w + 1 >= wordCount) {
+      scan.ended = true;
+      continue;
+    }
+    scan.valueWord = w + 1;
+    scan.next = w + 2;
+    ++scan.matches;
+  }
+  std::vector<std::optional<uint32_t>> results;
+  results.reserve(scans.size());
+  for (const Scan& scan : scans) {
+    results.push_back(scan.valueWord ? data.wordAt(start + 4 * *scan.valueWord) : std::nullopt);
+  }
+  return results;
+}
+
+// SearchDirectory for many tags at once, for those not searched before.
+void SearchDirectoryForTags(const FamilySource& family, uint64_t start, uint64_t count,
+                            std::span<const uint32_t> tags) {
+  std::vector<uint32_t> unsearched;
+  for (const uint32_t tag : tags) {
+    if (!family.state->directorySearches.contains({start, count, tag})) unsearched.push_back(tag);
+  }
+  std::sort(unsearched.begin(), unsearched.end());
+  unsearched.erase(std::unique(unsearched.begin(), unsearched.end()), unsearched.end());
+  if (unsearched.empty()) return;
+  const std::vector<std::optional<uint32_t>> results =
+      LastTaggedWords(family.reader, start, count, unsearched);
+  for (size_t i = 0; i < unsearched.size(); ++i) {
+    family.state->directorySearches.emplace(std::tuple{start, count, unsearched[i]}, results[i]);
+  }
 }
 
 // The one texture-loading routine: the image the bundle directory names, then its colours.
@@ -267,6 +338,14 @@ std::optional<FamilyTexture> LoadModelTexture(Run& run, uint64_t bundle, uint32_
   return LoadTexture(*family,
                      {TextureKind::Model, bundle, bundle + 12, 10 * uint64_t{*directoryCount}, id,
                       kBundleHeadWords, "model texture bundle lacks the texture identifier"});
+}
+
+void SearchModelTextures(Run& run, uint64_t bundle, std::span<const uint32_t> ids) {
+  const std::optional<FamilySource> family = OpenFamily(run);
+  if (!family) return;
+  const std::optional<uint32_t> directoryCount = family->reader.wordAt(bundle + 8);
+  if (!directoryCount) return;
+  SearchDirectoryForTags(*family, bundle + 12, 10 * uint64_t{*directoryCount}, ids);
 }
 
 }  // namespace trackloom

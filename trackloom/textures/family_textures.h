@@ -36,5 +36,9 @@ std::optional<FamilyTexture> LoadSceneryTexture(Run& run, int32_t n);
 std::optional<FamilyTexture> LoadObjectTexture(Run& run, uint16_t n);
 // bundle: absolute offset of the TextureBundle after a 3D model record; id: the texture identifier.
 std::optional<FamilyTexture> LoadModelTexture(Run& run, uint64_t bundle, uint32_t id);
+// Makes the bundle directory searches of LoadModelTexture for all these identifiers in one pass
+// over the directory (quietly; the loads warn): a damaged model may name thousands of textures
+// over a directory that reaches through the whole file.
+void SearchModelTextures(Run& run, uint64_t bundle, std::span<const uint32_t> ids);
 
 }  // namespace trackloom
