@@ -197,7 +197,8 @@ std::vector<std::optional<uint32_t>> LastTaggedWords(const ByteReader& data, uin
   };
   std::vector<Scan> scans(tags.size());
   std::unordered_map<uint32_t, Scan*> byStoredTag;
-  for (size_t i = 0; i < tags.size(); ++i) byStoredTag.emplace(StoredWord(data, tags[i]), &scans[i]);
+  for (size_t i = 0; i < tags.size(); ++i)
+    byStoredTag.emplace(StoredWord(data, tags[i]), &scans[i]);
 
   const std::span<const uint8_t> bytes = data.data();
   const uint64_t wordCount = start <= bytes.size() ? (bytes.size() - start) / 4 : 0;
