@@ -32,6 +32,11 @@ constexpr uint32_t kSceneryImageTags[3] = {FamilyTag("A000"), FamilyTag("B000"),
 constexpr uint64_t kImageHeaderBytes = 16;
 constexpr uint64_t kPaletteHeaderBytes = 16;  // a palette entry points at its record's header
 constexpr uint64_t kBundleHeadWords = 9;      // words of an object or model bundle searched
+// A model's texture bundle: its directory's entry count at bundle + 8, the entries of 10 words
+// each from bundle + 12.
+constexpr uint64_t kModelEntryCountAt = 8;
+constexpr uint64_t kModelDirectoryAt = 12;
+constexpr uint64_t kModelEntryWords = 10;
 
 // The family file of a run, read little-endian, with its name for warnings and the run's record of
 // directory searches.
@@ -77,7 +82,7 @@ std::optional<FamilyTexture> ReadImageRecord(const FamilySource& family, uint64_
   return texture;
 }
 
-// A word as the data stores it, for comparing words with one load each.
+// A word as the data stores it, so that words are compared with one load each.
 uint32_t StoredWord(const ByteReader& data, uint32_t word) {
   uint8_t bytes[4];
   for (int i = 0; i < 4; ++i) {
@@ -87,37 +92,6 @@ uint32_t StoredWord(const ByteReader& data, uint32_t word) {
   uint32_t stored;
   std::memcpy(&stored, bytes, 4);
   return stored;
-}
-
-// Examines up to `count` words from `start`; at each word equal to `tag` the word after it (not
-// examined itself) becomes the result. The last match wins. Stops at the end of the data.
-// Directories are searched through whole files, so the words are compared as they are stored,
-// one load each, rather than read one by one through the checked reader.
-std::optional<uint32_t> LastTaggedWord(const ByteReader& data, uint64_t start, uint64_t count,
-                                       uint32_t tag) {
-  const std::span<const uint8_t> bytes = data.data();
-  if (start > bytes.size()) return std::nullopt;
-  const uint32_t stored = StoredWord(data, tag);
-  const uint8_t* const words = bytes.data() + start;
-  const uint64_t wordCount = (bytes.size() - start) / 4;
-  // A match takes two words but counts as one examined, so the words examined end at
-  // min(wordCount, count + matches).
-  uint64_t end = count < wordCount ? count : wordCount;
-  std::optional<uint64_t> valueWord;
-  for (uint64_t w = 0; w < end;) {
-    uint32_t word;
-    std::memcpy(&word, words + 4 * w, 4);
-    if (word != stored) {
-      ++w;
-      continue;
-    }
-    if (w + 1 >= wordCount) break;
-    valueWord = w + 1;
-    w += 2;
-    if (end < wordCount) ++end;
-  }
-  if (!valueWord) return std::nullopt;
-  return data.wordAt(start + 4 * *valueWord);
 }
 
 // Examines up to `count` words from `start` for "!pal" or "!PAL"; the word after the first hit.
@@ -173,19 +147,14 @@ int64_t FallbackPalette(const FamilySource& family, const BundleLookup& lookup, 
   return static_cast<int64_t>(lookup.bundle + kDefaultModelPalette + kPaletteHeaderBytes);
 }
 
-// LastTaggedWord over the family file, each search made once per run.
-std::optional<uint32_t> SearchDirectory(const FamilySource& family, uint64_t start, uint64_t count,
-                                        uint32_t tag) {
-  const auto [entry, added] =
-      family.state->directorySearches.try_emplace({start, count, tag}, std::nullopt);
-  if (added) entry->second = LastTaggedWord(family.reader, start, count, tag);
-  return entry->second;
-}
-
-// LastTaggedWord for each of `tags` (distinct) in one pass over the words, results in the order of
-// the tags. Each tag's own scan is followed through the words that equal it: such a word is passed
-// over when the previous match took it as its value, and ends the scan once the words examined
-// before it (those before it less the values taken) are as many as the search allows.
+// For each of `tags` (distinct), results in their order: examines up to `count` words from
+// `start`; at each word equal to the tag the word after it (not examined itself) becomes the
+// result. The last match wins. Stops at the end of the data.
+// Directories are searched through whole files, and a damaged model may look thousands of
+// textures up in one directory, so all tags are searched in one pass: each tag's own scan is
+// followed through the words that equal it. Such a word is passed over when the previous match
+// took it as its value, and ends the scan once the words examined before it (those before it less
+// the values taken) are as many as the search allows.
 std::vector<std::optional<uint32_t>> LastTaggedWords(const ByteReader& data, uint64_t start,
                                                      uint64_t count,
                                                      std::span<const uint32_t> tags) {
@@ -228,7 +197,8 @@ std::vector<std::optional<uint32_t>> LastTaggedWords(const ByteReader& data, uin
   return results;
 }
 
-// SearchDirectory for many tags at once, for those not searched before.
+// LastTaggedWords over the family file for the tags not searched before, each search made once per
+// run: every placement of a model looks its textures up again.
 void SearchDirectoryForTags(const FamilySource& family, uint64_t start, uint64_t count,
                             std::span<const uint32_t> tags) {
   std::vector<uint32_t> unsearched;
@@ -243,6 +213,13 @@ void SearchDirectoryForTags(const FamilySource& family, uint64_t start, uint64_t
   for (size_t i = 0; i < unsearched.size(); ++i) {
     family.state->directorySearches.emplace(std::tuple{start, count, unsearched[i]}, results[i]);
   }
+}
+
+std::optional<uint32_t> SearchDirectory(const FamilySource& family, uint64_t start, uint64_t count,
+                                        uint32_t tag) {
+  const uint32_t tags[] = {tag};
+  SearchDirectoryForTags(family, start, count, tags);
+  return family.state->directorySearches.at({start, count, tag});
 }
 
 // The one texture-loading routine: the image the bundle directory names, then its colours.
@@ -334,19 +311,20 @@ std::optional<FamilyTexture> LoadModelTexture(Run& run, uint64_t bundle, uint32_
   const std::optional<FamilySource> family = OpenFamily(run);
   if (!family) return std::nullopt;
   const std::optional<uint32_t> directoryCount =
-      RequireWord(*family, bundle + 8, "model texture bundle outside the file");
+      RequireWord(*family, bundle + kModelEntryCountAt, "model texture bundle outside the file");
   if (!directoryCount) return std::nullopt;
-  return LoadTexture(*family,
-                     {TextureKind::Model, bundle, bundle + 12, 10 * uint64_t{*directoryCount}, id,
-                      kBundleHeadWords, "model texture bundle lacks the texture identifier"});
+  return LoadTexture(*family, {TextureKind::Model, bundle, bundle + kModelDirectoryAt,
+                               kModelEntryWords * uint64_t{*directoryCount}, id, kBundleHeadWords,
+                               "model texture bundle lacks the texture identifier"});
 }
 
 void SearchModelTextures(Run& run, uint64_t bundle, std::span<const uint32_t> ids) {
   const std::optional<FamilySource> family = OpenFamily(run);
   if (!family) return;
-  const std::optional<uint32_t> directoryCount = family->reader.wordAt(bundle + 8);
+  const std::optional<uint32_t> directoryCount = family->reader.wordAt(bundle + kModelEntryCountAt);
   if (!directoryCount) return;
-  SearchDirectoryForTags(*family, bundle + 12, 10 * uint64_t{*directoryCount}, ids);
+  SearchDirectoryForTags(*family, bundle + kModelDirectoryAt,
+                         kModelEntryWords * uint64_t{*directoryCount}, ids);
 }
 
 }  // namespace trackloom
