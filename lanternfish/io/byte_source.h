@@ -1,0 +1,35 @@
+// Where a file's bytes come from. A loader reads through a ByteSource and never learns whether
+// its bytes are a file on disk or a file inside a disc image: every read names its range and gets
+// exactly those bytes or a refusal, so nothing taken from a file can lead a read outside it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace lanternfish {
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // The length in bytes.
+  virtual uint64_t size() const = 0;
+  // Copies out.size() bytes from offset into out; false (out's contents unspecified) when the
+  // range does not lie wholly inside the source or the system failed to read it. Safe to call
+  // from several threads at once.
+  virtual bool read(uint64_t offset, std::span<uint8_t> out) const = 0;
+};
+
+// A regular file on disk, read on demand (nothing is read when it opens). Null when it cannot be
+// opened or is not a regular file, with errorCode set to the errno value (EISDIR for a directory).
+std::unique_ptr<ByteSource> OpenFileSource(const std::string& path, int& errorCode);
+
+// Bytes held in memory (tests, archives read whole).
+std::unique_ptr<ByteSource> MemorySource(std::span<const uint8_t> bytes);
+
+// length bytes of base from offset on; the range is clamped to base.
+std::unique_ptr<ByteSource> SliceSource(std::shared_ptr<const ByteSource> base, uint64_t offset,
+                                        uint64_t length);
+
+}  // namespace lanternfish
