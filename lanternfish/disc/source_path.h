@@ -1,0 +1,31 @@
+// One way to name a file wherever it lives: a path on disk, or IMAGE//PATH for a file inside a
+// 3DO disc image (the image a regular file, PATH the entry's path inside the disc). Outputs that
+// would go beside a file inside a disc go to the same relative path under the disc's extraction
+// folder instead.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "disc/opera_disc.h"
+#include "io/byte_source.h"
+
+namespace lanternfish {
+
+// Splits IMAGE//PATH at the first "//" whose left part is a regular file; false (both left
+// empty) for an ordinary path.
+bool SplitDiscPath(const std::string& path, std::string& image, std::string& inner);
+
+// The bytes of a file on disk or inside a disc image; null when it cannot be opened, with the
+// reason ("no such file", "is a directory", "permission denied", "not a 3DO disc image",
+// "no such file in the disc").
+std::unique_ptr<ByteSource> OpenSource(const std::string& path, std::string& reason);
+
+// The folder a disc image is extracted to: its directory, then "ext_" + its name.
+std::string DiscExtractFolder(const std::string& imagePath);
+
+// Where an output named `path` + suffix lands: for a file on disk, beside it; for IMAGE//PATH,
+// DiscExtractFolder(IMAGE)/PATH + suffix. Creates the missing folders of a disc output.
+std::string OutputPathFor(const std::string& path, const std::string& suffix);
+
+}  // namespace lanternfish
