@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "formats/byte_reader.h"
+#include "sound/sound_coding.h"
 #include "stream/chunk_walk.h"
 
 namespace lanternfish {
@@ -34,7 +35,6 @@ constexpr uint64_t kFilmScaleAt = 36;
 // Sound slower or faster than this or with more channels than this is not a 3DO sound track.
 constexpr uint32_t kMinSampleRate = 1000;
 constexpr uint32_t kMaxSampleRate = 192000;
-constexpr uint32_t kMaxChannels = 8;
 
 SoundTrack& TrackOf(std::vector<SoundTrack>& tracks, uint16_t channel) {
   for (SoundTrack& track : tracks) {
@@ -49,10 +49,6 @@ std::string Hex(uint64_t offset) {
   char text[32];
   std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(offset));
   return text;
-}
-
-int16_t Clamp16(int32_t value) {
-  return static_cast<int16_t>(std::clamp(value, int32_t{-32768}, int32_t{32767}));
 }
 
 }  // namespace
@@ -74,7 +70,7 @@ std::string SoundTrack::compressionName() const {
 }
 
 uint64_t SoundTrack::sampleFrames() const {
-  if (channels == 0 || channels > kMaxChannels) return 0;
+  if (channels == 0 || channels > kMaxSoundChannels) return 0;
   switch (codec()) {
     case SoundCodec::Sdx2:
       return dataBytes / channels;
@@ -202,7 +198,7 @@ SoundResult DecodeSoundTrack(std::span<const uint8_t> data, const SoundTrack& tr
     return SoundResult::UnknownCodec;
   }
   if (track.sampleRate < kMinSampleRate || track.sampleRate > kMaxSampleRate ||
-      track.channels == 0 || track.channels > kMaxChannels ||
+      track.channels == 0 || track.channels > kMaxSoundChannels ||
       (codec == SoundCodec::Pcm && track.bitsPerSample != 8 && track.bitsPerSample != 16)) {
     message = where + ": the header at " + Hex(track.headerOffset) + " gives " +
               std::to_string(track.sampleRate) + " Hz, " + std::to_string(track.channels) +
@@ -214,8 +210,9 @@ SoundResult DecodeSoundTrack(std::span<const uint8_t> data, const SoundTrack& tr
   sound.channels = track.channels;
   sound.startTime = track.firstTime;
   sound.samples.reserve(static_cast<size_t>(track.sampleFrames() * track.channels));
-  // One predictor per channel, kept from chunk to chunk.
-  int32_t predictor[kMaxChannels] = {};
+  // Bytes alternate between the channels from each chunk's start; each channel's previous
+  // sample carries over from chunk to chunk.
+  Sdx2Decoder sdx2(track.channels);
   const uint32_t channels = track.channels;
 
   ChunkWalk walk(data);
@@ -241,49 +238,18 @@ SoundResult DecodeSoundTrack(std::span<const uint8_t> data, const SoundTrack& tr
     const std::span<const uint8_t> samples =
         payload.first(payload.size() - payload.size() % frameBytes);
     if (codec == SoundCodec::Sdx2) {
-      // Bytes alternate between the channels from each chunk's start.
-      uint32_t ch = 0;
-      for (const uint8_t byte : samples) {
-        const int8_t code = static_cast<int8_t>(byte);
-        const int32_t square = Sdx2Square(code);
-        predictor[ch] = Clamp16((code & 1) != 0 ? predictor[ch] + square : square);
-        sound.samples.push_back(static_cast<int16_t>(predictor[ch]));
-        if (++ch == channels) ch = 0;
-      }
+      sdx2.decode(samples, sound.samples);
     } else if (track.bitsPerSample == 16) {
-      for (size_t i = 0; i < samples.size(); i += 2) {
-        sound.samples.push_back(static_cast<int16_t>((samples[i] << 8) | samples[i + 1]));
-      }
+      DecodePcm16(samples, ByteOrder::BigEndian, sound.samples);
     } else {
-      for (const uint8_t byte : samples) {
-        sound.samples.push_back(static_cast<int16_t>(static_cast<int8_t>(byte) * 256));
-      }
+      DecodePcm8(samples, sound.samples);
     }
   }
   return SoundResult::Ok;
 }
 
 std::vector<uint8_t> WavFile(const DecodedSound& sound) {
-  const uint64_t dataBytes = uint64_t{sound.samples.size()} * 2;
-  if (dataBytes > 0xFFFFFFFFu - 44 || sound.channels == 0) return {};
-  const uint32_t blockAlign = sound.channels * 2;
-  ByteWriter wav;
-  wav.bytes().reserve(static_cast<size_t>(44 + dataBytes));
-  wav.tag("RIFF");
-  wav.le32(static_cast<uint32_t>(36 + dataBytes));
-  wav.tag("WAVE");
-  wav.tag("fmt ");
-  wav.le32(16);
-  wav.le16(1);  // integer PCM
-  wav.le16(sound.channels);
-  wav.le32(sound.sampleRate);
-  wav.le32(sound.sampleRate * blockAlign);
-  wav.le16(blockAlign);
-  wav.le16(16);
-  wav.tag("data");
-  wav.le32(static_cast<uint32_t>(dataBytes));
-  for (const int16_t sample : sound.samples) wav.le16(static_cast<uint16_t>(sample));
-  return std::move(wav.bytes());
+  return WavFile(sound.sampleRate, sound.channels, sound.samples);
 }
 
 }  // namespace lanternfish

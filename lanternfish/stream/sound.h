@@ -1,12 +1,15 @@
 // The sound tracks of a stream: "SNDS" chunks whose "SHDR" subtype describes a track and whose
 // "SSMP" subtype carries its samples, told apart by the chunk's channel. Decodes signed
-// big-endian PCM ("NONE", 8 or 16 bits) and the 2:1 square-delta code ("SDX2") to 16-bit samples.
+// big-endian PCM ("NONE", 8 or 16 bits) and the 2:1 square-delta code ("SDX2") to 16-bit samples
+// through the sound codings.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "sound/sound_coding.h"
 
 namespace lanternfish {
 
@@ -103,10 +106,5 @@ SoundResult DecodeSoundTrack(std::span<const uint8_t> data, const SoundTrack& tr
 
 // The samples as a 16-bit PCM WAV file; empty when they are too many for its 32-bit sizes.
 std::vector<uint8_t> WavFile(const DecodedSound& sound);
-
-// One "SDX2" code: 2 x c x |c|, sign kept.
-inline int32_t Sdx2Square(int8_t code) {
-  return 2 * code * (code < 0 ? -code : code);
-}
 
 }  // namespace lanternfish
