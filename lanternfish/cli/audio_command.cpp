@@ -1,4 +1,4 @@
-// "audio STREAM OUT.wav [--track N]" and the sound and timing lines of "info".
+// "audio STREAM|SOUNDFILE OUT.wav [--track N]" and the sound and timing lines of "info".
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -6,6 +6,7 @@
 #include "cli/media_commands.h"
 #include "cli/media_common.h"
 #include "formats/output_file.h"
+#include "sound/aiff.h"
 #include "stream/chunk_walk.h"
 
 namespace lanternfish {
@@ -44,7 +45,69 @@ bool StartsLikeStream(const std::string& path) {
   return false;
 }
 
+bool WriteWav(const std::string& path, const std::string& target, uint32_t sampleRate,
+              uint32_t channels, std::span<const int16_t> samples) {
+  const std::vector<uint8_t> wav = WavFile(sampleRate, channels, samples);
+  if (wav.empty()) {
+    std::fprintf(stderr, "lanternfish-cli: %s: the sound is too long for a WAV file\n",
+                 path.c_str());
+    return false;
+  }
+  std::string error;
+  if (!WriteFileAtomically(target, wav, &error)) {
+    std::fprintf(stderr, "lanternfish-cli: cannot write %s: %s\n", target.c_str(), error.c_str());
+    return false;
+  }
+  std::printf("%s: %llu sample frames, %u Hz, %u channels written to %s\n", path.c_str(),
+              static_cast<unsigned long long>(samples.size() / channels), sampleRate, channels,
+              target.c_str());
+  return true;
+}
+
+int SoundFileAudio(const std::string& path, std::span<const uint8_t> file,
+                   const std::string& target) {
+  SoundFile sound;
+  std::string message;
+  if (DecodeAiff(file, sound, message) != AiffResult::Ok) {
+    std::fprintf(stderr, "lanternfish-cli: %s: %s\n", path.c_str(), message.c_str());
+    return 1;
+  }
+  for (const std::string& warning : sound.warnings) {
+    std::fprintf(stderr, "lanternfish-cli: %s: %s\n", path.c_str(), warning.c_str());
+  }
+  if (sound.samples.empty()) {
+    std::fprintf(stderr, "lanternfish-cli: %s: the sound file holds no samples\n", path.c_str());
+    return 1;
+  }
+  return WriteWav(path, target, sound.sampleRate, sound.channels, sound.samples) ? 0 : 1;
+}
+
 }  // namespace
+
+bool PrintSoundFile(const std::string& path) {
+  uint8_t head[12] = {};
+  {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    const size_t got = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    if (!IsAiff(std::span<const uint8_t>(head, got))) return false;
+  }
+  FileImage image;
+  if (ReadFileImage(path, kMaxStreamFileLength, image) != FileImageResult::Ok) return false;
+  AiffInfo info;
+  std::string message;
+  const AiffResult read = ReadAiff(image.file(), info, message);
+  std::printf("  %s sound file: ", info.compressed ? "AIFF-C" : "AIFF");
+  if (read != AiffResult::Ok) {
+    std::printf("%s\n", message.c_str());
+    return false;
+  }
+  std::printf("%s, %u Hz, %u channels, %llu sample frames, %.3f s\n", info.codingName(),
+              info.rate(), info.channels, static_cast<unsigned long long>(info.frames()),
+              info.seconds());
+  return true;
+}
 
 bool PrintStreamMedia(const std::string& path) {
   if (!StartsLikeStream(path)) return false;
@@ -108,25 +171,20 @@ int AudioCommand(const std::vector<std::string>& args) {
 
   FileImage image;
   if (!ReadStreamFile(path, image)) return 1;
+  if (IsAiff(image.file())) {
+    if (choice.byChannel) {
+      std::fprintf(stderr,
+                   "lanternfish-cli: %s: a sound file has one track; --track is for streams\n",
+                   path.c_str());
+      return 1;
+    }
+    return SoundFileAudio(path, image.file(), target);
+  }
   const StreamContents contents = FindStreamContents(image.file());
   std::vector<DecodedSound> sounds;
   if (!DecodeChosenTracks(path, image.file(), contents, choice, sounds)) return 1;
   const DecodedSound& sound = sounds.front();
-  const std::vector<uint8_t> wav = WavFile(sound);
-  if (wav.empty()) {
-    std::fprintf(stderr, "lanternfish-cli: %s: the sound is too long for a WAV file\n",
-                 path.c_str());
-    return 1;
-  }
-  std::string error;
-  if (!WriteFileAtomically(target, wav, &error)) {
-    std::fprintf(stderr, "lanternfish-cli: cannot write %s: %s\n", target.c_str(), error.c_str());
-    return 1;
-  }
-  std::printf("%s: %llu sample frames, %u Hz, %u channels written to %s\n", path.c_str(),
-              static_cast<unsigned long long>(sound.sampleFrames()), sound.sampleRate,
-              sound.channels, target.c_str());
-  return 0;
+  return WriteWav(path, target, sound.sampleRate, sound.channels, sound.samples) ? 0 : 1;
 }
 
 }  // namespace lanternfish

@@ -46,9 +46,10 @@ constexpr const char* kUsage =
     "                       pixels of alpha below 128 or of the colour RRGGBB are transparent\n"
     "                       (packed cels only)\n"
     "  make-imag IN OUT     make a 16-bit IMAG picture of a PNG or BMP picture\n"
-    "  audio STREAM OUT.wav [--track N]\n"
-    "                       write a sound track of a stream (sound-only streams too) as 16-bit\n"
-    "                       PCM WAV; N is the track's channel (default: the stream's clock track)\n"
+    "  audio STREAM|SOUNDFILE OUT.wav [--track N]\n"
+    "                       write a sound track of a stream (sound-only streams too), or an AIFF\n"
+    "                       or AIFF-C sound file (PCM, SDX2), as 16-bit PCM WAV; N is the\n"
+    "                       track's channel (default: the stream's clock track)\n"
     "  video STREAM OUT.mkv|OUT.mp4 [--track N|--all-tracks]\n"
     "                       write every frame of a stream once, in file order, with its\n"
     "                       sound, each at its chunk time: MKV holds lossless FFV1 RGB with\n"
@@ -222,7 +223,7 @@ bool Info(ViewerState& viewer, const std::string& path) {
   if (shown.streamTried) std::printf(", OpenStream %d", static_cast<int>(shown.streamCode));
   std::printf("\n");
   CloseStream(viewer.stream);
-  const bool hasSound = PrintStreamMedia(path);
+  const bool hasSound = PrintStreamMedia(path) || PrintSoundFile(path);
   return shown.shown() || viewer.archive.ready || hasSound || !carried.empty();
 }
 
