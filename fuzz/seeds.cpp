@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/aiff_builder.h"
 #include "support/big_builder.h"
 #include "support/carried_samples.h"
 #include "support/cel_builder.h"
@@ -128,6 +129,29 @@ void ViewerSeeds(const std::string& root) {
   movie.tracks[1].bits = 8;
   movie.tracks[1].channels = 1;
   Seed(root, "stream_sound", "pcm-two-tracks", snd::BuildMovie(movie));
+
+  // Sound files: AIFF PCM of both sizes, AIFF-C in every coding it takes, and one it refuses.
+  const std::vector<int16_t> tone = snd::ToneSamples(22050, 2, 0.01);
+  struct AiffSeed {
+    const char* name;
+    bool compressed;
+    const char* compression;
+    uint16_t bits;
+    std::vector<uint8_t> data;
+  };
+  for (const AiffSeed& seed : {AiffSeed{"aiff-16", false, "NONE", 16, snd::Pcm16(tone)},
+                               AiffSeed{"aiff-8", false, "NONE", 8, snd::Pcm8(tone)},
+                               AiffSeed{"aifc-sowt", true, "sowt", 16, snd::Pcm16(tone)},
+                               AiffSeed{"aifc-sdx2", true, "SDX2", 16, snd::EncodeSdx2(tone, 2)},
+                               AiffSeed{"aifc-ima4", true, "ima4", 16, snd::Pcm8(tone)}}) {
+    snd::AiffRecipe recipe;
+    recipe.compressed = seed.compressed;
+    recipe.compression = seed.compression;
+    recipe.sampleSize = seed.bits;
+    recipe.data = seed.data;
+    recipe.soundOffset = seed.compressed ? 4 : 0;
+    Seed(root, "aiff", seed.name, snd::BuildAiff(recipe));
+  }
 
   const std::vector<uint8_t> archive =
       support::BuildBig({pictures.front().second, pictures.back().second, {1, 2, 3}});
