@@ -7,7 +7,6 @@
 #include "cli/media_common.h"
 #include "formats/output_file.h"
 #include "sound/aiff.h"
-#include "stream/chunk_walk.h"
 
 namespace lanternfish {
 
@@ -34,15 +33,7 @@ bool StartsLikeStream(const std::string& path) {
   uint8_t head[4] = {};
   const size_t got = std::fread(head, 1, sizeof head, file);
   std::fclose(file);
-  if (got != sizeof head) return false;
-  const uint32_t id = (uint32_t{head[0]} << 24) | (uint32_t{head[1]} << 16) |
-                      (uint32_t{head[2]} << 8) | uint32_t{head[3]};
-  for (const uint32_t known :
-       {ChunkId("CTRL"), ChunkId("FILL"), ChunkId("JOIN"), ChunkId("SHDR"), ChunkId("SNDS"),
-        ChunkId("FILM"), ChunkId("EZFL"), ChunkId("FHDR")}) {
-    if (id == known) return true;
-  }
-  return false;
+  return BeginsLikeStream(std::span<const uint8_t>(head, got));
 }
 
 bool WriteWav(const std::string& path, const std::string& target, uint32_t sampleRate,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "archive/big_archive.h"
+#include "cli/dump_command.h"
 #include "cli/media_commands.h"
 #include "cli/picture_commands.h"
 #include "cli/picture_frames.h"
@@ -56,6 +57,17 @@ constexpr const char* kUsage =
     "                       FLAC, MP4 H.264 (yuv420p) with AAC; a frame of another size is\n"
     "                       scaled to the first frame's size in both; exit status 1 when the\n"
     "                       sound could not be read but the pictures were written\n"
+    "  dump SOURCE OUTDIR [--jobs N] [--video mp4|mkv] [--no-copy] [--force] [--quiet]\n"
+    "                       turn every file of a folder (and its subfolders), BIG archive or\n"
+    "                       disc image into ordinary files under OUTDIR, in the same tree:\n"
+    "                       pictures as NAME.png, files of many cels and animations as\n"
+    "                       NAME_fr_K.png, streams as NAME.mp4 (or .mkv) with NAME.track-N.wav\n"
+    "                       per sound track, sound files as NAME.wav, archives unpacked under\n"
+    "                       NAME/ and dumped in turn, anything else copied (not with --no-copy);\n"
+    "                       OUTDIR/index.csv lists every file, what it was, its outputs and\n"
+    "                       whether it failed. N workers (default: one per processor); a\n"
+    "                       second run skips files already done (unless --force); a progress\n"
+    "                       line on a terminal (not with --quiet)\n"
     "  --help               show this text\n"
     "  --version            show the version\n"
 #if !LANTERNFISH_PNG || !defined(LANTERNFISH_MOVIE)
@@ -363,6 +375,7 @@ int Run(int argc, char** argv) {
   }
   std::vector<std::string> args(argv + 2, argv + argc);
   if (command == "audio") return AudioCommand(args);
+  if (command == "dump") return DumpCommand(args);
   if (command == "video") return VideoCommand(args);
   if (command == "make-cel") return MakeCelCommand(args);
   if (command == "make-imag") return MakeImagCommand(args);

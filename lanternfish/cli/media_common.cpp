@@ -3,12 +3,26 @@
 #include <charconv>
 #include <cstdio>
 
+#include "formats/byte_reader.h"
+#include "stream/chunk_walk.h"
+
 namespace lanternfish {
 
 int MediaUsageError(const std::string& message) {
   std::fprintf(stderr, "lanternfish-cli: %s\n", message.c_str());
   std::fputs("Try 'lanternfish-cli --help'.\n", stderr);
   return 2;
+}
+
+bool BeginsLikeStream(std::span<const uint8_t> head) {
+  if (head.size() < 4) return false;
+  const uint32_t id = ReadBE32(head.data());
+  for (const uint32_t known :
+       {ChunkId("CTRL"), ChunkId("FILL"), ChunkId("JOIN"), ChunkId("SHDR"), ChunkId("SNDS"),
+        ChunkId("FILM"), ChunkId("EZFL"), ChunkId("FHDR")}) {
+    if (id == known) return true;
+  }
+  return false;
 }
 
 bool ReadStreamFile(const std::string& path, FileImage& image) {

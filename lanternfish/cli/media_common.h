@@ -15,6 +15,9 @@ namespace lanternfish {
 constexpr uint64_t kMaxStreamFileLength = uint64_t{1} << 30;
 
 int MediaUsageError(const std::string& message);
+// True when the bytes begin with a chunk a stream begins with: worth walking for sound and
+// pictures.
+bool BeginsLikeStream(std::span<const uint8_t> head);
 // Reads the stream; prints the reason and returns false when it cannot.
 bool ReadStreamFile(const std::string& path, FileImage& image);
 

@@ -1,0 +1,828 @@
+// "dump SOURCE OUTDIR [--jobs N] [--video mp4|mkv] [--no-copy] [--force] [--quiet]".
+//
+// The source's files are listed first, in path order; workers then take them one at a time, each
+// with its own ViewerState, and write every output through the atomic writer. When a file is
+// done, its index rows are kept in OUTDIR/.lanternfish-dump/PATH.row: a later run skips a file
+// whose row is there and whose size and time still match, so a run killed half way and started
+// again ends with the same tree. The index is written last, sorted by path, the same whatever
+// the number of workers.
+#include "cli/dump_command.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "archive/big_archive.h"
+#include "cli/media_commands.h"
+#include "cli/media_common.h"
+#include "cli/picture_commands.h"
+#include "cli/picture_frames.h"
+#include "formats/cel_animation.h"
+#include "formats/output_file.h"
+#include "show/show_file.h"
+#include "sound/aiff.h"
+#include "stream/sound.h"
+#include "stream/stream_pictures.h"
+
+#if defined(_WIN32)
+#include <io.h>
+#define LF_DUP _dup
+#define LF_DUP2 _dup2
+#define LF_CLOSE _close
+#define LF_ISATTY _isatty
+constexpr const char* kNullDevice = "NUL";
+#else
+#include <unistd.h>
+#define LF_DUP dup
+#define LF_DUP2 dup2
+#define LF_CLOSE close
+#define LF_ISATTY isatty
+constexpr const char* kNullDevice = "/dev/null";
+#endif
+
+namespace lanternfish {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where the rows of finished files are kept between runs.
+constexpr const char* kStateFolder = ".lanternfish-dump";
+constexpr const char* kRowSuffix = ".row";
+// An archive inside an archive is unpacked in turn, down to this depth; deeper ones (or an
+// archive whose entries hold itself) are copied as they are.
+constexpr int kMaxArchiveDepth = 4;
+
+struct DumpOptions {
+  std::string source;
+  std::string outDir;
+  unsigned jobs = 0;
+  bool mkv = false;
+  bool copy = true;
+  bool force = false;
+  bool quiet = false;
+};
+
+// One file of the source: where it sits in the tree and the name its bytes are read by.
+struct SourceFile {
+  std::string relative;  // '/'-separated, inside the source
+  std::string open;      // a path on disk (or IMAGE//PATH inside a disc image)
+  uint64_t size = 0;
+  int64_t stamp = 0;         // the modification time, to tell a changed file on a later run
+  bool archiveRoot = false;  // SOURCE itself is a BIG archive: its items go straight to OUTDIR
+};
+
+struct IndexRow {
+  std::string path;
+  uint64_t size = 0;
+  std::string kind;
+  std::vector<std::string> outputs;  // relative to OUTDIR
+  bool ok = true;
+  std::string reason;
+
+  void fail(const std::string& why) {
+    if (ok) reason = why;
+    ok = false;
+  }
+};
+
+// ---- index text: comma-separated, a field quoted when it holds a comma, quote or line end.
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string JoinOutputs(const std::vector<std::string>& outputs) {
+  std::string joined;
+  for (const std::string& output : outputs) {
+    if (!joined.empty()) joined += ';';
+    joined += output;
+  }
+  return joined;
+}
+
+std::string CsvRow(const IndexRow& row) {
+  return CsvField(row.path) + "," + std::to_string(row.size) + "," + CsvField(row.kind) + "," +
+         CsvField(JoinOutputs(row.outputs)) + "," + (row.ok ? "ok" : "failed") + "," +
+         CsvField(row.reason) + "\n";
+}
+
+constexpr const char* kIndexHeader = "path,size,kind,outputs,status,reason\n";
+
+// Splits CSV text into records of fields; false when a quoted field never ends.
+bool ParseCsv(const std::string& text, std::vector<std::vector<std::string>>& records) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c != '"') {
+        fields.back() += c;
+      } else if (i + 1 < text.size() && text[i + 1] == '"') {
+        fields.back() += '"';
+        ++i;
+      } else {
+        quoted = false;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      fields.emplace_back();
+    } else if (c == '\n') {
+      records.push_back(std::move(fields));
+      fields.assign(1, std::string());
+    } else {
+      fields.back() += c;
+    }
+  }
+  return !quoted && fields.size() == 1 && fields[0].empty();
+}
+
+bool RowOf(const std::vector<std::string>& fields, IndexRow& row) {
+  if (fields.size() != 6) return false;
+  uint64_t size = 0;
+  const std::string& sizeText = fields[1];
+  const auto parsed = std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), size);
+  if (parsed.ec != std::errc() || parsed.ptr != sizeText.data() + sizeText.size()) return false;
+  row.path = fields[0];
+  row.size = size;
+  row.kind = fields[2];
+  row.outputs.clear();
+  for (size_t start = 0; !fields[3].empty() && start <= fields[3].size();) {
+    const size_t end = std::min(fields[3].find(';', start), fields[3].size());
+    row.outputs.push_back(fields[3].substr(start, end - start));
+    start = end + 1;
+  }
+  row.ok = fields[4] == "ok";
+  row.reason = fields[5];
+  return true;
+}
+
+std::string TextOf(const std::string& path) {
+  FileImage image;
+  if (ReadFileImage(path, 1 << 26, image) != FileImageResult::Ok) return {};
+  return std::string(reinterpret_cast<const char*>(image.bytes.data()), image.length);
+}
+
+bool WriteText(const std::string& path, const std::string& text, std::string& error) {
+  return WriteFileAtomically(
+      path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+      &error);
+}
+
+// ---- the process's standard output, kept quiet while the workers run the commands' writers
+// (each of which reports its files there); the dump prints its own summary afterwards.
+class QuietStdout {
+ public:
+  QuietStdout() {
+    std::fflush(stdout);
+    saved_ = LF_DUP(1);
+    const int null = ::open(kNullDevice, O_WRONLY);
+    if (saved_ >= 0 && null >= 0) LF_DUP2(null, 1);
+    if (null >= 0) LF_CLOSE(null);
+  }
+  ~QuietStdout() {
+    std::fflush(stdout);
+    if (saved_ >= 0) {
+      LF_DUP2(saved_, 1);
+      LF_CLOSE(saved_);
+    }
+  }
+  QuietStdout(const QuietStdout&) = delete;
+  QuietStdout& operator=(const QuietStdout&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+std::string Seconds(double seconds) {
+  const long long whole = static_cast<long long>(seconds);
+  char text[32];
+  std::snprintf(text, sizeof text, "%02lld:%02lld", whole / 60, whole % 60);
+  return text;
+}
+
+int64_t StampOf(const fs::path& path) {
+  std::error_code error;
+  const auto time = fs::last_write_time(path, error);
+  return error ? 0 : static_cast<int64_t>(time.time_since_epoch().count());
+}
+
+// A temporary file the atomic writer of a killed run left behind: ".NAME.PID.N.part".
+bool IsLeftoverPart(const std::string& name) {
+  if (name.size() < 8 || name[0] != '.' || !name.ends_with(".part")) return false;
+  const std::string stem = name.substr(0, name.size() - 5);
+  const size_t counterDot = stem.rfind('.');
+  if (counterDot == std::string::npos || counterDot == 0) return false;
+  const size_t pidDot = stem.rfind('.', counterDot - 1);
+  if (pidDot == std::string::npos || pidDot == 0) return false;
+  const auto digits = [&](size_t from, size_t to) {
+    return to > from &&
+           std::all_of(stem.begin() + static_cast<long>(from), stem.begin() + static_cast<long>(to),
+                       [](char c) { return c >= '0' && c <= '9'; });
+  };
+  return digits(counterDot + 1, stem.size()) && digits(pidDot + 1, counterDot);
+}
+
+class Dump {
+ public:
+  explicit Dump(DumpOptions options) : options_(std::move(options)), root_(options_.outDir) {}
+
+  int run();
+
+ private:
+  bool listSource(std::string& error);
+  void removeLeftovers();
+  bool takeFinished(const SourceFile& file, std::vector<IndexRow>& rows) const;
+  void keepFinished(const SourceFile& file, const std::vector<IndexRow>& rows);
+  void work();
+  void progress();
+  void drawProgress(bool last);
+  void report(const std::vector<IndexRow>& rows);
+
+  std::vector<IndexRow> process(ViewerState& viewer, const SourceFile& file);
+  void processFile(ViewerState& viewer, const SourceFile& file, int depth,
+                   std::vector<IndexRow>& rows);
+  bool unpackArchive(ViewerState& viewer, const SourceFile& file, std::span<const uint8_t> bytes,
+                     const std::string& folder, int depth, IndexRow& row,
+                     std::vector<IndexRow>& rows);
+  void writeStream(const SourceFile& file, std::span<const uint8_t> bytes, bool film,
+                   IndexRow& row);
+  void writeFrames(const SourceFile& file, bool cels, IndexRow& row);
+  bool writeOutput(const SourceFile& file, const std::string& suffix,
+                   std::span<const uint8_t> bytes, IndexRow& row);
+  bool claimed(const SourceFile& file, const std::string& output, IndexRow& row) const;
+  std::string target(const std::string& relative) const { return (root_ / relative).string(); }
+  void makeParent(const std::string& relative) const;
+
+  DumpOptions options_;
+  fs::path root_;
+  std::vector<SourceFile> files_;
+  std::set<std::string> sourcePaths_;
+  std::vector<size_t> pending_;
+  std::vector<std::vector<IndexRow>> results_;
+  uint64_t totalBytes_ = 0;
+  size_t skipped_ = 0;
+
+  std::atomic<size_t> next_{0};
+  std::atomic<size_t> filesDone_{0};
+  std::atomic<uint64_t> bytesDone_{0};
+  std::mutex mutex_;  // guards current_, the stderr lines and finished_
+  std::condition_variable changed_;
+  std::string current_;
+  bool finished_ = false;
+  bool showProgress_ = false;
+  std::chrono::steady_clock::time_point start_;
+};
+
+bool Dump::listSource(std::string& error) {
+  const fs::path source(options_.source);
+  std::error_code code;
+  const fs::file_status status = fs::status(source, code);
+  if (code || !fs::exists(status)) {
+    error = "no such file or folder";
+    return false;
+  }
+  if (fs::is_directory(status)) {
+    // The output folder may lie inside the source: its files are not source files.
+    std::error_code sameError;
+    const fs::path outAbsolute = fs::weakly_canonical(root_, sameError);
+    for (fs::recursive_directory_iterator it(source, code), end; !code && it != end;
+         it.increment(code)) {
+      std::error_code entryError;
+      if (it->is_directory(entryError)) {
+        if (fs::weakly_canonical(it->path(), entryError) == outAbsolute)
+          it.disable_recursion_pending();
+        continue;
+      }
+      if (!it->is_regular_file(entryError)) continue;
+      SourceFile file;
+      file.relative = it->path().lexically_relative(source).generic_string();
+      file.open = it->path().string();
+      file.size = it->file_size(entryError);
+      file.stamp = StampOf(it->path());
+      files_.push_back(std::move(file));
+    }
+    if (code) {
+      error = code.message();
+      return false;
+    }
+  } else {
+    SourceFile file;
+    file.relative = source.filename().string();
+    file.open = source.string();
+    file.size = fs::file_size(source, code);
+    file.stamp = StampOf(source);
+    BigArchiveState archive;
+    ProbeBigArchive(archive, file.open);
+    file.archiveRoot = archive.ready;
+    files_.push_back(std::move(file));
+  }
+  std::sort(files_.begin(), files_.end(),
+            [](const SourceFile& a, const SourceFile& b) { return a.relative < b.relative; });
+  for (const SourceFile& file : files_) {
+    sourcePaths_.insert(file.relative);
+    totalBytes_ += file.size;
+  }
+  return true;
+}
+
+void Dump::removeLeftovers() {
+  std::error_code code;
+  for (fs::recursive_directory_iterator it(root_, code), end; !code && it != end;
+       it.increment(code)) {
+    std::error_code entryError;
+    if (it->is_regular_file(entryError) && IsLeftoverPart(it->path().filename().string())) {
+      fs::remove(it->path(), entryError);
+    }
+  }
+}
+
+std::string RowFileOf(const fs::path& root, const SourceFile& file) {
+  return (root / kStateFolder / (file.relative + kRowSuffix)).string();
+}
+
+bool Dump::takeFinished(const SourceFile& file, std::vector<IndexRow>& rows) const {
+  if (options_.force) return false;
+  const std::string text = TextOf(RowFileOf(root_, file));
+  const size_t firstLine = text.find('\n');
+  if (firstLine == std::string::npos) return false;
+  // The first line names the source as it was: its size and time.
+  if (text.substr(0, firstLine) != std::to_string(file.size) + " " + std::to_string(file.stamp)) {
+    return false;
+  }
+  std::vector<std::vector<std::string>> records;
+  if (!ParseCsv(text.substr(firstLine + 1), records) || records.empty()) return false;
+  for (const std::vector<std::string>& fields : records) {
+    IndexRow row;
+    if (!RowOf(fields, row)) return false;
+    // Only a file whose outputs are all still there counts as done.
+    for (const std::string& output : row.outputs) {
+      std::error_code error;
+      if (!fs::exists(root_ / output, error)) return false;
+    }
+    rows.push_back(std::move(row));
+  }
+  return true;
+}
+
+void Dump::keepFinished(const SourceFile& file, const std::vector<IndexRow>& rows) {
+  std::string text = std::to_string(file.size) + " " + std::to_string(file.stamp) + "\n";
+  for (const IndexRow& row : rows) text += CsvRow(row);
+  const fs::path rowFile(RowFileOf(root_, file));
+  std::error_code code;
+  fs::create_directories(rowFile.parent_path(), code);
+  std::string error;
+  // Without the row the file is simply done again by the next run.
+  (void)WriteText(rowFile.string(), text, error);
+}
+
+void Dump::makeParent(const std::string& relative) const {
+  std::error_code code;
+  fs::create_directories(fs::path(target(relative)).parent_path(), code);
+}
+
+// An output never takes the name of another file of the source: that file's copy or outputs own
+// it, whichever worker comes first.
+bool Dump::claimed(const SourceFile& file, const std::string& output, IndexRow& row) const {
+  if (output == file.relative || sourcePaths_.count(output) == 0) return false;
+  row.fail("the output " + output + " would replace the file of that name in the source");
+  return true;
+}
+
+bool Dump::writeOutput(const SourceFile& file, const std::string& suffix,
+                       std::span<const uint8_t> bytes, IndexRow& row) {
+  const std::string output = file.relative + suffix;
+  if (claimed(file, output, row)) return false;
+  makeParent(output);
+  std::string error;
+  if (!WriteFileAtomically(target(output), bytes, &error)) {
+    row.fail("cannot write " + output + ": " + error);
+    return false;
+  }
+  row.outputs.push_back(output);
+  return true;
+}
+
+// The numbered frames the frame writers leave: NAME_fr_0.png, NAME_fr_1.png, ... Frames of an
+// earlier run of a file that has since lost frames are removed first.
+void Dump::writeFrames(const SourceFile& file, bool cels, IndexRow& row) {
+  const std::string prefix = file.relative + "_fr_";
+  for (const std::string& path : sourcePaths_) {
+    if (path.starts_with(prefix) && path != file.relative) {
+      row.fail("the frames would replace " + path + " of the source");
+      return;
+    }
+  }
+  makeParent(prefix);
+  for (size_t k = 0;; ++k) {
+    std::error_code error;
+    if (!fs::remove(target(prefix + std::to_string(k) + ".png"), error)) break;
+  }
+  FrameFiles frames{file.open, fs::path(target(file.relative)).parent_path().string(), -1,
+                    PictureFileFormat::Png};
+  // The frame writers name their files after the name the source is read by.
+  const std::string name = fs::path(file.open).filename().string();
+  const std::string written = fs::path(file.relative).parent_path().generic_string();
+  const int status = cels ? WriteCelAnimationFrames(frames) : WriteStreamPictureFrames(frames);
+  for (size_t k = 0;; ++k) {
+    const std::string output =
+        (written.empty() ? "" : written + "/") + name + "_fr_" + std::to_string(k) + ".png";
+    std::error_code error;
+    if (!fs::exists(target(output), error)) break;
+    row.outputs.push_back(output);
+  }
+  if (status != 0) row.fail("not every frame could be decoded and written");
+}
+
+void Dump::writeStream(const SourceFile& file, std::span<const uint8_t> bytes, bool film,
+                       IndexRow& row) {
+  if (film) {
+    if (!MovieExportBuiltIn()) {
+      row.reason = "no movie: this build has no video export";
+    } else {
+      const std::string output = file.relative + (options_.mkv ? ".mkv" : ".mp4");
+      if (!claimed(file, output, row)) {
+        makeParent(output);
+        const int status = VideoCommand({file.open, target(output)});
+        std::error_code error;
+        const bool written = fs::exists(target(output), error);
+        if (written) row.outputs.push_back(output);
+        if (status != 0) {
+          row.fail(written ? "the movie was written without its sound"
+                           : "the movie could not be written");
+        }
+      }
+    }
+  }
+  // Every sound track as its own WAV file, named by its channel.
+  const StreamContents contents = FindStreamContents(bytes);
+  for (const SoundTrack& track : contents.tracks) {
+    DecodedSound sound;
+    std::string message;
+    if (DecodeSoundTrack(bytes, track, sound, message) != SoundResult::Ok) {
+      row.fail(message);
+      continue;
+    }
+    const std::vector<uint8_t> wav = WavFile(sound);
+    if (sound.samples.empty() || wav.empty()) {
+      row.fail("sound track " + std::to_string(track.channel) + " holds no samples to write");
+      continue;
+    }
+    writeOutput(file, ".track-" + std::to_string(track.channel) + ".wav", wav, row);
+  }
+  if (CountStreamPictures(bytes) > 0) writeFrames(file, false, row);
+}
+
+bool Dump::unpackArchive(ViewerState& viewer, const SourceFile& file,
+                         std::span<const uint8_t> bytes, const std::string& folder, int depth,
+                         IndexRow& row, std::vector<IndexRow>& rows) {
+  (void)file;
+  const BigArchiveState& archive = viewer.archive;
+  // The items are taken now: dumping them in turn probes other files with the same state.
+  std::vector<archdata> items;
+  for (size_t i = 0; i < archive.items.Count(); ++i) items.push_back(archive.items[i]);
+  const ByteReader data(bytes);
+  std::vector<SourceFile> unpacked;
+  for (const archdata& item : items) {
+    const std::string relative = folder.empty() ? item.name : folder + "/" + item.name;
+    const std::span<const uint8_t> itemBytes =
+        data.sub(static_cast<uint32_t>(item.offset), item.size);
+    makeParent(relative);
+    std::string error;
+    if (!WriteFileAtomically(target(relative), itemBytes, &error)) {
+      row.fail("cannot write " + relative + ": " + error);
+      continue;
+    }
+    row.outputs.push_back(relative);
+    // The directory item is the archive's own table, not a file of it.
+    if (item.kind == 0) continue;
+    SourceFile inner;
+    inner.relative = relative;
+    inner.open = target(relative);
+    inner.size = itemBytes.size();
+    unpacked.push_back(std::move(inner));
+  }
+  for (const SourceFile& inner : unpacked) processFile(viewer, inner, depth + 1, rows);
+  return true;
+}
+
+void Dump::processFile(ViewerState& viewer, const SourceFile& file, int depth,
+                       std::vector<IndexRow>& rows) {
+  IndexRow row;
+  row.path = file.relative;
+  row.size = file.size;
+  row.kind = "other";
+  // An item of an archive already lies in the output tree.
+  const bool inOutput = depth > 0;
+
+  FileImage image;
+  switch (ReadFileImage(file.open, kMaxStreamFileLength, image)) {
+    case FileImageResult::Ok:
+      break;
+    case FileImageResult::CannotOpen:
+      row.fail("cannot open: " + std::string(std::strerror(errno)));
+      rows.push_back(std::move(row));
+      return;
+    case FileImageResult::TooLong:
+      row.fail("longer than " + std::to_string(kMaxStreamFileLength) + " bytes");
+      rows.push_back(std::move(row));
+      return;
+  }
+  const std::span<const uint8_t> bytes = image.file();
+  row.size = bytes.size();
+
+  if (IsAiff(bytes)) {
+    row.kind = "sound file";
+    SoundFile sound;
+    std::string message;
+    if (DecodeAiff(bytes, sound, message) != AiffResult::Ok) {
+      row.fail(message);
+    } else if (sound.samples.empty()) {
+      row.fail("the sound file holds no samples");
+    } else {
+      writeOutput(file, ".wav", WavFile(sound.sampleRate, sound.channels, sound.samples), row);
+      if (!sound.warnings.empty()) row.fail(sound.warnings.front());
+    }
+    rows.push_back(std::move(row));
+    return;
+  }
+
+  // A file of many cels, or a cel animation: every frame. A single cel is a picture.
+  const ByteReader head(bytes);
+  const bool startsLikeCels = head.tagAt(0, "ANIM") || head.tagAt(0, "OFST") ||
+                              head.tagAt(0, "CCB ") || head.tagAt(0, "PLUT") ||
+                              head.tagAt(0, "PDAT");
+  const CelAnimation animation = startsLikeCels ? FindCelAnimationFrames(bytes) : CelAnimation{};
+  if (animation.frames.size() > 1 || (animation.frames.size() == 1 && animation.animHeader)) {
+    row.kind = "cel animation";
+    writeFrames(file, true, row);
+    rows.push_back(std::move(row));
+    return;
+  }
+
+  const ShowResult shown = ShowFile(viewer, file.open);
+  CloseStream(viewer.stream);
+  if (shown.kind == ShownKind::Cel || shown.kind == ShownKind::Imag ||
+      shown.kind == ShownKind::Banner) {
+    row.kind = ShownKindName(shown.kind);
+    const std::string output = file.relative + ".png";
+    if (!claimed(file, output, row)) {
+      makeParent(output);
+      std::string error;
+      if (WritePictureFile(viewer.picture, target(output), PictureFileFormat::Png, error)) {
+        row.outputs.push_back(output);
+      } else {
+        row.fail("cannot write " + output + ": " + error);
+      }
+    }
+    rows.push_back(std::move(row));
+    return;
+  }
+  const bool film = shown.kind == ShownKind::Stream;
+  if (film || (BeginsLikeStream(bytes) &&
+               (!FindStreamContents(bytes).tracks.empty() || CountStreamPictures(bytes) > 0))) {
+    row.kind = "stream";
+    writeStream(file, bytes, film, row);
+    rows.push_back(std::move(row));
+    return;
+  }
+
+  if (depth < kMaxArchiveDepth) {
+    ResetBigArchive(viewer.archive);
+    ProbeBigArchive(viewer.archive, file.open);
+    if (viewer.archive.ready) {
+      row.kind = "BIG archive";
+      // The items go to a folder of the archive's name, which an unpacked item that is itself an
+      // archive gives up its place to.
+      const std::string folder = file.archiveRoot ? std::string() : file.relative;
+      if (inOutput) {
+        std::error_code error;
+        fs::remove(target(file.relative), error);
+      }
+      const size_t at = rows.size();
+      rows.push_back(IndexRow{});
+      unpackArchive(viewer, file, bytes, folder, depth, row, rows);
+      rows[at] = std::move(row);
+      return;
+    }
+  }
+
+  if (inOutput) {
+    row.outputs.push_back(file.relative);
+  } else if (options_.copy) {
+    writeOutput(file, "", bytes, row);
+  }
+  rows.push_back(std::move(row));
+}
+
+std::vector<IndexRow> Dump::process(ViewerState& viewer, const SourceFile& file) {
+  std::vector<IndexRow> rows;
+  processFile(viewer, file, 0, rows);
+  return rows;
+}
+
+void Dump::report(const std::vector<IndexRow>& rows) {
+  for (const IndexRow& row : rows) {
+    if (row.ok) continue;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    std::fprintf(stderr, "%slanternfish-cli: dump: %s: %s\n", showProgress_ ? "\r\033[K" : "",
+                 row.path.c_str(), row.reason.c_str());
+  }
+}
+
+void Dump::work() {
+  ViewerState viewer;
+  for (;;) {
+    const size_t slot = next_.fetch_add(1);
+    if (slot >= pending_.size()) break;
+    const SourceFile& file = files_[pending_[slot]];
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      current_ = file.relative;
+    }
+    std::vector<IndexRow> rows = process(viewer, file);
+    keepFinished(file, rows);
+    report(rows);
+    results_[pending_[slot]] = std::move(rows);
+    bytesDone_ += file.size;
+    ++filesDone_;
+  }
+}
+
+void Dump::drawProgress(bool last) {
+  const double elapsed =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  const uint64_t done = bytesDone_.load();
+  std::string left = "--:--";
+  if (done > 0 && totalBytes_ >= done) {
+    left = Seconds(elapsed * static_cast<double>(totalBytes_ - done) / static_cast<double>(done));
+  }
+  std::string current = last ? std::string() : current_;
+  if (current.size() > 40) current = "..." + current.substr(current.size() - 37);
+  std::fprintf(stderr, "\r\033[K%zu/%zu files, %.1f/%.1f MiB, %s elapsed, %s left  %s",
+               filesDone_.load() + skipped_, files_.size(), static_cast<double>(done) / 1048576.0,
+               static_cast<double>(totalBytes_) / 1048576.0, Seconds(elapsed).c_str(), left.c_str(),
+               current.c_str());
+  if (last) std::fputs("\r\033[K", stderr);
+  std::fflush(stderr);
+}
+
+void Dump::progress() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!finished_) {
+    drawProgress(false);
+    changed_.wait_for(lock, std::chrono::milliseconds(250));
+  }
+  drawProgress(true);
+}
+
+int Dump::run() {
+  start_ = std::chrono::steady_clock::now();
+  std::string error;
+  if (!listSource(error)) {
+    std::fprintf(stderr, "lanternfish-cli: dump: %s: %s\n", options_.source.c_str(), error.c_str());
+    return 1;
+  }
+  std::error_code code;
+  fs::create_directories(root_, code);
+  if (!fs::is_directory(root_, code)) {
+    std::fprintf(stderr, "lanternfish-cli: dump: cannot make the folder %s\n",
+                 options_.outDir.c_str());
+    return 1;
+  }
+  removeLeftovers();
+
+  results_.resize(files_.size());
+  for (size_t i = 0; i < files_.size(); ++i) {
+    if (takeFinished(files_[i], results_[i])) {
+      ++skipped_;
+      totalBytes_ -= files_[i].size;
+    } else {
+      results_[i].clear();
+      pending_.push_back(i);
+    }
+  }
+
+  showProgress_ = !options_.quiet && LF_ISATTY(2) != 0;
+  {
+    const QuietStdout quiet;
+    const unsigned jobs =
+        std::max(1u, std::min<unsigned>(options_.jobs, static_cast<unsigned>(pending_.size())));
+    std::thread drawer;
+    if (showProgress_) drawer = std::thread([this] { progress(); });
+    std::vector<std::thread> workers;
+    for (unsigned j = 1; j < jobs; ++j) workers.emplace_back([this] { work(); });
+    work();
+    for (std::thread& worker : workers) worker.join();
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      finished_ = true;
+    }
+    changed_.notify_all();
+    if (drawer.joinable()) drawer.join();
+  }
+
+  // The index: every row, sorted by path.
+  std::vector<const IndexRow*> rows;
+  for (const std::vector<IndexRow>& fileRows : results_) {
+    for (const IndexRow& row : fileRows) rows.push_back(&row);
+  }
+  std::sort(rows.begin(), rows.end(),
+            [](const IndexRow* a, const IndexRow* b) { return a->path < b->path; });
+  std::string index = kIndexHeader;
+  std::map<std::string, size_t> kinds;
+  size_t outputs = 0;
+  size_t failed = 0;
+  for (const IndexRow* row : rows) {
+    index += CsvRow(*row);
+    ++kinds[row->kind];
+    outputs += row->outputs.size();
+    if (!row->ok) ++failed;
+  }
+  bool indexWritten = WriteText(target("index.csv"), index, error);
+  if (!indexWritten) {
+    std::fprintf(stderr, "lanternfish-cli: dump: cannot write %s: %s\n",
+                 target("index.csv").c_str(), error.c_str());
+  }
+
+  const double elapsed =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  std::printf("%s: %zu files dumped into %s in %.1f s\n", options_.source.c_str(), rows.size(),
+              options_.outDir.c_str(), elapsed);
+  std::string byKind;
+  for (const auto& [kind, count] : kinds) {
+    byKind += (byKind.empty() ? "" : ", ") + std::to_string(count) + " " + kind;
+  }
+  std::printf("  by kind: %s\n", byKind.empty() ? "none" : byKind.c_str());
+  std::printf("  outputs: %zu; %zu files done again, %zu already done by an earlier run\n", outputs,
+              pending_.size(), skipped_);
+  std::printf("  failed: %zu%s\n", failed, failed > 0 ? " (the reasons are in index.csv)" : "");
+  return failed > 0 || !indexWritten ? 1 : 0;
+}
+
+}  // namespace
+
+int DumpCommand(const std::vector<std::string>& args) {
+  DumpOptions options;
+  options.jobs = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::string> paths;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--jobs" || arg == "--video") {
+      if (i + 1 >= args.size()) return MediaUsageError("option needs a value");
+      const std::string& value = args[++i];
+      if (arg == "--video") {
+        if (value != "mp4" && value != "mkv") return MediaUsageError("--video takes mp4 or mkv");
+        options.mkv = value == "mkv";
+        continue;
+      }
+      unsigned jobs = 0;
+      const auto parsed = std::from_chars(value.data(), value.data() + value.size(), jobs);
+      if (parsed.ec != std::errc() || parsed.ptr != value.data() + value.size() || jobs < 1 ||
+          jobs > 256) {
+        return MediaUsageError("--jobs needs a number from 1 to 256");
+      }
+      options.jobs = jobs;
+    } else if (arg == "--no-copy") {
+      options.copy = false;
+    } else if (arg == "--force") {
+      options.force = true;
+    } else if (arg == "--quiet") {
+      options.quiet = true;
+    } else if (arg.starts_with("--")) {
+      return MediaUsageError("unknown option");
+    } else {
+      paths.push_back(arg);
+    }
+  }
+  if (paths.size() != 2) return MediaUsageError("dump takes a source and an output folder");
+  options.source = paths[0];
+  options.outDir = paths[1];
+  Dump dump(std::move(options));
+  return dump.run();
+}
+
+}  // namespace lanternfish

@@ -1,0 +1,258 @@
+// "dump" of the built lanternfish-cli over a folder of every kind of file the viewer reads: the
+// outputs beside their place in the tree, the index, the same tree whatever the number of
+// workers, runs that pick up where a killed one stopped, and files that fail on their own.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/aiff_builder.h"
+#include "support/anim_builder.h"
+#include "support/big_builder.h"
+#include "support/cel_builder.h"
+#include "support/imag_builder.h"
+#include "support/scratch.h"
+#include "support/sound_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+struct Ran {
+  int status = -1;
+  std::string out;  // stdout and stderr
+};
+
+Ran Cli(const std::string& arguments) {
+  Ran ran;
+  const std::string command = std::string(LANTERNFISH_CLI) + " " + arguments + " 2>&1";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return ran;
+  char buffer[4096];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) ran.out.append(buffer, got);
+  const int status = pclose(pipe);
+  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return ran;
+}
+
+std::string Q(const fs::path& path) {
+  return "'" + path.string() + "'";
+}
+
+bool HasVideo() {
+  return Cli("--help").out.find("This build has no video command") == std::string::npos;
+}
+
+Bytes Cel(int shade) {
+  support::CelSpec recipe;
+  recipe.width = 4;
+  recipe.height = 2;
+  recipe.bitsPerPixel = 16;
+  for (int i = 0; i < 8; ++i) recipe.values.push_back((i * 0x0421 + shade) & 0x7FFF);
+  return support::BuildCel(recipe);
+}
+
+Bytes Aiff(const char* compression, double seconds) {
+  const std::vector<int16_t> tone = support::sound::ToneSamples(22050, 2, seconds);
+  support::sound::AiffRecipe recipe;
+  recipe.compressed = true;
+  recipe.compression = compression;
+  recipe.data = std::string(compression) == "SDX2" ? support::sound::EncodeSdx2(tone, 2)
+                                                   : support::sound::Pcm16(tone);
+  return support::sound::BuildAiff(recipe);
+}
+
+// A small disc's worth of files, in folders.
+void MakeSource(const support::FixtureFolder& folder) {
+  for (const char* sub : {"art/sub", "movies", "sound", "data"}) {
+    fs::create_directories(folder.path() / "src" / sub);
+  }
+  folder.write("src/art/ball.cel", Cel(1));
+  support::ImagSpec imag;
+  imag.width = 3;
+  imag.height = 2;
+  imag.colours = {0x7C00, 0x03E0, 0x001F, 1, 2, 3};
+  folder.write("src/art/pic.imag", support::BuildImag(imag));
+  support::CelAnimationSpec anim;
+  anim.animHeader = true;
+  for (int k = 0; k < 3; ++k) {
+    anim.frames.push_back(support::TwoPixelCel({k, 1}, {0x7C00, 0x03E0, 0x001F}));
+  }
+  folder.write("src/art/sub/walk.anim", support::BuildCelAnimation(anim));
+  support::sound::MovieRecipe movie;
+  movie.width = 32;
+  movie.height = 16;
+  movie.frameCount = 6;
+  support::sound::TrackRecipe track;
+  track.samples = support::sound::ToneSamples(22050, 2, 0.5);
+  movie.tracks.push_back(track);
+  folder.write("src/movies/intro.str", support::sound::BuildMovie(movie));
+  folder.write("src/sound/music.aifc", Aiff("SDX2", 0.25));
+  folder.write("src/sound/beep.aiff", Aiff("NONE", 0.1));
+  folder.write("src/data/pack.big", support::BuildBig({Cel(7), {'h', 'i'}, Aiff("sowt", 0.05)}));
+  folder.write("src/readme.txt", {'h', 'e', 'l', 'l', 'o'});
+}
+
+// Every file under a folder but the run's own state, by path.
+std::map<std::string, Bytes> Tree(const fs::path& root) {
+  std::map<std::string, Bytes> tree;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+    const std::string relative = entry.path().lexically_relative(root).generic_string();
+    if (entry.is_regular_file() && !relative.starts_with(".lanternfish-dump")) {
+      tree[relative] = support::ReadFile(entry.path().string());
+    }
+  }
+  return tree;
+}
+
+TEST(Dump, WritesEveryKindsOutputsAndTheIndex) {
+  support::FixtureFolder folder("dump");
+  MakeSource(folder);
+  const Ran ran =
+      Cli("dump " + Q(folder.path() / "src") + " " + Q(folder.path() / "out") + " --jobs 1");
+  ASSERT_EQ(ran.status, 0) << ran.out;
+  const std::map<std::string, Bytes> tree = Tree(folder.path() / "out");
+  std::vector<std::string> expected = {"art/ball.cel.png",
+                                       "art/pic.imag.png",
+                                       "art/sub/walk.anim_fr_0.png",
+                                       "art/sub/walk.anim_fr_1.png",
+                                       "art/sub/walk.anim_fr_2.png",
+                                       "movies/intro.str.track-0.wav",
+                                       "sound/music.aifc.wav",
+                                       "sound/beep.aiff.wav",
+                                       "data/pack.big/pack.big.bigh",
+                                       "data/pack.big/0.big",
+                                       "data/pack.big/0.big.png",
+                                       "data/pack.big/1.big",
+                                       "data/pack.big/2.big",
+                                       "data/pack.big/2.big.wav",
+                                       "readme.txt",
+                                       "index.csv"};
+  if (HasVideo()) expected.push_back("movies/intro.str.mp4");
+  for (const std::string& name : expected) EXPECT_TRUE(tree.count(name)) << name << ran.out;
+  EXPECT_EQ(tree.size(), expected.size()) << ran.out;
+  EXPECT_EQ(tree.at("readme.txt"), Bytes({'h', 'e', 'l', 'l', 'o'}));
+
+  // The same bytes the single-file commands write.
+  fs::copy_file(folder.path() / "src/art/ball.cel", folder.path() / "ball.cel");
+  ASSERT_EQ(Cli("convert --format png " + Q(folder.path() / "ball.cel")).status, 0);
+  EXPECT_EQ(tree.at("art/ball.cel.png"), support::ReadFile(folder.file("ball.cel.png")));
+  ASSERT_EQ(Cli("audio " + Q(folder.path() / "src/sound/music.aifc") + " " +
+                Q(folder.path() / "music.wav"))
+                .status,
+            0);
+  EXPECT_EQ(tree.at("sound/music.aifc.wav"), support::ReadFile(folder.file("music.wav")));
+
+  const std::string index(tree.at("index.csv").begin(), tree.at("index.csv").end());
+  EXPECT_EQ(index.substr(0, index.find('\n')), "path,size,kind,outputs,status,reason");
+  for (const char* row :
+       {"\nart/ball.cel,", ",cel,art/ball.cel.png,ok,\n", "\nart/sub/walk.anim,",
+        ",cel animation,art/sub/walk.anim_fr_0.png;art/sub/walk.anim_fr_1.png;", ",sound file,",
+        "\ndata/pack.big,", ",BIG archive,data/pack.big/pack.big.bigh;data/pack.big/0.big;",
+        "\ndata/pack.big/0.big,", "\nreadme.txt,5,other,readme.txt,ok,\n", ",stream,"}) {
+    EXPECT_NE(index.find(row), std::string::npos) << row << "\n" << index;
+  }
+  // Sorted by path.
+  EXPECT_LT(index.find("\nart/ball.cel,"), index.find("\nart/pic.imag,"));
+  EXPECT_LT(index.find("\ndata/pack.big/2.big,"), index.find("\nmovies/intro.str,"));
+  EXPECT_NE(ran.out.find("failed: 0"), std::string::npos) << ran.out;
+}
+
+// Any number of workers gives the same tree; a second run does nothing again, and a run killed
+// half way (rows and outputs missing, a temporary file left) is finished by the next one.
+TEST(Dump, SameTreeForAnyWorkersAndResumesAKilledRun) {
+  support::FixtureFolder folder("dump");
+  MakeSource(folder);
+  const fs::path src = folder.path() / "src";
+  ASSERT_EQ(Cli("dump " + Q(src) + " " + Q(folder.path() / "one") + " --jobs 1").status, 0);
+  const Ran many = Cli("dump " + Q(src) + " " + Q(folder.path() / "many") + " --jobs 4 --quiet");
+  ASSERT_EQ(many.status, 0) << many.out;
+  const std::map<std::string, Bytes> whole = Tree(folder.path() / "one");
+  EXPECT_EQ(Tree(folder.path() / "many"), whole);
+
+  const Ran again = Cli("dump " + Q(src) + " " + Q(folder.path() / "many"));
+  ASSERT_EQ(again.status, 0) << again.out;
+  EXPECT_NE(again.out.find("0 files done again, 8 already done"), std::string::npos) << again.out;
+
+  // The state of a killed run: some files never finished, one output's temporary file left.
+  const fs::path killed = folder.path() / "many";
+  fs::remove(killed / ".lanternfish-dump/art/sub/walk.anim.row");
+  fs::remove(killed / "art/sub/walk.anim_fr_2.png");
+  fs::remove(killed / ".lanternfish-dump/data/pack.big.row");
+  fs::remove_all(killed / "data/pack.big");
+  fs::remove(killed / "index.csv");
+  folder.write("many/sound/.music.aifc.wav.4242.0.part", {1, 2, 3});
+  const Ran resumed = Cli("dump " + Q(src) + " " + Q(killed) + " --jobs 2");
+  ASSERT_EQ(resumed.status, 0) << resumed.out;
+  EXPECT_NE(resumed.out.find("2 files done again, 6 already done"), std::string::npos)
+      << resumed.out;
+  EXPECT_EQ(Tree(killed), whole);
+
+  // An output removed by hand makes its file count as not done; --force does every file again.
+  fs::remove(killed / "art/pic.imag.png");
+  EXPECT_NE(Cli("dump " + Q(src) + " " + Q(killed)).out.find("1 files done again"),
+            std::string::npos);
+  EXPECT_NE(Cli("dump " + Q(src) + " " + Q(killed) + " --force").out.find("8 files done again"),
+            std::string::npos);
+  EXPECT_EQ(Tree(killed), whole);
+}
+
+// A damaged file and an output name taken by another file of the source fail on their own: the
+// rest is written, the index and stderr say why, and the exit status is 1.
+TEST(Dump, FilesFailOnTheirOwn) {
+  support::FixtureFolder folder("dump");
+  fs::create_directories(folder.path() / "src");
+  folder.write("src/a.cel", Cel(3));
+  folder.write("src/a.cel.png", {'p', 'n', 'g'});
+  Bytes cut = Aiff("SDX2", 0.1);
+  cut.resize(cut.size() / 2);
+  folder.write("src/cut.aifc", cut);
+  folder.write("src/ima.aifc", Aiff("ima4", 0.1));
+  folder.write("src/z.cel", Cel(5));
+  const Ran ran =
+      Cli("dump " + Q(folder.path() / "src") + " " + Q(folder.path() / "out") + " --no-copy");
+  EXPECT_EQ(ran.status, 1) << ran.out;
+  const std::string index = folder.text("out/index.csv");
+  EXPECT_NE(index.find("\na.cel,"), std::string::npos) << index;
+  EXPECT_NE(index.find(",cel,,failed,the output a.cel.png would replace the file of that name in "
+                       "the source\n"),
+            std::string::npos)
+      << index;
+  EXPECT_NE(index.find("\nima.aifc,"), std::string::npos);
+  EXPECT_NE(index.find(",sound file,,failed,\"compression \"\"ima4\"\" (IMA 4:1 ADPCM) is not "
+                       "supported\"\n"),
+            std::string::npos)
+      << index;
+  EXPECT_NE(index.find(",sound file,cut.aifc.wav,failed,\"the sound data holds"), std::string::npos)
+      << index;
+  EXPECT_NE(index.find("\nz.cel,"), std::string::npos);
+  EXPECT_NE(index.find(",cel,z.cel.png,ok,\n"), std::string::npos);
+  EXPECT_NE(ran.out.find("lanternfish-cli: dump: ima.aifc: compression"), std::string::npos)
+      << ran.out;
+  // With --no-copy the picture file of the source is not copied, and nothing took its name.
+  EXPECT_FALSE(folder.exists("out/a.cel.png"));
+  EXPECT_TRUE(folder.exists("out/z.cel.png"));
+  EXPECT_NE(ran.out.find("failed: 3"), std::string::npos) << ran.out;
+}
+
+// A BIG archive given as the source is the tree: its items and their outputs go straight into
+// OUTDIR.
+TEST(Dump, AnArchiveAsTheSource) {
+  support::FixtureFolder folder("dump");
+  const std::string archive = folder.write("pack.big", support::BuildBig({Cel(2), {'x'}}));
+  const Ran ran = Cli("dump " + Q(archive) + " " + Q(folder.path() / "out"));
+  ASSERT_EQ(ran.status, 0) << ran.out;
+  const std::map<std::string, Bytes> tree = Tree(folder.path() / "out");
+  for (const char* name : {"pack.big.bigh", "0.big", "0.big.png", "1.big", "index.csv"}) {
+    EXPECT_TRUE(tree.count(name)) << name;
+  }
+  EXPECT_EQ(tree.size(), 5u);
+}
+
+}  // namespace
