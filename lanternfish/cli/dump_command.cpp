@@ -86,6 +86,9 @@ struct SourceFile {
   uint64_t size = 0;
   int64_t stamp = 0;         // the modification time, to tell a changed file on a later run
   bool archiveRoot = false;  // SOURCE itself is a BIG archive: its items go straight to OUTDIR
+  // The size of the archive an item came from. Only a smaller item is unpacked in turn, so an
+  // archive listing itself among its items is not unpacked without end.
+  uint64_t enclosing = UINT64_MAX;
 };
 
 struct IndexRow {
@@ -523,6 +526,7 @@ bool Dump::unpackArchive(ViewerState& viewer, const SourceFile& file,
     inner.relative = relative;
     inner.open = target(relative);
     inner.size = itemBytes.size();
+    inner.enclosing = bytes.size();
     unpacked.push_back(std::move(inner));
   }
   for (const SourceFile& inner : unpacked) processFile(viewer, inner, depth + 1, rows);
@@ -570,6 +574,28 @@ void Dump::processFile(ViewerState& viewer, const SourceFile& file, int depth,
     return;
   }
 
+  // The directory of an archive must agree with the file's length, which no picture or stream
+  // does by chance; a picture the viewer finds inside an archive is dumped as its item.
+  if (depth < kMaxArchiveDepth && bytes.size() < file.enclosing) {
+    ResetBigArchive(viewer.archive);
+    ProbeBigArchive(viewer.archive, file.open);
+    if (viewer.archive.ready) {
+      row.kind = "BIG archive";
+      // The items go to a folder of the archive's name, which an unpacked item that is itself an
+      // archive gives up its place to.
+      const std::string folder = file.archiveRoot ? std::string() : file.relative;
+      if (inOutput) {
+        std::error_code error;
+        fs::remove(target(file.relative), error);
+      }
+      const size_t at = rows.size();
+      rows.push_back(IndexRow{});
+      unpackArchive(viewer, file, bytes, folder, depth, row, rows);
+      rows[at] = std::move(row);
+      return;
+    }
+  }
+
   // A file of many cels, or a cel animation: every frame. A single cel is a picture.
   const ByteReader head(bytes);
   const bool startsLikeCels = head.tagAt(0, "ANIM") || head.tagAt(0, "OFST") ||
@@ -608,26 +634,6 @@ void Dump::processFile(ViewerState& viewer, const SourceFile& file, int depth,
     writeStream(file, bytes, film, row);
     rows.push_back(std::move(row));
     return;
-  }
-
-  if (depth < kMaxArchiveDepth) {
-    ResetBigArchive(viewer.archive);
-    ProbeBigArchive(viewer.archive, file.open);
-    if (viewer.archive.ready) {
-      row.kind = "BIG archive";
-      // The items go to a folder of the archive's name, which an unpacked item that is itself an
-      // archive gives up its place to.
-      const std::string folder = file.archiveRoot ? std::string() : file.relative;
-      if (inOutput) {
-        std::error_code error;
-        fs::remove(target(file.relative), error);
-      }
-      const size_t at = rows.size();
-      rows.push_back(IndexRow{});
-      unpackArchive(viewer, file, bytes, folder, depth, row, rows);
-      rows[at] = std::move(row);
-      return;
-    }
   }
 
   if (inOutput) {
@@ -777,8 +783,8 @@ int Dump::run() {
     byKind += (byKind.empty() ? "" : ", ") + std::to_string(count) + " " + kind;
   }
   std::printf("  by kind: %s\n", byKind.empty() ? "none" : byKind.c_str());
-  std::printf("  outputs: %zu; %zu files done again, %zu already done by an earlier run\n", outputs,
-              pending_.size(), skipped_);
+  std::printf("  outputs: %zu; %zu files done in this run, %zu skipped as done by an earlier run\n",
+              outputs, pending_.size(), skipped_);
   std::printf("  failed: %zu%s\n", failed, failed > 0 ? " (the reasons are in index.csv)" : "");
   return failed > 0 || !indexWritten ? 1 : 0;
 }

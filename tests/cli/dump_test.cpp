@@ -178,7 +178,7 @@ TEST(Dump, SameTreeForAnyWorkersAndResumesAKilledRun) {
 
   const Ran again = Cli("dump " + Q(src) + " " + Q(folder.path() / "many"));
   ASSERT_EQ(again.status, 0) << again.out;
-  EXPECT_NE(again.out.find("0 files done again, 8 already done"), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("0 files done in this run, 8 skipped"), std::string::npos) << again.out;
 
   // The state of a killed run: some files never finished, one output's temporary file left.
   const fs::path killed = folder.path() / "many";
@@ -190,16 +190,17 @@ TEST(Dump, SameTreeForAnyWorkersAndResumesAKilledRun) {
   folder.write("many/sound/.music.aifc.wav.4242.0.part", {1, 2, 3});
   const Ran resumed = Cli("dump " + Q(src) + " " + Q(killed) + " --jobs 2");
   ASSERT_EQ(resumed.status, 0) << resumed.out;
-  EXPECT_NE(resumed.out.find("2 files done again, 6 already done"), std::string::npos)
+  EXPECT_NE(resumed.out.find("2 files done in this run, 6 skipped"), std::string::npos)
       << resumed.out;
   EXPECT_EQ(Tree(killed), whole);
 
   // An output removed by hand makes its file count as not done; --force does every file again.
   fs::remove(killed / "art/pic.imag.png");
-  EXPECT_NE(Cli("dump " + Q(src) + " " + Q(killed)).out.find("1 files done again"),
+  EXPECT_NE(Cli("dump " + Q(src) + " " + Q(killed)).out.find("1 files done in this run"),
             std::string::npos);
-  EXPECT_NE(Cli("dump " + Q(src) + " " + Q(killed) + " --force").out.find("8 files done again"),
-            std::string::npos);
+  EXPECT_NE(
+      Cli("dump " + Q(src) + " " + Q(killed) + " --force").out.find("8 files done in this run"),
+      std::string::npos);
   EXPECT_EQ(Tree(killed), whole);
 }
 
@@ -242,17 +243,28 @@ TEST(Dump, FilesFailOnTheirOwn) {
 }
 
 // A BIG archive given as the source is the tree: its items and their outputs go straight into
-// OUTDIR.
+// OUTDIR. An archive inside it is unpacked in place of its item; one that lists itself is not
+// unpacked again.
 TEST(Dump, AnArchiveAsTheSource) {
   support::FixtureFolder folder("dump");
-  const std::string archive = folder.write("pack.big", support::BuildBig({Cel(2), {'x'}}));
+  const Bytes inner = support::BuildBig({Cel(4)});
+  const std::string archive = folder.write("pack.big", support::BuildBig({Cel(2), {'x'}, inner}));
   const Ran ran = Cli("dump " + Q(archive) + " " + Q(folder.path() / "out"));
   ASSERT_EQ(ran.status, 0) << ran.out;
   const std::map<std::string, Bytes> tree = Tree(folder.path() / "out");
-  for (const char* name : {"pack.big.bigh", "0.big", "0.big.png", "1.big", "index.csv"}) {
+  for (const char* name : {"pack.big.bigh", "0.big", "0.big.png", "1.big", "2.big/2.big.bigh",
+                           "2.big/0.big", "2.big/0.big.png", "index.csv"}) {
     EXPECT_TRUE(tree.count(name)) << name;
   }
-  EXPECT_EQ(tree.size(), 5u);
+  EXPECT_EQ(tree.size(), 8u);
+
+  // One entry: the whole file, the archive itself.
+  Bytes itself = support::BigDirectory(1, {{0, 28, 0}});
+  const std::string loop = folder.write("loop.big", itself);
+  const Ran looped = Cli("dump " + Q(loop) + " " + Q(folder.path() / "loop"));
+  ASSERT_EQ(looped.status, 0) << looped.out;
+  EXPECT_EQ(Tree(folder.path() / "loop").size(), 3u);  // loop.big.bigh, 0.big, index.csv
+  EXPECT_EQ(support::ReadFile(folder.file("loop/0.big")), itself);
 }
 
 }  // namespace
