@@ -732,6 +732,11 @@ int Dump::run() {
     }
   }
 
+  // The largest files first: a movie started last would keep one worker busy while the others
+  // wait. The index does not depend on the order.
+  std::stable_sort(pending_.begin(), pending_.end(),
+                   [this](size_t a, size_t b) { return files_[a].size > files_[b].size; });
+
   showProgress_ = !options_.quiet && LF_ISATTY(2) != 0;
   {
     const QuietStdout quiet;
