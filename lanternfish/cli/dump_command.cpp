@@ -61,10 +61,12 @@ namespace lanternfish {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 // Where the rows of finished files are kept between runs.
 constexpr const char* kStateFolder = ".lanternfish-dump";
 constexpr const char* kRowSuffix = ".row";
+constexpr const char* kIndexName = "index.csv";
 // An archive inside an archive is unpacked in turn, down to this depth; deeper ones (or an
 // archive whose entries hold itself) are copied as they are.
 constexpr int kMaxArchiveDepth = 4;
@@ -278,6 +280,11 @@ class Dump {
                    std::span<const uint8_t> bytes, IndexRow& row);
   bool claimed(const SourceFile& file, const std::string& output, IndexRow& row) const;
   std::string target(const std::string& relative) const { return (root_ / relative).string(); }
+  // What a file's outputs depend on besides its bytes: its size and time, and the options.
+  std::string recordHead(const SourceFile& file) const {
+    return std::to_string(file.size) + " " + std::to_string(file.stamp) +
+           (options_.mkv ? " mkv" : " mp4") + (options_.copy ? " copy" : " no-copy");
+  }
   void makeParent(const std::string& relative) const;
 
   DumpOptions options_;
@@ -372,10 +379,8 @@ bool Dump::takeFinished(const SourceFile& file, std::vector<IndexRow>& rows) con
   const std::string text = TextOf(RowFileOf(root_, file));
   const size_t firstLine = text.find('\n');
   if (firstLine == std::string::npos) return false;
-  // The first line names the source as it was: its size and time.
-  if (text.substr(0, firstLine) != std::to_string(file.size) + " " + std::to_string(file.stamp)) {
-    return false;
-  }
+  // The first line names the source as it was, and the options it was dumped with.
+  if (text.substr(0, firstLine) != recordHead(file)) return false;
   std::vector<std::vector<std::string>> records;
   if (!ParseCsv(text.substr(firstLine + 1), records) || records.empty()) return false;
   for (const std::vector<std::string>& fields : records) {
@@ -392,7 +397,7 @@ bool Dump::takeFinished(const SourceFile& file, std::vector<IndexRow>& rows) con
 }
 
 void Dump::keepFinished(const SourceFile& file, const std::vector<IndexRow>& rows) {
-  std::string text = std::to_string(file.size) + " " + std::to_string(file.stamp) + "\n";
+  std::string text = recordHead(file) + "\n";
   for (const IndexRow& row : rows) text += CsvRow(row);
   const fs::path rowFile(RowFileOf(root_, file));
   std::error_code code;
@@ -410,6 +415,11 @@ void Dump::makeParent(const std::string& relative) const {
 // An output never takes the name of another file of the source: that file's copy or outputs own
 // it, whichever worker comes first.
 bool Dump::claimed(const SourceFile& file, const std::string& output, IndexRow& row) const {
+  // The dump's own files.
+  if (output == kIndexName || output == kStateFolder || output.starts_with(kStateFolder + "/"s)) {
+    row.fail("the output " + output + " would replace the dump's own " + output);
+    return true;
+  }
   if (output == file.relative || sourcePaths_.count(output) == 0) return false;
   row.fail("the output " + output + " would replace the file of that name in the source");
   return true;
@@ -502,7 +512,6 @@ void Dump::writeStream(const SourceFile& file, std::span<const uint8_t> bytes, b
 bool Dump::unpackArchive(ViewerState& viewer, const SourceFile& file,
                          std::span<const uint8_t> bytes, const std::string& folder, int depth,
                          IndexRow& row, std::vector<IndexRow>& rows) {
-  (void)file;
   const BigArchiveState& archive = viewer.archive;
   // The items are taken now: dumping them in turn probes other files with the same state.
   std::vector<archdata> items;
@@ -511,6 +520,7 @@ bool Dump::unpackArchive(ViewerState& viewer, const SourceFile& file,
   std::vector<SourceFile> unpacked;
   for (const archdata& item : items) {
     const std::string relative = folder.empty() ? item.name : folder + "/" + item.name;
+    if (claimed(file, relative, row)) continue;
     const std::span<const uint8_t> itemBytes =
         data.sub(static_cast<uint32_t>(item.offset), item.size);
     makeParent(relative);
@@ -773,10 +783,10 @@ int Dump::run() {
     outputs += row->outputs.size();
     if (!row->ok) ++failed;
   }
-  bool indexWritten = WriteText(target("index.csv"), index, error);
+  bool indexWritten = WriteText(target(kIndexName), index, error);
   if (!indexWritten) {
-    std::fprintf(stderr, "lanternfish-cli: dump: cannot write %s: %s\n",
-                 target("index.csv").c_str(), error.c_str());
+    std::fprintf(stderr, "lanternfish-cli: dump: cannot write %s: %s\n", target(kIndexName).c_str(),
+                 error.c_str());
   }
 
   const double elapsed =

@@ -216,8 +216,8 @@ TEST(Dump, FilesFailOnTheirOwn) {
   folder.write("src/cut.aifc", cut);
   folder.write("src/ima.aifc", Aiff("ima4", 0.1));
   folder.write("src/z.cel", Cel(5));
-  const Ran ran =
-      Cli("dump " + Q(folder.path() / "src") + " " + Q(folder.path() / "out") + " --no-copy");
+  folder.write("src/index.csv", {'a', ',', 'b'});
+  const Ran ran = Cli("dump " + Q(folder.path() / "src") + " " + Q(folder.path() / "out"));
   EXPECT_EQ(ran.status, 1) << ran.out;
   const std::string index = folder.text("out/index.csv");
   EXPECT_NE(index.find("\na.cel,"), std::string::npos) << index;
@@ -236,10 +236,21 @@ TEST(Dump, FilesFailOnTheirOwn) {
   EXPECT_NE(index.find(",cel,z.cel.png,ok,\n"), std::string::npos);
   EXPECT_NE(ran.out.find("lanternfish-cli: dump: ima.aifc: compression"), std::string::npos)
       << ran.out;
-  // With --no-copy the picture file of the source is not copied, and nothing took its name.
-  EXPECT_FALSE(folder.exists("out/a.cel.png"));
+  // The file of the source keeps its name; with --no-copy it is left out and the name stays free.
+  EXPECT_EQ(folder.text("out/a.cel.png"), "png");
+  EXPECT_EQ(Cli("dump " + Q(folder.path() / "src") + " " + Q(folder.path() / "bare") + " --no-copy")
+                .status,
+            1);
+  EXPECT_FALSE(folder.exists("bare/a.cel.png"));
+  EXPECT_TRUE(folder.exists("bare/z.cel.png"));
   EXPECT_TRUE(folder.exists("out/z.cel.png"));
-  EXPECT_NE(ran.out.find("failed: 3"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("failed: 4"), std::string::npos) << ran.out;
+  // A source file of the index's name is no index.
+  EXPECT_EQ(index.substr(0, index.find('\n')), "path,size,kind,outputs,status,reason");
+  EXPECT_NE(index.find("\nindex.csv,3,other,,failed,the output index.csv would replace the dump's "
+                       "own index.csv\n"),
+            std::string::npos)
+      << index;
 }
 
 // A BIG archive given as the source is the tree: its items and their outputs go straight into
