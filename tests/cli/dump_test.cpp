@@ -2,7 +2,6 @@
 // outputs beside their place in the tree, the index, the same tree whatever the number of
 // workers, runs that pick up where a killed one stopped, and files that fail on their own.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_run.h"
 #include "support/aiff_builder.h"
 #include "support/anim_builder.h"
 #include "support/big_builder.h"
@@ -23,23 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-struct Ran {
-  int status = -1;
-  std::string out;  // stdout and stderr
-};
-
-Ran Cli(const std::string& arguments) {
-  Ran ran;
-  const std::string command = std::string(LANTERNFISH_CLI) + " " + arguments + " 2>&1";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return ran;
-  char buffer[4096];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) ran.out.append(buffer, got);
-  const int status = pclose(pipe);
-  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return ran;
-}
+using cli_run::Cli;
+using cli_run::Ran;
 
 std::string Q(const fs::path& path) {
   return "'" + path.string() + "'";

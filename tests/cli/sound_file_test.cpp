@@ -1,34 +1,19 @@
 // "audio" and "info" of the built lanternfish-cli on AIFF-C sound files.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "cli/cli_run.h"
 #include "support/aiff_builder.h"
 #include "support/scratch.h"
 #include "support/sound_builder.h"
 
 namespace {
 
-struct Ran {
-  int status = -1;
-  std::string out;  // stdout and stderr
-};
-
-Ran Cli(const std::string& arguments) {
-  Ran ran;
-  const std::string command = std::string(LANTERNFISH_CLI) + " " + arguments + " 2>&1";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return ran;
-  char buffer[4096];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) ran.out.append(buffer, got);
-  const int status = pclose(pipe);
-  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return ran;
-}
+using cli_run::Cli;
+using cli_run::Ran;
 
 TEST(SoundFileCommands, AudioWritesTheSamplesAndInfoDescribesTheFile) {
   support::FixtureFolder folder("cli-sound");
