@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_run.h"
+#include "cli/cli_messages.h"
 #include "support/aiff_builder.h"
 #include "support/anim_builder.h"
 #include "support/big_builder.h"
@@ -23,8 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-using cli_run::Cli;
-using cli_run::Ran;
+using cli_messages::Cli;
+using cli_messages::Ran;
 
 std::string Q(const fs::path& path) {
   return "'" + path.string() + "'";

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_run.h"
+#include "cli/cli_messages.h"
 #include "support/aiff_builder.h"
 #include "support/scratch.h"
 #include "support/sound_builder.h"
 
 namespace {
 
-using cli_run::Cli;
-using cli_run::Ran;
+using cli_messages::Cli;
+using cli_messages::Ran;
 
 TEST(SoundFileCommands, AudioWritesTheSamplesAndInfoDescribesTheFile) {
   support::FixtureFolder folder("cli-sound");

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-namespace cli_run {
+namespace cli_messages {
 
 struct Ran {
   int status = -1;
@@ -28,4 +28,4 @@ inline Ran Cli(const std::string& arguments) {
   return ran;
 }
 
-}  // namespace cli_run
+}  // namespace cli_messages
