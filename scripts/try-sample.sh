@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Quick start, first command: set up, build, generate the bundled sample tracks and convert each
 # one in its own fresh folder under sample-output/; export the demo movie with its sound; dump the
-# 3DO sample into ordinary files.
+# sample's 3DO disc image into ordinary files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="$PWD"
@@ -46,8 +46,11 @@ echo "  movie     $movie_status, by lanternfish-cli video"
 echo "Open $out/original/VirtRdOBJ.obj or Scenery.obj in a modelling program to see the track,"
 echo "and play $out/movie/demo.mp4 in any player."
 
-# Everything of the 3DO sample as ordinary files, in one command, with its index and summary.
+# Everything on the sample's 3DO disc image as ordinary files, in one command: its index, then
+# the summary.
+dump_source="$out/disc/sample.iso"
+[ -f "$dump_source" ] || dump_source="$out/3do"
 echo
-echo "lanternfish-cli dump $out/3do $out/dump:"
-build-release/lanternfish/cli/lanternfish-cli dump "$out/3do" "$out/dump" --quiet 2>"$out/dump.log" ||
+echo "lanternfish-cli dump $dump_source $out/dump:"
+build-release/lanternfish/cli/lanternfish-cli dump "$dump_source" "$out/dump" --quiet 2>"$out/dump.log" ||
   echo "  some files failed (see $out/dump/index.csv and $out/dump.log)"
