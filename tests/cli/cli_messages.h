@@ -14,10 +14,10 @@ struct Ran {
   std::string out;  // stdout and stderr
 };
 
-// arguments are given to the shell as they are: quote paths.
-inline Ran Cli(const std::string& arguments) {
+// Runs a shell command line with its errors joined to its output.
+inline Ran Shell(const std::string& commandLine) {
   Ran ran;
-  const std::string command = std::string(LANTERNFISH_CLI) + " " + arguments + " 2>&1";
+  const std::string command = "{ " + commandLine + "; } 2>&1";
   std::FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return ran;
   char buffer[4096];
@@ -26,6 +26,11 @@ inline Ran Cli(const std::string& arguments) {
   const int status = pclose(pipe);
   ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return ran;
+}
+
+// arguments are given to the shell as they are: quote paths.
+inline Ran Cli(const std::string& arguments) {
+  return Shell(std::string(LANTERNFISH_CLI) + " " + arguments);
 }
 
 }  // namespace cli_messages

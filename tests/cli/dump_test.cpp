@@ -238,6 +238,26 @@ TEST(Dump, FilesFailOnTheirOwn) {
       << index;
 }
 
+// An output that cannot be written whole (here: a file-size limit, as a disk that fills up) is
+// absent, never cut short; the index says which file failed and why.
+TEST(Dump, AnOutputThatCannotBeWrittenIsAbsentAndNamed) {
+  support::FixtureFolder folder("dump");
+  fs::create_directories(folder.path() / "src");
+  folder.write("src/big.bin", Bytes(64 * 1024, 0x5A));
+  folder.write("src/small.cel", Cel(6));
+  // Writes past 32 KiB fail with "File too large" instead of ending the program.
+  const Ran ran = cli_messages::Shell("trap '' XFSZ; ulimit -f 32; " LANTERNFISH_CLI " dump " +
+                                      Q(folder.path() / "src") + " " + Q(folder.path() / "full"));
+  EXPECT_EQ(ran.status, 1) << ran.out;
+  EXPECT_FALSE(folder.exists("full/big.bin"));
+  EXPECT_TRUE(folder.exists("full/small.cel.png"));
+  const std::string index = folder.text("full/index.csv");
+  EXPECT_NE(index.find("\nbig.bin,65536,other,,failed,cannot write big.bin: File too large\n"),
+            std::string::npos)
+      << index;
+  EXPECT_TRUE(Tree(folder.path() / "full").size() == 2u);
+}
+
 // A BIG archive given as the source is the tree: its items and their outputs go straight into
 // OUTDIR. An archive inside it is unpacked in place of its item; one that lists itself is not
 // unpacked again.
