@@ -16,6 +16,7 @@
 #include "cli/media_commands.h"
 #include "cli/picture_commands.h"
 #include "cli/picture_frames.h"
+#include "disc/source_path.h"
 #include "formats/bmp_writer.h"
 #include "show/show_file.h"
 
@@ -98,7 +99,7 @@ bool ConvertFile(ViewerState& viewer, const std::string& path, PictureFileFormat
   const ShowResult shown = ShowFile(viewer, path);
   converted = false;
   if (!shown.shown()) return true;
-  const std::string target = path + PictureFileExtension(format);
+  const std::string target = OutputPathFor(path, PictureFileExtension(format));
   std::string error;
   if (!WritePictureFile(viewer.picture, target, format, error)) {
     std::fprintf(stderr, "lanternfish-cli: %s: cannot write %s: %s\n", path.c_str(), target.c_str(),
@@ -117,9 +118,11 @@ int Convert(const std::vector<std::string>& paths, PictureFileFormat format) {
   bool failed = false;
   for (const std::string& path : paths) {
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
+    std::vector<std::string> discFiles;
+    const bool discFolder = DiscFolderFiles(path, discFiles);
+    if (discFolder || std::filesystem::is_directory(path, error)) {
       // In a directory, files no loader accepts are simply not pictures.
-      for (const std::string& file : DirectoryFiles(path)) {
+      for (const std::string& file : discFolder ? discFiles : DirectoryFiles(path)) {
         bool done = false;
         ++examined;
         if (!ConvertFile(viewer, file, format, done)) failed = true;
@@ -178,12 +181,13 @@ const char* ImagCodeText(ImagResult code) {
 }
 
 bool Info(ViewerState& viewer, const std::string& path) {
-  std::error_code error;
-  const auto length = std::filesystem::file_size(path, error);
-  if (error) {
+  std::string reason;
+  const std::unique_ptr<ByteSource> source = OpenSource(path, reason);
+  if (!source) {
     std::printf("%s: cannot open\n", path.c_str());
     return false;
   }
+  const uint64_t length = source->size();
   ResetBigArchive(viewer.archive);
   ProbeBigArchive(viewer.archive, path);
   const ShowResult shown = ShowFile(viewer, path);
@@ -277,7 +281,7 @@ int Frames(const std::string& path, long long count, const std::string& outDir,
   const long long wanted = count >= 0 ? count : viewer.stream.frameCount;
   const std::filesystem::path source(path);
   const std::filesystem::path folder =
-      outDir.empty() ? source.parent_path() : std::filesystem::path(outDir);
+      outDir.empty() ? std::filesystem::path(OutputFolderFor(path)) : std::filesystem::path(outDir);
   const std::string stem = source.filename().string();
 
   // The first frame comes with the opening; each later one from a successful step, in the order

@@ -12,9 +12,9 @@
 #include "formats/cel_writer.h"
 #include "formats/imag.h"
 #include "formats/imag_writer.h"
-#include "formats/output_file.h"
 #include "formats/picture_input.h"
 #include "formats/png_writer.h"
+#include "io/output_file.h"
 
 namespace lanternfish {
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "cli/media_common.h"
+#include "disc/source_path.h"
 #include "formats/byte_reader.h"
 #include "formats/cel_animation.h"
 #include "stream/stream_pictures.h"
@@ -17,7 +18,8 @@ class FrameWriter {
  public:
   explicit FrameWriter(const FrameFiles& files) : files_(files) {
     const std::filesystem::path source(files.source);
-    folder_ = files.outDir.empty() ? source.parent_path() : std::filesystem::path(files.outDir);
+    folder_ = files.outDir.empty() ? std::filesystem::path(OutputFolderFor(files.source))
+                                   : std::filesystem::path(files.outDir);
     stem_ = source.filename().string();
   }
 
@@ -45,10 +47,8 @@ class FrameWriter {
 };
 
 bool StartsLikeCels(const std::string& path) {
-  uint64_t length = 0;
-  const FileHandle file = OpenRegularFile(path, length);
   uint8_t start[4] = {};
-  if (!file || std::fread(start, 1, sizeof start, file.get()) != sizeof start) return false;
+  if (!ReadFileStart(path, start)) return false;
   const ByteReader first(start);
   return first.tagAt(0, "ANIM") || first.tagAt(0, "OFST") || first.tagAt(0, "CCB ") ||
          first.tagAt(0, "PLUT") || first.tagAt(0, "PDAT");

@@ -9,7 +9,7 @@
 #include "cli/media_common.h"
 
 #if defined(LANTERNFISH_MOVIE)
-#include "formats/output_file.h"
+#include "io/output_file.h"
 #include "movie/movie_writer.h"
 #include "stream/chunk_walk.h"
 #include "stream/stream.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formats/byte_reader.h"
+#include "io/byte_source.h"
 
 namespace lanternfish {
 
@@ -84,8 +85,13 @@ FileImage FileImageOf(std::span<const uint8_t> file);
 
 enum class FileImageResult : int { Ok = 0, CannotOpen = 1, TooLong = 2 };
 
-// Reads the file whole; the length limit is applied before anything is allocated.
+// Reads the file whole (a file on disk, or IMAGE//PATH inside a disc image); the length limit is
+// applied before anything is allocated.
 FileImageResult ReadFileImage(const std::string& path, uint64_t maxLength, FileImage& image);
+// The first out.size() bytes of the file; false when it cannot be opened or is shorter.
+bool ReadFileStart(const std::string& path, std::span<uint8_t> out);
+// The same for bytes that are already open.
+FileImageResult ReadSourceImage(const ByteSource& source, uint64_t maxLength, FileImage& image);
 
 uint32_t SwapBytes32(uint32_t word);
 // Index of the first 32-bit unit (offset a multiple of 4, below length / 4) equal to the four

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "formats/bmp_writer.h"
-#include "formats/output_file.h"
+#include "io/output_file.h"
 
 namespace lanternfish {
 

@@ -1,12 +1,12 @@
 // Runs the built lanternfish-cli on files from the builders and checks its outputs.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "cli/cli_run.h"
 #include "formats/bmp_writer.h"
 #include "show/show_file.h"
 #include "support/big_builder.h"
@@ -19,27 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int exitCode = -1;
-  std::string out;
-};
-
-std::string Quoted(const std::string& text) {
-  return "'" + text + "'";
-}
-
-RunResult RunCli(const std::string& arguments) {
-  RunResult result;
-  const std::string command = std::string(LANTERNFISH_CLI) + " " + arguments + " 2>/dev/null";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, got);
-  const int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
+using cli_test::Quoted;
+using cli_test::RunCli;
+using cli_test::RunResult;
 
 std::vector<uint8_t> PackedCel() {
   support::CelSpec recipe;
