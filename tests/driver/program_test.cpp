@@ -67,6 +67,7 @@ TEST(Program, OnlyTheFirstEightCharactersNameTheTrack) {
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.out,
             "Directories created\nTrying to open TRACKS/A \n# Can't open input file: TRACKS/A.\n");
+  EXPECT_EQ(result.err, "trackloom: TRACKS/A: No such file or directory\n");
   for (const char* name : kResetFiles) EXPECT_FALSE(directory.exists(name)) << name;
 
   // A longer argument whose first eight characters name an existing file converts it.

@@ -1,6 +1,7 @@
 #include "convert/convert.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -57,9 +58,7 @@ void OutputReset(Run& run) {
   run.RoadLineCounter = -1;
   run.Work.clear();
   // "Obj3D.mtl" is empty again.
-  run.Models.MaterialText.clear();
-  run.Models.MaterialNumberText.clear();
-  run.Models.MaterialTextIndexed = 0;
+  run.Models.Materials.clear();
 }
 
 void ConvertTrack(Run& run) {
@@ -94,8 +93,11 @@ int TrackloomMain(int argc, char** argv) {
 
   std::printf("Trying to open %s \n", run->TrackName.c_str());
   // A track that cannot be read whole (a directory, for one) counts as one that cannot be opened.
-  if (!run->TrackFile.read(run->TrackName).complete) {
+  if (const FileBytes::ReadResult read = run->TrackFile.read(run->TrackName); !read.complete) {
     std::printf("# Can't open input file: %s.\n", run->TrackName.c_str());
+    std::fflush(stdout);
+    std::fprintf(stderr, "trackloom: %s: %s\n", run->TrackName.c_str(),
+                 std::strerror(read.errorCode));
     run.reset();
     WaitForEnter();
     return 1;
