@@ -3,12 +3,26 @@
 #include <charconv>
 #include <cstdio>
 
+#include "formats/byte_reader.h"
+
 namespace lanternfish {
 
 int MediaUsageError(const std::string& message) {
   std::fprintf(stderr, "lanternfish-cli: %s\n", message.c_str());
   std::fputs("Try 'lanternfish-cli --help'.\n", stderr);
   return 2;
+}
+
+bool StartsLikeStream(const std::string& path) {
+  uint64_t length = 0;
+  const FileHandle file = OpenRegularFile(path, length);
+  uint8_t start[4] = {};
+  if (!file || std::fread(start, 1, sizeof start, file.get()) != sizeof start) return false;
+  const ByteReader head(start);
+  for (const char* id : {"CTRL", "FILL", "JOIN", "SHDR", "SNDS", "SANM", "FILM", "EZFL", "FHDR"}) {
+    if (head.tagAt(0, id)) return true;
+  }
+  return false;
 }
 
 bool ReadStreamFile(const std::string& path, FileImage& image) {

@@ -15,6 +15,9 @@ namespace lanternfish {
 constexpr uint64_t kMaxStreamFileLength = uint64_t{1} << 30;
 
 int MediaUsageError(const std::string& message);
+// True when the file's first four bytes are the identifier of a chunk streams begin with: worth
+// reading whole for what it carries.
+bool StartsLikeStream(const std::string& path);
 // Reads the stream; prints the reason and returns false when it cannot.
 bool ReadStreamFile(const std::string& path, FileImage& image);
 
