@@ -112,8 +112,8 @@ int Video(const std::string& path, const std::string& target, MovieContainer con
   CurrentPicture carriedPicture;
   size_t carriedIndex = 0;
   bool pictureProblems = false;
+  double filmSeconds = timing.seconds.empty() ? 0.0 : timing.seconds.front() - frameStep;
   if (isFilm) {
-    double lastSeconds = timing.seconds.empty() ? 0.0 : timing.seconds.front() - frameStep;
     next = [&](const CurrentPicture*& picture, double& seconds) {
       if (!film.next()) return false;
       picture = &film.picture();
@@ -124,8 +124,8 @@ int Video(const std::string& path, const std::string& target, MovieContainer con
       // blocks) is shown one frame step after the one before.
       seconds = found != contents.frames.end() && found->offset == film.offset()
                     ? timing.seconds[static_cast<size_t>(found - contents.frames.begin())]
-                    : lastSeconds + frameStep;
-      lastSeconds = seconds;
+                    : filmSeconds + frameStep;
+      filmSeconds = seconds;
       return true;
     };
   } else {

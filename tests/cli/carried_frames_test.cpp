@@ -287,5 +287,67 @@ TEST(CliFrameEnds, MessagesAndExitCodes) {
   EXPECT_FALSE(fs::exists(cut + "_fr_2.bmp"));
 }
 
+// The presentation times of a movie's video frames, as ffprobe reads them.
+std::vector<double> MovieFrameTimes(const support::FixtureFolder& folder,
+                                    const std::string& movie) {
+  const std::string list = folder.file("times.txt");
+  const std::string command =
+      "ffprobe -v error -select_streams v -show_entries frame=pts_time "
+      "-of csv=p=0 '" +
+      movie + "' > '" + list + "'";
+  std::vector<double> times;
+  if (std::system(command.c_str()) != 0) return times;
+  const Bytes text = support::ReadWholeFile(list);
+  std::string line;
+  for (const uint8_t c : text) {
+    if (c != '\n') {
+      line += static_cast<char>(c);
+      continue;
+    }
+    times.push_back(std::stod(line));
+    line.clear();
+  }
+  return times;
+}
+
+TEST(CliVideo, CarriedPicturesAtTheirTimesAndCutFilmsToTheirLastWholeFrame) {
+  support::FixtureFolder folder;
+  std::string out;
+  if (RunCommand(folder, "--help", out) != 0 || out.find("no video command") != std::string::npos ||
+      std::system("command -v ffprobe > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "no video command in this build, or no ffprobe to read the movie";
+  }
+  const std::string pool =
+      folder.write("pool.str", TwoChannelStream(support::BuildImag(SmallImag())));
+  std::string errors;
+  ASSERT_EQ(RunCommand(folder, "video '" + pool + "' '" + folder.file("one.mkv") + "' --channel 1",
+                       out, &errors),
+            0)
+      << errors;
+  EXPECT_EQ(out,
+            pool + ": 4 frames of picture channel 1 written to " + folder.file("one.mkv") + "\n");
+  // Times 10, 20, 30 and 40 stream ticks of 184 / 44,100 s, from the first frame on.
+  const std::vector<double> times = MovieFrameTimes(folder, folder.file("one.mkv"));
+  ASSERT_EQ(times.size(), 4u);
+  for (size_t i = 0; i < times.size(); ++i) {
+    EXPECT_NEAR(times[i], static_cast<double>(i) * 10 * 184 / 44100, 0.002) << i;
+  }
+  // Without --channel, the first channel's.
+  ASSERT_EQ(RunCommand(folder, "video '" + pool + "' '" + folder.file("first.mkv") + "'", out), 0);
+  EXPECT_EQ(MovieFrameTimes(folder, folder.file("first.mkv")).size(), 3u);
+
+  const std::vector<Bytes> frames = GreyFrames();
+  const Bytes film = st::FilmStream(16, 4, frames);
+  const Bytes cut(film.begin(), film.end() - 8);
+  const std::string path = folder.write("cut.stream", cut);
+  EXPECT_EQ(
+      RunCommand(folder, "video '" + path + "' '" + folder.file("cut.mkv") + "'", out, &errors), 1);
+  EXPECT_NE(errors.find("the film header promises 3 frames, the stream holds 2; the file ends "
+                        "inside the frame at "),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(MovieFrameTimes(folder, folder.file("cut.mkv")).size(), 2u);
+}
+
 }  // namespace
 }  // namespace lanternfish
