@@ -209,6 +209,9 @@ bool Info(ViewerState& viewer, const std::string& path) {
                 CelBitsPerPixel(cel.depthCode()), cel.packed() ? "packed" : "unpacked",
                 cel.uncoded() ? "uncoded" : "coded");
   }
+  if (shown.kind == ShownKind::Imag || shown.kind == ShownKind::Banner) {
+    std::printf("%s", ImagLayoutNote(path).c_str());
+  }
   if (shown.kind == ShownKind::Stream) {
     std::printf(", %d frames", viewer.stream.frameCount);
   }

@@ -8,6 +8,7 @@
 #include "cli/media_common.h"
 #include "formats/byte_reader.h"
 #include "formats/cel_animation.h"
+#include "formats/imag.h"
 #include "stream/chunk_walk.h"
 #include "stream/sound.h"
 
@@ -393,6 +394,36 @@ FramesOutline OutlineFrames(const std::string& path, bool shownAsFilm) {
   const StreamContents contents = FindStreamContents(image.file());
   if (!contents.tracks.empty() && contents.frames.empty()) outline.kind = "sound stream";
   return outline;
+}
+
+std::string ImagLayoutNote(const std::string& path) {
+  FileImage image;
+  CurrentPicture picture;
+  ImagDetails details;
+  if (ReadFileImage(path, kMaxPictureFileLength, image) != FileImageResult::Ok ||
+      LoadImagBytes(picture, image.file(), &details) != ImagResult::Loaded) {
+    return {};
+  }
+  std::string note;
+  switch (details.layout) {
+    case ImagLayout::RowPairs:
+      note = ", 16-bit row pairs";
+      break;
+    case ImagLayout::Rows16:
+      note = ", 16-bit rows in order";
+      break;
+    case ImagLayout::Rows332:
+      note = ", 8-bit 3-3-2 rows";
+      break;
+    case ImagLayout::CoarseFine:
+      note = ", 24-bit coarse/fine words";
+      break;
+  }
+  if (details.lineTableEntries > 0) {
+    note +=
+        " indexing " + Plural(details.lineTableEntries, "VDL colour table", "VDL colour tables");
+  }
+  return note;
 }
 
 }  // namespace lanternfish

@@ -75,4 +75,8 @@ struct FramesOutline {
 };
 FramesOutline OutlineFrames(const std::string& path, bool shownAsFilm);
 
+// ", 16-bit row pairs" and the like: how an IMAG picture or banner lays its pixels out, with the
+// size of its per-line colour tables when it has them; empty when the file does not load as one.
+std::string ImagLayoutNote(const std::string& path);
+
 }  // namespace lanternfish

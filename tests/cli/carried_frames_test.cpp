@@ -5,14 +5,17 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "formats/bmp_writer.h"
 #include "show/show_file.h"
 #include "support/anim_builder.h"
+#include "support/carried_samples.h"
 #include "support/cel_builder.h"
 #include "support/imag_builder.h"
+#include "support/sound_builder.h"
 #include "support/stream_builder.h"
 #include "support/stream_picture_builder.h"
 
@@ -347,6 +350,42 @@ TEST(CliVideo, CarriedPicturesAtTheirTimesAndCutFilmsToTheirLastWholeFrame) {
             std::string::npos)
       << errors;
   EXPECT_EQ(MovieFrameTimes(folder, folder.file("cut.mkv")).size(), 2u);
+}
+
+TEST(CliInfo, PictureLayoutsAndSoundStreams) {
+  std::map<std::string, Bytes> samples;
+  for (const support::NamedSample& sample : support::ImagVariantSamples())
+    samples[sample.name] = sample.bytes;
+  // A banner's pixel words are checked against the file's length less 84 bytes.
+  Bytes banner = support::BuildBanner(SmallImag());
+  banner.resize(84 + 8, 0);
+  support::sound::MovieRecipe sound;
+  sound.frameCount = 0;
+  sound.tracks.push_back({});
+  sound.tracks.back().samples = support::sound::ToneSamples(22050, 2, 0.1);
+  const struct {
+    std::string name;
+    Bytes bytes;
+    std::string kind;
+  } cases[] = {
+      {"pairs.imag", support::BuildImag(SmallImag()), "IMAG 2 x 2, 16-bit row pairs"},
+      {"pairs.banner", banner, "banner 2 x 2, 16-bit row pairs"},
+      {"tables.imag", samples["imag-line-tables"],
+       "IMAG 4 x 4, 16-bit row pairs indexing 4 VDL colour tables"},
+      {"rows.imag", samples["imag-rows"], "IMAG 3 x 2, 16-bit rows in order"},
+      {"bytes.imag", samples["imag-332"], "IMAG 3 x 2, 8-bit 3-3-2 rows"},
+      {"words.imag", samples["imag-coarse-fine"], "IMAG 3 x 2, 24-bit coarse/fine words"},
+      {"sound.str", support::sound::BuildMovie(sound), "sound stream"},
+  };
+  support::FixtureFolder folder;
+  for (const auto& c : cases) {
+    const std::string path = folder.write(c.name, c.bytes);
+    std::string out;
+    EXPECT_EQ(RunCommand(folder, "info '" + path + "'", out), 0) << c.name;
+    const std::string first =
+        path + ": " + std::to_string(c.bytes.size()) + " bytes, " + c.kind + "\n";
+    EXPECT_EQ(out.substr(0, first.size()), first) << out;
+  }
 }
 
 }  // namespace
