@@ -13,16 +13,21 @@ int MediaUsageError(const std::string& message) {
   return 2;
 }
 
-bool StartsLikeStream(const std::string& path) {
+bool StartsWithChunk(const std::string& path, std::initializer_list<const char*> ids) {
   uint64_t length = 0;
   const FileHandle file = OpenRegularFile(path, length);
   uint8_t start[4] = {};
   if (!file || std::fread(start, 1, sizeof start, file.get()) != sizeof start) return false;
   const ByteReader head(start);
-  for (const char* id : {"CTRL", "FILL", "JOIN", "SHDR", "SNDS", "SANM", "FILM", "EZFL", "FHDR"}) {
+  for (const char* id : ids) {
     if (head.tagAt(0, id)) return true;
   }
   return false;
+}
+
+bool StartsLikeStream(const std::string& path) {
+  return StartsWithChunk(path,
+                         {"CTRL", "FILL", "JOIN", "SHDR", "SNDS", "SANM", "FILM", "EZFL", "FHDR"});
 }
 
 bool ReadStreamFile(const std::string& path, FileImage& image) {

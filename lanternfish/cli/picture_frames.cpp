@@ -79,13 +79,7 @@ double TickSeconds(uint32_t ticks) {
 }
 
 bool StartsLikeCels(const std::string& path) {
-  uint64_t length = 0;
-  const FileHandle file = OpenRegularFile(path, length);
-  uint8_t start[4] = {};
-  if (!file || std::fread(start, 1, sizeof start, file.get()) != sizeof start) return false;
-  const ByteReader first(start);
-  return first.tagAt(0, "ANIM") || first.tagAt(0, "OFST") || first.tagAt(0, "CCB ") ||
-         first.tagAt(0, "PLUT") || first.tagAt(0, "PDAT");
+  return StartsWithChunk(path, {"ANIM", "OFST", "CCB ", "PLUT", "PDAT"});
 }
 
 // The channels whose chunks begin a picture: cel animation frames and first pieces of joins.
