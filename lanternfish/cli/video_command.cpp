@@ -88,7 +88,9 @@ int Video(const std::string& path, const std::string& target, MovieContainer con
   const OpenStreamCode opened = film.open(path);
   CarriedMovie carried;
   if (opened == OpenStreamCode::Ok && pictureChannel) {
-    return MediaUsageError("--channel picks pictures a stream carries; this stream holds a film");
+    std::fprintf(stderr, "lanternfish-cli: %s: a film has no picture channels (--channel)\n",
+                 path.c_str());
+    return 1;
   }
   if (opened != OpenStreamCode::Ok &&
       !ChooseCarriedPictures(image.file(), pictureChannel, carried)) {

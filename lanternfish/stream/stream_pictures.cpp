@@ -135,8 +135,9 @@ void StreamPictures::joinPiece(const StreamChunk& chunk) {
     info.compression = bytes.be32At(kJoinCompression);
     if (info.compression != 0) return report(join, StreamPictureResult::Compressed);
     // The pieces of the joined data are carried by the stream: it cannot be larger.
+    // Nothing is reserved for the total: joins open on many channels at once then hold no more
+    // than the pieces the stream brought.
     if (info.totalSize > stream_.size()) return report(join, StreamPictureResult::Oversized);
-    join.bytes.reserve(static_cast<size_t>(info.totalSize));
     return piece(join, bytes.sub(kFirstPieceBytes, bytes.be32At(kFirstPieceSize)),
                  bytes.be32At(kFirstPieceSize));
   }
