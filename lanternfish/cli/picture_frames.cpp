@@ -163,9 +163,11 @@ int WriteFilmFrames(const FrameFiles& files, FilmFrames& film) {
     std::string cut;
     if (film.cutFrame()) cut = "; the file ends inside the frame at " + Hex(*film.cutFrame());
     if (files.count >= 0) {
-      std::fprintf(stderr, "lanternfish-cli: %s: %s asked for, the stream holds %lld%s\n",
+      std::fprintf(stderr,
+                   "lanternfish-cli: %s: %s asked for, the stream holds %lld (its film header "
+                   "promises %d)%s\n",
                    files.source.c_str(), Plural(files.count, "frame", "frames").c_str(),
-                   film.held(), cut.c_str());
+                   film.held(), film.promised(), cut.c_str());
     } else {
       std::fprintf(stderr,
                    "lanternfish-cli: %s: the film header promises %d frames, the stream "

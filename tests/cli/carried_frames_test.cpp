@@ -267,7 +267,8 @@ TEST(CliFrameEnds, MessagesAndExitCodes) {
            cutAt + "\n"},
       {"'" + cut + "' --count 1", 0, cut + ": 1 frame written\n", ""},
       {"'" + whole + "' --count 5", 1, whole + ": 3 frames written\n",
-       "lanternfish-cli: " + whole + ": 5 frames asked for, the stream holds 3\n"},
+       "lanternfish-cli: " + whole +
+           ": 5 frames asked for, the stream holds 3 (its film header promises 3)\n"},
       {"'" + whole + "' --channel 1", 1, "",
        "lanternfish-cli: " + whole + ": a film has no picture channels (--channel)\n"},
       {"'" + pool + "' --channel 7", 1, "",
