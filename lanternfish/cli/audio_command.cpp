@@ -26,20 +26,6 @@ const char* CodecName(const SoundTrack& track) {
   return "unknown compression";
 }
 
-// A file that starts like a stream: worth reading whole for its sound and timing.
-bool StartsLikeStream(const std::string& path) {
-  uint8_t head[4] = {};
-  if (!ReadFileStart(path, head)) return false;
-  const uint32_t id = (uint32_t{head[0]} << 24) | (uint32_t{head[1]} << 16) |
-                      (uint32_t{head[2]} << 8) | uint32_t{head[3]};
-  for (const uint32_t known :
-       {ChunkId("CTRL"), ChunkId("FILL"), ChunkId("JOIN"), ChunkId("SHDR"), ChunkId("SNDS"),
-        ChunkId("FILM"), ChunkId("EZFL"), ChunkId("FHDR")}) {
-    if (id == known) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 bool PrintStreamMedia(const std::string& path) {

@@ -224,6 +224,11 @@ ImagResult LoadImagBytes(CurrentPicture& picture, std::span<const uint8_t> bytes
   uint64_t bytesPerRow = 0;
   PixelPlacement place;
   std::span<const uint8_t> lineTableChunk;
+  // A stream is no IMAG file, though it may hold aligned "IMAG" words: the data type of its
+  // "JOIN" chunks, and the pieces of the pictures joined from them.
+  for (const char* streamChunk : {"JOIN", "SANM", "CTRL", "SHDR", "FILL", "SNDS", "FILM", "EZFL"}) {
+    if (file.tagAt(0, streamChunk)) return ImagResult::NotAnImage;
+  }
   const int64_t imag = FindChunkWord(bytes, bytes.size(), "IMAG");
   if (imag >= 0) {
     const auto chunk = static_cast<uint64_t>(imag) * 4;

@@ -169,17 +169,16 @@ TEST(CliFrames, WritesFramesInTheWalksOrder) {
   fs::create_directories(folder.path() / "out");
   const RunResult run =
       RunCli("frames " + Quoted(stream) + " --count 3 --out " + Quoted(folder.file("out")));
-  EXPECT_EQ(run.exitCode, 0) << run.out;
+  // Frame 1 and frame 2, and no more: the walk does not run round to frame 1 again.
+  EXPECT_EQ(run.exitCode, 1) << run.out;
   const auto frame = [&](int n) {
     return support::ReadWholeFile(folder.file("out/intro.stream_fr_" + std::to_string(n) + ".bmp"));
   };
-  // Frame 1, frame 2, then (past the film header met after the wrap) frame 1 again.
   const std::vector<uint8_t> first = frame(0);
   ASSERT_EQ(first.size(), 54u + 16u * 4u * 4u);
   EXPECT_NE(frame(1), first);
-  EXPECT_EQ(frame(2), first);
   for (size_t i = 54 + 3; i < first.size(); i += 4) ASSERT_EQ(first[i], 0) << i;
-  EXPECT_FALSE(fs::exists(folder.file("out/intro.stream_fr_3.bmp")));
+  EXPECT_FALSE(fs::exists(folder.file("out/intro.stream_fr_2.bmp")));
 
   // Without options: the header's frame count, beside the stream.
   EXPECT_EQ(RunCli("frames " + Quoted(stream)).exitCode, 0);
