@@ -407,9 +407,8 @@ QString TForm1::OutputName(const QString& path) {
 bool TForm1::EnterDisc(const QString& image, const QString& folder) {
   const QString absolute = QFileInfo(image).absoluteFilePath();
   if (!disc_ || discImage_ != absolute) {
-    int errorCode = 0;
-    std::shared_ptr<const ByteSource> source = OpenFileSource(LocalPath(absolute), errorCode);
-    std::unique_ptr<DiscImage> disc = source ? DiscImage::Open(std::move(source)) : nullptr;
+    std::string reason;
+    std::shared_ptr<const DiscImage> disc = OpenDiscImage(LocalPath(absolute), reason);
     if (!disc) return false;
     disc_ = std::move(disc);
     discImage_ = absolute;

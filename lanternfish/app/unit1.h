@@ -187,7 +187,7 @@ class TForm1 : public QMainWindow {
   // root) and the disc read once when it was entered.
   QString discImage_;
   QString discFolder_;
-  std::unique_ptr<DiscImage> disc_;
+  std::shared_ptr<const DiscImage> disc_;
   QString captionPrefix_;
 };
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "archive/big_archive.h"
+#include "cli/disc_commands.h"
 #include "cli/media_commands.h"
 #include "cli/media_common.h"
 #include "cli/picture_commands.h"
@@ -35,8 +36,14 @@ constexpr const char* kUsage =
     "                       convert every file a loader accepts (CEL, IMAG, banner, the first\n"
     "                       frame of a stream) to NAME.bmp (or NAME.png) beside it; a directory\n"
     "                       converts the files it holds (not its subdirectories)\n"
-    "  info FILE...         show what each file is recognised as, its size and the loaders' codes\n"
-    "  extract ARCHIVE...   unpack BIG archives into the folder ext_NAME beside each archive\n"
+    "  info FILE...         show what each file is recognised as, its size and the loaders'\n"
+    "                       codes; for a 3DO disc image its volume name, block count and files\n"
+    "  list DISC [--long]   list the files and folders of a 3DO disc image (cooked or raw): kind,\n"
+    "                       size, type and path; --long adds the block, the number of copies and\n"
+    "                       what the file is recognised as\n"
+    "  extract ARCHIVE... [--out DIR]\n"
+    "                       unpack BIG archives and 3DO disc images into the folder ext_NAME\n"
+    "                       beside each (a disc image into DIR when given)\n"
     "  frames STREAM [--count N] [--out DIR] [--format png|bmp] [--channel N]\n"
     "                       write the frames of a stream as NAME_fr_K.bmp or .png (K from 0), N\n"
     "                       frames (default: the count its film header gives), into DIR (default:\n"
@@ -243,18 +250,27 @@ int InfoAll(const std::vector<std::string>& paths) {
   ViewerState viewer;
   bool failed = false;
   for (const std::string& path : paths) {
+    bool discOk = true;
+    if (PrintDiscInfo(path, discOk)) {
+      if (!discOk) failed = true;
+      continue;
+    }
     if (!Info(viewer, path)) failed = true;
   }
   return failed ? 1 : 0;
 }
 
-int Extract(const std::vector<std::string>& paths) {
+int Extract(const std::vector<std::string>& paths, const std::string& outDir) {
   BigArchiveState archive;
   bool failed = false;
   for (const std::string& path : paths) {
     ResetBigArchive(archive);
     ProbeBigArchive(archive, path);
     if (!archive.ready) {
+      if (const int status = ExtractDiscImage(path, outDir); status >= 0) {
+        if (status != 0) failed = true;
+        continue;
+      }
       std::fprintf(stderr, "lanternfish-cli: %s: not a BIG archive\n", path.c_str());
       failed = true;
       continue;
@@ -338,13 +354,18 @@ int Run(int argc, char** argv) {
     return UsageError("--format takes png or bmp");
   }
   if (command == "frames") return FramesCommand(args, format);
+  if (command == "list") return ListCommand(args);
+  std::string outDir;
+  if (command == "extract" && !TakeOutOption(args, outDir)) {
+    return UsageError("--out needs a folder");
+  }
   if (command != "convert" && command != "info" && command != "extract") {
     return UsageError("unknown command");
   }
   if (args.empty()) return UsageError("no files given");
   if (command == "convert") return Convert(args, format);
   if (command == "info") return InfoAll(args);
-  return Extract(args);
+  return Extract(args, outDir);
 }
 
 }  // namespace

@@ -250,9 +250,9 @@ bool FilmFrames::next() {
     // zeros.
     uint8_t head[kChunkHeadBytes] = {};
     const uint64_t length = stream_.length;
-    const size_t got =
-        position < length ? static_cast<size_t>(std::min<uint64_t>(sizeof head, length - position))
-                          : 0;
+    const size_t got = position < length
+                           ? static_cast<size_t>(std::min<uint64_t>(sizeof head, length - position))
+                           : 0;
     if (got > 0 && !stream_.source->read(position, {head, got})) break;
     const ByteReader chunk(std::span<const uint8_t>(head, got));
     // A stream header stepped to decodes nothing; a film header announces the frames after it.

@@ -22,6 +22,10 @@ bool SplitDiscPath(const std::string& path, std::string& image, std::string& inn
 // "no such file in the disc").
 std::unique_ptr<ByteSource> OpenSource(const std::string& path, std::string& reason);
 
+// The disc image at imagePath, read once and kept while the file is unchanged; null when it cannot
+// be opened or is no 3DO disc image, with the reason.
+std::shared_ptr<const DiscImage> OpenDiscImage(const std::string& imagePath, std::string& reason);
+
 // The folder a disc image is extracted to: its directory, then "ext_" + its name.
 std::string DiscExtractFolder(const std::string& imagePath);
 

@@ -3,23 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include <sys/stat.h>
-
 #include "disc/source_path.h"
 
 namespace lanternfish {
-
-FileHandle OpenRegularFile(const std::string& path, uint64_t& length) {
-  length = 0;
-  FileHandle file(std::fopen(path.c_str(), "rb"));
-  if (!file) return file;
-  struct stat info {};
-  if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
-    return nullptr;
-  }
-  length = static_cast<uint64_t>(info.st_size);
-  return file;
-}
 
 FileImage FileImageOf(std::span<const uint8_t> file) {
   FileImage image;

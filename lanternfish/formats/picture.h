@@ -55,16 +55,6 @@ constexpr uint32_t DisplayPixel(uint32_t p, PixelOrder order) {
 // Files larger than this are refused by every picture loader.
 constexpr uint64_t kMaxPictureFileLength = 100000000;
 
-// Closes a FILE* on every path out of the operation that opened it.
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
-// Opens a regular file for reading (a directory opens on some systems but is not a file to read)
-// and gives its length; null when it cannot be opened or is not a regular file.
-FileHandle OpenRegularFile(const std::string& path, uint64_t& length);
-
 // A whole file in memory followed by kFileImageSpare zero bytes, so that a word read that starts
 // inside the file never leaves the buffer.
 constexpr size_t kFileImageSpare = 64;

@@ -1,10 +1,12 @@
-// Runs the built lanternfish-cli with a command line and collects its standard output and exit
-// status (standard error is dropped).
+// Runs the built lanternfish-cli with a command line and collects its standard output, its
+// standard error and its exit status.
 #pragma once
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace lanternfish::cli_test {
@@ -12,6 +14,7 @@ namespace lanternfish::cli_test {
 struct RunResult {
   int exitCode = -1;
   std::string out;
+  std::string err;
 };
 
 inline std::string Quoted(const std::string& text) {
@@ -20,14 +23,27 @@ inline std::string Quoted(const std::string& text) {
 
 inline RunResult RunCli(const std::string& arguments) {
   RunResult result;
-  const std::string command = std::string(LANTERNFISH_CLI) + " " + arguments + " 2>/dev/null";
+  char errors[] = "/tmp/lanternfish-cli-stderr-XXXXXX";
+  const int fd = mkstemp(errors);
+  if (fd < 0) return result;
+  close(fd);
+  const std::string command =
+      std::string(LANTERNFISH_CLI) + " " + arguments + " 2>" + Quoted(errors);
   std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, got);
-  const int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (pipe != nullptr) {
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, got);
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  if (std::FILE* file = std::fopen(errors, "rb")) {
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) result.err.append(buffer, got);
+    std::fclose(file);
+  }
+  std::remove(errors);
   return result;
 }
 
