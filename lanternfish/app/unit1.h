@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "formats/picture.h"
 #include "show/show_file.h"
@@ -40,6 +41,11 @@ class ImageControl : public QWidget {
  public:
   explicit ImageControl(QWidget* parent);
   Bitmap32 bitmap;
+  // One entry per bitmap pixel, non-zero where the console would not draw it; with
+  // showTransparency those pixels are drawn as a checker pattern (the bitmap keeps them as they
+  // are saved).
+  std::vector<uint8_t> transparency;
+  bool showTransparency = false;
   // Redraws the control from its bitmap.
   void Refresh();
 
@@ -105,6 +111,8 @@ class TForm1 : public QMainWindow {
   QPushButton* Button4 = nullptr;
   QCheckBox* NoDelay = nullptr;
   QCheckBox* Frame2BMP = nullptr;
+  // Draws the pixels the console would not draw as a checker pattern; off at start.
+  QCheckBox* ShowTransparency = nullptr;
   QFileDialog* SaveDialog1 = nullptr;
   QFileDialog* OpenDialog1 = nullptr;
   QTimer* Timer1 = nullptr;
