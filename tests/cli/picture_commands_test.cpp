@@ -55,6 +55,8 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> PictureFixtures() {
   std::vector<uint8_t> banner = support::BuildBanner(imag);
   banner.resize(std::max<size_t>(banner.size(), 84 + 18), 0);
   files.emplace_back("title.banner", banner);
+  // A disc's banner screen ends with its pixels, too short for the banner form's size check.
+  files.emplace_back("BannerScreen", support::BuildBannerScreen(imag));
   using namespace support::streams;
   const Bytes first =
       OneStripFrame(16, 4, {FlatGreyV1Codebook({0x40}), CinepakChunk(0x3200, {0, 0, 0, 0})});
