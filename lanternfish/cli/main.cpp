@@ -23,7 +23,7 @@ namespace lanternfish {
 
 namespace {
 
-constexpr const char* kVersion = "lanternfish-cli 0.0.7";
+constexpr const char* kVersion = "lanternfish-cli " LANTERNFISH_VERSION;
 
 constexpr const char* kUsage =
     "Usage: lanternfish-cli COMMAND ARGUMENTS\n"
