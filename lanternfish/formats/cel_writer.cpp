@@ -555,12 +555,18 @@ bool ChooseCelValues(const InputPicture& picture, const CelFormat& format,
   if (format.coded) return ChoosePalette(picture, cel, error);
   if (anyTransparent) {
     const bool rgb332 = format.bitsPerPixel == 8;
+    // The 3-3-2 stand-in of each colour that comes out as 000, worked out once.
+    std::vector<int32_t> standIn(rgb332 ? 32768 : 0, -1);
     for (size_t i = 0; i < count; ++i) {
       int32_t& v = cel.values[i];
       if (v == kTransparentValue) {
         if (!format.packed) v = 0;  // colour 000, skipped by the console without BGND
+      } else if (v == 0 && !rgb332) {
+        v = kAlmostBlack;
       } else if (v == 0) {
-        v = rgb332 ? NonZero332Near(To555(picture.rgba.data() + i * 4)) : kAlmostBlack;
+        const uint16_t colour = To555(picture.rgba.data() + i * 4);
+        if (standIn[colour] < 0) standIn[colour] = NonZero332Near(colour);
+        v = standIn[colour];
       }
     }
   }
