@@ -66,6 +66,7 @@ void ViewerSeeds(const std::string& root) {
   for (uint16_t i = 0; i < 35; ++i) imag.colours.push_back(static_cast<uint16_t>(i * 0x0843));
   pictures.emplace_back("imag", support::BuildImag(imag));
   pictures.emplace_back("banner", support::BuildBanner(imag));
+  pictures.emplace_back("banner-screen", support::BuildBannerScreen(imag));
 
   for (const support::NamedSample& sample : support::ImagVariantSamples()) {
     pictures.emplace_back(sample.name, sample.bytes);

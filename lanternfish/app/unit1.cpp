@@ -60,6 +60,27 @@ QImage DisplayImage(const Bitmap32& bitmap) {
   return image;
 }
 
+// Transparent pixels drawn as a checker of 8-pixel squares, so the shape of a cel shows.
+void PaintTransparency(QImage& image, const std::vector<uint8_t>& transparency) {
+  const size_t count = PixelCount(image.width(), image.height());
+  if (count == 0 || transparency.size() != count) return;
+  for (int y = 0; y < image.height(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
+    const uint8_t* clear = transparency.data() + static_cast<size_t>(y) * image.width();
+    for (int x = 0; x < image.width(); ++x) {
+      if (clear[x] != 0) row[x] = ((x / 8 + y / 8) % 2 == 0) ? 0xFFFFFFFFu : 0xFFCCCCCCu;
+    }
+  }
+}
+
+std::vector<uint8_t> TransparencyOf(const CurrentPicture& picture) {
+  std::vector<uint8_t> transparency(picture.pixels.size());
+  for (size_t i = 0; i < picture.pixels.size(); ++i) {
+    transparency[i] = IsTransparentPixel(picture, picture.pixels[i]) ? 1 : 0;
+  }
+  return transparency;
+}
+
 }  // namespace
 
 void ResetBitmap(Bitmap32& bitmap, int32_t width, int32_t height) {
@@ -92,6 +113,7 @@ ImageControl::ImageControl(QWidget* parent) : QWidget(parent) {}
 
 void ImageControl::Refresh() {
   shown_ = DisplayImage(bitmap);
+  if (showTransparency && !shown_.isNull()) PaintTransparency(shown_, transparency);
   update();
 }
 
@@ -257,6 +279,15 @@ void TForm1::CreateComponents() {
       "QCheckBox { spacing: 3px; } QCheckBox::indicator { width: 11px; height: 11px; }");
   NoDelay->setStyleSheet(compact);
   Frame2BMP->setStyleSheet(compact);
+
+  ShowTransparency = new QCheckBox(QStringLiteral("Show transparency"), ClientArea);
+  ShowTransparency->setObjectName(QStringLiteral("ShowTransparency"));
+  ShowTransparency->setGeometry(335, 182, 100, 17);
+  ShowTransparency->setStyleSheet(compact);
+  connect(ShowTransparency, &QCheckBox::toggled, this, [this](bool on) {
+    Image1->showTransparency = on;
+    Image1->Refresh();
+  });
 
   SaveDialog1 = new QFileDialog(this);
   SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
@@ -459,6 +490,7 @@ int TForm1::ShowFile(const QString& path) {
   ResetBitmap(Image1->bitmap, picture.width, picture.height);
   ResetBitmap(WorkBitmap, picture.width, picture.height);
   CopyPictureInto(Image1->bitmap);
+  Image1->transparency = TransparencyOf(picture);
   Image1->Refresh();
   return 0;
 }
@@ -503,6 +535,7 @@ void TForm1::Button1Click() {
     ResetBitmap(Image1->bitmap, picture.width, picture.height);
   }
   CopyPictureInto(Image1->bitmap);
+  Image1->transparency = TransparencyOf(picture);
   Image1->Refresh();
   if (Frame2BMP->isChecked()) {
     const QString name = OutputName(FileListBox1FileName() + QStringLiteral("_fr_") +

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "disc/opera_disc.h"
 #include "formats/picture.h"
@@ -42,6 +43,11 @@ class ImageControl : public QWidget {
  public:
   explicit ImageControl(QWidget* parent);
   Bitmap32 bitmap;
+  // One entry per bitmap pixel, non-zero where the console would not draw it; with
+  // showTransparency those pixels are drawn as a checker pattern (the bitmap keeps them as they
+  // are saved).
+  std::vector<uint8_t> transparency;
+  bool showTransparency = false;
   // Redraws the control from its bitmap.
   void Refresh();
 
@@ -107,6 +113,8 @@ class TForm1 : public QMainWindow {
   QPushButton* Button4 = nullptr;
   QCheckBox* NoDelay = nullptr;
   QCheckBox* Frame2BMP = nullptr;
+  // Draws the pixels the console would not draw as a checker pattern; off at start.
+  QCheckBox* ShowTransparency = nullptr;
   QFileDialog* SaveDialog1 = nullptr;
   QFileDialog* OpenDialog1 = nullptr;
   QTimer* Timer1 = nullptr;

@@ -26,7 +26,7 @@ namespace lanternfish {
 
 namespace {
 
-constexpr const char* kVersion = "lanternfish-cli 0.0.7";
+constexpr const char* kVersion = "lanternfish-cli " LANTERNFISH_VERSION;
 
 constexpr const char* kUsage =
     "Usage: lanternfish-cli COMMAND ARGUMENTS\n"
@@ -51,11 +51,17 @@ constexpr const char* kUsage =
     "                       cels, or a stream of cel animations and joined pictures, gives every\n"
     "                       frame it holds, a stream of several picture channels each channel's\n"
     "                       as NAME_ch_C_fr_K (--channel N: channel N's alone)\n"
-    "  make-cel IN OUT [--bpp 1|2|4|6|8|16] [--packed] [--coded|--uncoded] [--transparent RRGGBB]\n"
+    "  make-cel IN OUT [--bpp 1|2|4|6|8|16] [--packed] [--coded|--uncoded] [--lrform]\n"
+    "                [--transparent RRGGBB]\n"
     "                       make a 3DO cel of a PNG or BMP picture (default: 16 bits, unpacked;\n"
     "                       below 8 bits always coded, through a palette of at most 32 colours);\n"
-    "                       pixels of alpha below 128 or of the colour RRGGBB are transparent\n"
-    "                       (packed cels only)\n"
+    "                       --lrform stores 16-bit uncoded unpacked rows in pairs, as the frame\n"
+    "                       buffer does (an odd last row is left out); pixels of alpha below 128\n"
+    "                       or of the colour RRGGBB are transparent. A picture without\n"
+    "                       transparent pixels is drawn with its black; in one with them, the\n"
+    "                       console skips every pixel of colour 000, so transparent pixels are\n"
+    "                       stored as 000 (or skipped by packets) and pure black becomes the\n"
+    "                       nearest colour that is not 000 (almost black)\n"
     "  make-imag IN OUT     make a 16-bit IMAG picture of a PNG or BMP picture\n"
     "  audio STREAM OUT.wav [--track N]\n"
     "                       write a sound track of a stream (sound-only streams too) as 16-bit\n"

@@ -31,7 +31,18 @@ struct CurrentPicture {
   int32_t height = 0;
   std::vector<uint32_t> pixels;
   PixelOrder order = PixelOrder::Picture;
+  // A cel without BGND: the cel engine skips its written pixels of colour 000 too, so they are
+  // transparent although the picture's words (and its BMP file) hold them black.
+  bool blackIsTransparent = false;
 };
+
+// Whether the console draws the pixel word at all: a pixel no decoder wrote is never drawn, and
+// a written black one (all colour bits 0) is not drawn when the picture says so. Stream frames
+// (display order) have no transparency.
+inline bool IsTransparentPixel(const CurrentPicture& picture, uint32_t word) {
+  return picture.order == PixelOrder::Picture &&
+         ((word >> 24) == 0xFFu || (picture.blackIsTransparent && word == 0));
+}
 
 // A 32-bit bitmap as the window holds and saves it: words in display order (blue in bits 0-7,
 // green 8-15, red 16-23) with the picture's marker byte on top.

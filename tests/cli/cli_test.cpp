@@ -208,7 +208,7 @@ TEST(CliUsage, ExitCodes) {
   };
   for (const auto& c : cases) EXPECT_EQ(RunCli(c.arguments).exitCode, c.exitCode) << c.arguments;
   EXPECT_NE(RunCli("--help").out.find("Usage: lanternfish-cli"), std::string::npos);
-  EXPECT_EQ(RunCli("--version").out, "lanternfish-cli 0.0.7\n");
+  EXPECT_EQ(RunCli("--version").out, "lanternfish-cli " PROJECT_VERSION "\n");
 }
 
 }  // namespace
