@@ -34,9 +34,12 @@ done
 
 # The sample 3DO disc image: its tree, then the whole disc unpacked into ext_sample.iso beside it.
 cli=build-release/lanternfish/cli/lanternfish-cli
-disc_status="listed in $out/disc/list.txt and extracted into $out/disc/ext_sample.iso"
+disc_status="listed in $out/disc/list.txt and extracted into $out/disc/ext_sample.iso (its
+            banner screen also as ext_sample.iso/BannerScreen.png)"
 { "$cli" list --long "$out/disc/sample.iso" >"$out/disc/list.txt" &&
-  "$cli" extract "$out/disc/sample.iso"; } >"$out/disc/lanternfish-cli.log" 2>&1 || {
+  "$cli" extract "$out/disc/sample.iso" &&
+  "$cli" convert "$out/disc/sample.iso//BannerScreen" --format png; } \
+  >"$out/disc/lanternfish-cli.log" 2>&1 || {
   echo "lanternfish-cli reported a problem with the sample disc (see $out/disc/lanternfish-cli.log)"
   disc_status="not listed and extracted (see $out/disc/lanternfish-cli.log)"
 }

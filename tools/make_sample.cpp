@@ -37,11 +37,8 @@ std::vector<uint8_t> SampleDisc() {
       picture.colours.push_back(static_cast<uint16_t>(blue << 10 | red << 5));
     }
   }
-  // The banner's pixel bytes are counted from offset 84, so its file runs 60 bytes past them.
-  std::vector<uint8_t> banner = support::BuildBanner(picture);
-  const auto pixelBytes = static_cast<uint32_t>(banner.size() - 24);
-  support::Put32(banner, 8, pixelBytes, true);
-  banner.resize(84 + pixelBytes, 0);
+  // The picture the console shows while the disc starts.
+  const std::vector<uint8_t> banner = support::BuildBannerScreen(picture);
 
   support::DiscRecipe recipe;
   recipe.volumeName = "SAMPLE";
