@@ -54,12 +54,7 @@ std::vector<uint8_t> Banner() {
 }
 
 std::vector<uint8_t> TwoFrameStream() {
-  using namespace support::streams;
-  const Bytes first =
-      OneStripFrame(16, 4, {FlatGreyV1Codebook({0x40}), CinepakChunk(0x3200, {0, 0, 0, 0})});
-  const Bytes second =
-      OneStripFrame(16, 4, {FlatGreyV1Codebook({0x80}), CinepakChunk(0x3200, {0, 0, 0, 0})});
-  return FilmStream(16, 4, {first, second});
+  return support::streams::TwoGreyFrameStream();
 }
 
 // What the window saves for the file: the dispatch, then the one BMP writer.

@@ -31,12 +31,7 @@ std::vector<uint8_t> Cel() {
 }
 
 std::vector<uint8_t> Stream() {
-  using namespace support::streams;
-  const Bytes first =
-      OneStripFrame(16, 4, {FlatGreyV1Codebook({0x40}), CinepakChunk(0x3200, {0, 0, 0, 0})});
-  const Bytes second =
-      OneStripFrame(16, 4, {FlatGreyV1Codebook({0x80}), CinepakChunk(0x3200, {0, 0, 0, 0})});
-  return FilmStream(16, 4, {first, second});
+  return support::streams::TwoGreyFrameStream();
 }
 
 // game.iso: Art/ball.cel (two copies), Art/Deep/note.txt, movie.str; the same files loose in
