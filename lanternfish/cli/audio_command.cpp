@@ -5,7 +5,7 @@
 
 #include "cli/media_commands.h"
 #include "cli/media_common.h"
-#include "formats/output_file.h"
+#include "io/output_file.h"
 #include "sound/aiff.h"
 
 namespace lanternfish {
@@ -24,16 +24,6 @@ const char* CodecName(const SoundTrack& track) {
       break;
   }
   return "unknown compression";
-}
-
-// A file that starts like a stream: worth reading whole for its sound and timing.
-bool StartsLikeStream(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  uint8_t head[4] = {};
-  const size_t got = std::fread(head, 1, sizeof head, file);
-  std::fclose(file);
-  return BeginsLikeStream(std::span<const uint8_t>(head, got));
 }
 
 bool WriteWav(const std::string& path, const std::string& target, uint32_t sampleRate,
@@ -77,13 +67,7 @@ int SoundFileAudio(const std::string& path, std::span<const uint8_t> file,
 
 bool PrintSoundFile(const std::string& path) {
   uint8_t head[12] = {};
-  {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    const size_t got = std::fread(head, 1, sizeof head, file);
-    std::fclose(file);
-    if (!IsAiff(std::span<const uint8_t>(head, got))) return false;
-  }
+  if (!ReadFileStart(path, head) || !IsAiff(head)) return false;
   FileImage image;
   if (ReadFileImage(path, kMaxStreamFileLength, image) != FileImageResult::Ok) return false;
   AiffInfo info;

@@ -22,8 +22,10 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -33,8 +35,9 @@
 #include "cli/media_common.h"
 #include "cli/picture_commands.h"
 #include "cli/picture_frames.h"
+#include "disc/opera_disc.h"
 #include "formats/cel_animation.h"
-#include "formats/output_file.h"
+#include "io/output_file.h"
 #include "show/show_file.h"
 #include "sound/aiff.h"
 #include "stream/sound.h"
@@ -259,6 +262,7 @@ class Dump {
 
  private:
   bool listSource(std::string& error);
+  bool listDisc(const fs::path& source, std::string& error);
   void removeLeftovers();
   bool takeFinished(const SourceFile& file, std::vector<IndexRow>& rows) const;
   void keepFinished(const SourceFile& file, const std::vector<IndexRow>& rows);
@@ -273,9 +277,9 @@ class Dump {
   bool unpackArchive(ViewerState& viewer, const SourceFile& file, std::span<const uint8_t> bytes,
                      const std::string& folder, int depth, IndexRow& row,
                      std::vector<IndexRow>& rows);
-  void writeStream(const SourceFile& file, std::span<const uint8_t> bytes, bool film,
+  void writeStream(const SourceFile& file, std::span<const uint8_t> bytes, bool film, bool carried,
                    IndexRow& row);
-  void writeFrames(const SourceFile& file, bool cels, IndexRow& row);
+  void writeFrames(const SourceFile& file, IndexRow& row);
   bool writeOutput(const SourceFile& file, const std::string& suffix,
                    std::span<const uint8_t> bytes, IndexRow& row);
   bool claimed(const SourceFile& file, const std::string& output, IndexRow& row) const;
@@ -339,6 +343,8 @@ bool Dump::listSource(std::string& error) {
       error = code.message();
       return false;
     }
+  } else if (listDisc(source, error)) {
+    if (!error.empty()) return false;
   } else {
     SourceFile file;
     file.relative = source.filename().string();
@@ -355,6 +361,36 @@ bool Dump::listSource(std::string& error) {
   for (const SourceFile& file : files_) {
     sourcePaths_.insert(file.relative);
     totalBytes_ += file.size;
+  }
+  return true;
+}
+
+// A disc image: its files by their safe paths inside the disc, each read as IMAGE//PATH. False
+// when the source is no disc image.
+bool Dump::listDisc(const fs::path& source, std::string& error) {
+  int openError = 0;
+  const std::shared_ptr<const ByteSource> image = OpenFileSource(source.string(), openError);
+  if (!image || !DiscImage::Sniff(*image)) return false;
+  const std::unique_ptr<DiscImage> disc = DiscImage::Open(image);
+  if (!disc) {
+    error = "a 3DO disc label without a readable root directory";
+    return true;
+  }
+  // What the disc reader could not read, or renamed to keep names safe and apart.
+  for (const std::string& problem : disc->problems()) {
+    std::fprintf(stderr, "lanternfish-cli: dump: %s: %s\n", options_.source.c_str(),
+                 problem.c_str());
+  }
+  const std::string imagePath = source.lexically_normal().string();
+  const int64_t stamp = StampOf(source);
+  for (const DiscEntry& entry : disc->entries()) {
+    if (entry.directory) continue;
+    SourceFile file;
+    file.relative = entry.path;
+    file.open = imagePath + "//" + entry.path;
+    file.size = entry.byteCount;
+    file.stamp = stamp;
+    files_.push_back(std::move(file));
   }
   return true;
 }
@@ -439,40 +475,78 @@ bool Dump::writeOutput(const SourceFile& file, const std::string& suffix,
   return true;
 }
 
-// The numbered frames the frame writers leave: NAME_fr_0.png, NAME_fr_1.png, ... Frames of an
-// earlier run of a file that has since lost frames are removed first.
-void Dump::writeFrames(const SourceFile& file, bool cels, IndexRow& row) {
-  const std::string prefix = file.relative + "_fr_";
+// The channel and number of a frame file the frame writer names after a file NAME:
+// NAME_fr_K.png, or NAME_ch_C_fr_K.png for pictures a stream carries on several channels (channel
+// -1 for the first form); nothing for any other name.
+std::optional<std::pair<long long, long long>> FrameNumbers(const std::string& fileName,
+                                                            const std::string& name) {
+  if (!fileName.starts_with(name) || !fileName.ends_with(".png")) return std::nullopt;
+  std::string_view rest(fileName);
+  rest = rest.substr(name.size(), rest.size() - name.size() - 4);
+  const auto number = [&rest](long long& value) {
+    const auto parsed = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+    if (parsed.ec != std::errc() || parsed.ptr == rest.data()) return false;
+    rest.remove_prefix(static_cast<size_t>(parsed.ptr - rest.data()));
+    return true;
+  };
+  long long channel = -1;
+  long long frame = 0;
+  if (rest.starts_with("_ch_")) {
+    rest.remove_prefix(4);
+    if (!number(channel)) return std::nullopt;
+  }
+  if (!rest.starts_with("_fr_")) return std::nullopt;
+  rest.remove_prefix(4);
+  if (!number(frame) || !rest.empty()) return std::nullopt;
+  return std::pair{channel, frame};
+}
+
+// The frame files of NAME in a folder, by channel and number.
+std::vector<std::string> FrameFilesIn(const fs::path& folder, const std::string& name) {
+  std::vector<std::pair<std::pair<long long, long long>, std::string>> found;
+  std::error_code code;
+  for (fs::directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
+    const std::string fileName = it->path().filename().string();
+    if (const auto numbers = FrameNumbers(fileName, name)) found.emplace_back(*numbers, fileName);
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> names;
+  for (auto& entry : found) names.push_back(std::move(entry.second));
+  return names;
+}
+
+// Every frame of a file of many cels, or the pictures a stream carries, as the frames command
+// names them. Frames of an earlier run of a file that has since lost frames are removed first.
+void Dump::writeFrames(const SourceFile& file, IndexRow& row) {
+  const fs::path relative(file.relative);
+  const std::string name = relative.filename().string();
+  const std::string parent = relative.parent_path().generic_string();
+  const std::string prefix = parent.empty() ? std::string() : parent + "/";
   for (const std::string& path : sourcePaths_) {
-    if (path.starts_with(prefix) && path != file.relative) {
+    if (path.starts_with(prefix) && path.find('/', prefix.size()) == std::string::npos &&
+        FrameNumbers(path.substr(prefix.size()), name)) {
       row.fail("the frames would replace " + path + " of the source");
       return;
     }
   }
-  makeParent(prefix);
-  for (size_t k = 0;; ++k) {
+  makeParent(file.relative);
+  const fs::path folder = fs::path(target(file.relative)).parent_path();
+  for (const std::string& stale : FrameFilesIn(folder, name)) {
     std::error_code error;
-    if (!fs::remove(target(prefix + std::to_string(k) + ".png"), error)) break;
+    fs::remove(folder / stale, error);
   }
-  FrameFiles frames{file.open, fs::path(target(file.relative)).parent_path().string(), -1,
-                    PictureFileFormat::Png};
-  // The frame writers name their files after the name the source is read by.
-  const std::string name = fs::path(file.open).filename().string();
-  const std::string written = fs::path(file.relative).parent_path().generic_string();
-  const int status = cels ? WriteCelAnimationFrames(frames) : WriteStreamPictureFrames(frames);
-  for (size_t k = 0;; ++k) {
-    const std::string output =
-        (written.empty() ? "" : written + "/") + name + "_fr_" + std::to_string(k) + ".png";
-    std::error_code error;
-    if (!fs::exists(target(output), error)) break;
-    row.outputs.push_back(output);
+  const int status =
+      WriteFrames(FrameFiles{file.open, folder.string(), -1, PictureFileFormat::Png, {}});
+  for (const std::string& written : FrameFilesIn(folder, name)) {
+    row.outputs.push_back(prefix + written);
   }
   if (status != 0) row.fail("not every frame could be decoded and written");
 }
 
 void Dump::writeStream(const SourceFile& file, std::span<const uint8_t> bytes, bool film,
-                       IndexRow& row) {
-  if (film) {
+                       bool carried, IndexRow& row) {
+  // The movie of a film, or of the pictures a stream without one carries, as video writes it.
+  if (film || carried) {
     if (!MovieExportBuiltIn()) {
       row.reason = "no movie: this build has no video export";
     } else {
@@ -506,7 +580,7 @@ void Dump::writeStream(const SourceFile& file, std::span<const uint8_t> bytes, b
     }
     writeOutput(file, ".track-" + std::to_string(track.channel) + ".wav", wav, row);
   }
-  if (CountStreamPictures(bytes) > 0) writeFrames(file, false, row);
+  if (carried) writeFrames(file, row);
 }
 
 bool Dump::unpackArchive(ViewerState& viewer, const SourceFile& file,
@@ -614,7 +688,7 @@ void Dump::processFile(ViewerState& viewer, const SourceFile& file, int depth,
   const CelAnimation animation = startsLikeCels ? FindCelAnimationFrames(bytes) : CelAnimation{};
   if (animation.frames.size() > 1 || (animation.frames.size() == 1 && animation.animHeader)) {
     row.kind = "cel animation";
-    writeFrames(file, true, row);
+    writeFrames(file, row);
     rows.push_back(std::move(row));
     return;
   }
@@ -637,11 +711,14 @@ void Dump::processFile(ViewerState& viewer, const SourceFile& file, int depth,
     rows.push_back(std::move(row));
     return;
   }
+  // A film's stream gives its movie; the pictures another stream carries give frames and a
+  // movie of them; any stream gives its sound tracks.
   const bool film = shown.kind == ShownKind::Stream;
-  if (film || (BeginsLikeStream(bytes) &&
-               (!FindStreamContents(bytes).tracks.empty() || CountStreamPictures(bytes) > 0))) {
+  const bool streamLike = film || StartsLikeStream(file.open);
+  const bool carried = streamLike && !film && !StreamPictureChannels(bytes).empty();
+  if (film || carried || (streamLike && !FindStreamContents(bytes).tracks.empty())) {
     row.kind = "stream";
-    writeStream(file, bytes, film, row);
+    writeStream(file, bytes, film, carried, row);
     rows.push_back(std::move(row));
     return;
   }

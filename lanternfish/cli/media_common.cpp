@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "formats/byte_reader.h"
-#include "stream/chunk_walk.h"
 
 namespace lanternfish {
 
@@ -14,15 +13,19 @@ int MediaUsageError(const std::string& message) {
   return 2;
 }
 
-bool BeginsLikeStream(std::span<const uint8_t> head) {
-  if (head.size() < 4) return false;
-  const uint32_t id = ReadBE32(head.data());
-  for (const uint32_t known :
-       {ChunkId("CTRL"), ChunkId("FILL"), ChunkId("JOIN"), ChunkId("SHDR"), ChunkId("SNDS"),
-        ChunkId("FILM"), ChunkId("EZFL"), ChunkId("FHDR")}) {
-    if (id == known) return true;
+bool StartsWithChunk(const std::string& path, std::initializer_list<const char*> ids) {
+  uint8_t start[4] = {};
+  if (!ReadFileStart(path, start)) return false;
+  const ByteReader head(start);
+  for (const char* id : ids) {
+    if (head.tagAt(0, id)) return true;
   }
   return false;
+}
+
+bool StartsLikeStream(const std::string& path) {
+  return StartsWithChunk(path,
+                         {"CTRL", "FILL", "JOIN", "SHDR", "SNDS", "SANM", "FILM", "EZFL", "FHDR"});
 }
 
 bool ReadStreamFile(const std::string& path, FileImage& image) {

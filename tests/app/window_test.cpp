@@ -227,6 +227,29 @@ class WindowTest : public QObject {
     QCOMPARE(f.Memo1->Lines(), lanternfish::MemoInitialLines());  // no message for a non-picture
   }
 
+  // A cel without BGND: the console skips its black pixels. "Show transparency" draws them as a
+  // checker of 8-pixel squares (white, then light grey); the bitmap, and so "Save", keeps black.
+  void showTransparencyDrawsSkippedPixelsAsAChecker() {
+    QTemporaryDir dir;
+    const Pattern holes = [](int x, int y) {
+      return static_cast<uint16_t>(x % 8 == 0 ? 0 : DefaultPattern(x, y));
+    };
+    QVERIFY(WriteFile(dir.filePath("shape.cel"), UnpackedCel16(12, 10, holes)));
+    Window w(dir.path());
+    TForm1& f = *w.form;
+    QCOMPARE(f.ShowTransparency->text(), QStringLiteral("Show transparency"));
+    QVERIFY(!f.ShowTransparency->isChecked());
+    QVERIFY(w.select("shape.cel"));
+    QCOMPARE(w.shown(0, 0), qRgb(0, 0, 0));
+    f.ShowTransparency->setChecked(true);
+    QCOMPARE(w.shown(0, 0), qRgb(255, 255, 255));
+    QCOMPARE(w.shown(8, 0), qRgb(0xCC, 0xCC, 0xCC));
+    QCOMPARE(w.shown(5, 3), 0xFF000000u | DisplayColour(DefaultPattern(5, 3)));
+    QCOMPARE(f.Image1->bitmap.pixels[8], 0u);
+    f.ShowTransparency->setChecked(false);
+    QCOMPARE(w.shown(8, 0), qRgb(0, 0, 0));
+  }
+
   void extractUnpacksTheSelectedArchiveBesideIt() {
     QTemporaryDir dir;
     QVERIFY(WriteFile(dir.filePath("sound.big"), BigArchive({{1, 2, 3}, {4, 5}})));

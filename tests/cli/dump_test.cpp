@@ -14,6 +14,7 @@
 #include "support/anim_builder.h"
 #include "support/big_builder.h"
 #include "support/cel_builder.h"
+#include "support/disc_builder.h"
 #include "support/imag_builder.h"
 #include "support/scratch.h"
 #include "support/sound_builder.h"
@@ -256,6 +257,38 @@ TEST(Dump, AnOutputThatCannotBeWrittenIsAbsentAndNamed) {
             std::string::npos)
       << index;
   EXPECT_TRUE(Tree(folder.path() / "full").size() == 2u);
+}
+
+// A disc image is the tree: each file read inside the image, its outputs under OUTDIR by its path
+// on the disc, and the image itself never written to.
+TEST(Dump, ADiscImageAsTheSource) {
+  support::FixtureFolder folder("dump");
+  support::DiscRecipe recipe;
+  recipe.root = {
+      support::DiscFolder("Art", {support::DiscFile("ball.cel", Cel(8), 2),
+                                  support::DiscFile("pack.big", support::BuildBig({Cel(9)}))}),
+      support::DiscFolder("Sound", {support::DiscFile("music.aifc", Aiff("SDX2", 0.1))}),
+      support::DiscFile("ReadMe.txt", {'d', 'i', 's', 'c'})};
+  const Bytes image = support::BuildDisc(recipe).image;
+  const std::string disc = folder.write("game.iso", image);
+  const Ran ran = Cli("dump " + Q(disc) + " " + Q(folder.path() / "out") + " --jobs 2");
+  ASSERT_EQ(ran.status, 0) << ran.out;
+  const std::map<std::string, Bytes> tree = Tree(folder.path() / "out");
+  for (const char* name :
+       {"Art/ball.cel.png", "Art/pack.big/pack.big.bigh", "Art/pack.big/0.big",
+        "Art/pack.big/0.big.png", "Sound/music.aifc.wav", "ReadMe.txt", "index.csv"}) {
+    EXPECT_TRUE(tree.count(name)) << name << ran.out;
+  }
+  EXPECT_EQ(tree.size(), 7u) << ran.out;
+  EXPECT_EQ(tree.at("ReadMe.txt"), Bytes({'d', 'i', 's', 'c'}));
+  // The same picture as from a loose copy of the file.
+  fs::create_directories(folder.path() / "loose");
+  folder.write("loose/ball.cel", Cel(8));
+  ASSERT_EQ(Cli("dump " + Q(folder.path() / "loose") + " " + Q(folder.path() / "loose-out")).status,
+            0);
+  EXPECT_EQ(tree.at("Art/ball.cel.png"), support::ReadFile(folder.file("loose-out/ball.cel.png")));
+  EXPECT_EQ(support::ReadFile(disc), image);
+  EXPECT_FALSE(fs::exists(folder.path() / "ext_game.iso"));
 }
 
 // A BIG archive given as the source is the tree: its items and their outputs go straight into
