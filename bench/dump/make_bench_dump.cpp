@@ -1,17 +1,41 @@
 // Writes into a folder what a 3DO disc holds besides its pictures: cel animations (anim/), two
 // movies with SDX2 stereo sound (movies/), and AIFF-C sound files in SDX2 and AIFF PCM (sound/).
+// Given an image name too, packs the whole folder (pictures included) into a 3DO disc image.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/aiff_builder.h"
 #include "support/anim_builder.h"
+#include "support/disc_builder.h"
 #include "support/scratch.h"
 #include "support/sound_builder.h"
 
+namespace {
+
+// The folder's files and folders as disc entries, in name order.
+std::vector<support::DiscNode> DiscNodesOf(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    paths.push_back(entry.path());
+  std::sort(paths.begin(), paths.end());
+  std::vector<support::DiscNode> nodes;
+  for (const std::filesystem::path& path : paths) {
+    const std::string name = path.filename().string();
+    nodes.push_back(std::filesystem::is_directory(path)
+                        ? support::DiscFolder(name, DiscNodesOf(path))
+                        : support::DiscFile(name, support::ReadFile(path.string())));
+  }
+  return nodes;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("Usage: make-bench-dump FOLDER\n", stderr);
+  if (argc != 2 && argc != 3) {
+    std::fputs("Usage: make-bench-dump FOLDER [IMAGE]\n", stderr);
     return 2;
   }
   const std::filesystem::path folder = argv[1];
@@ -69,6 +93,14 @@ int main(int argc, char** argv) {
   if (!ok) {
     std::fprintf(stderr, "make-bench-dump: cannot write into %s\n", folder.string().c_str());
     return 1;
+  }
+  if (argc == 3) {
+    support::DiscRecipe recipe;
+    recipe.root = DiscNodesOf(folder);
+    if (!support::WriteFile(argv[2], support::BuildDisc(recipe).image)) {
+      std::fprintf(stderr, "make-bench-dump: cannot write %s\n", argv[2]);
+      return 1;
+    }
   }
   return 0;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Dump benchmark: a generated tree of what a 3DO disc holds (300 cels of 64 x 64, four animations
-# of 12 frames, two 8-second movies with SDX2 stereo sound, eight sound files) dumped by
-# `lanternfish-cli dump` with one worker and with one per processor; the two trees must be equal.
+# Dump benchmark: a generated 3DO disc image (300 cels of 64 x 64, four animations of 12 frames,
+# two 8-second movies with SDX2 stereo sound, eight sound files) dumped by `lanternfish-cli dump`
+# with one worker and with one per processor; the two trees must be equal.
 # Then the picture part alone against the floor `convert --format png` of the same cels. Prints
 # the median times, the speed-up (goal with 2 processors: at least 1.7), the picture ratio (goal:
 # at most 1.3) and the largest resident memory of a dump (goal: under 256 MiB).
@@ -27,7 +27,7 @@ cli="$root/$build/lanternfish/cli/lanternfish-cli"
 work=$(mktemp -d "${TMPDIR:-/tmp}/lanternfish-dump-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 "$root/$build/bench/convert/make-bench-cels" "$work/tree/pictures" 300 64 64
-"$root/$build/bench/dump/make-bench-dump" "$work/tree"
+"$root/$build/bench/dump/make-bench-dump" "$work/tree" "$work/disc.iso"
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
 # Runs a command under GNU time; appends the seconds to the named array and keeps the peak memory.
@@ -46,8 +46,8 @@ one=() all=() pictures=() convert=()
 for ((i = 0; i < repeats; i++)); do
   rm -rf "$work/out-1" "$work/out-n" "$work/out-p" "$work/convert"
   sync
-  timed one "$cli" dump "$work/tree" "$work/out-1" --jobs 1 --quiet
-  timed all "$cli" dump "$work/tree" "$work/out-n" --jobs "$jobs" --quiet
+  timed one "$cli" dump "$work/disc.iso" "$work/out-1" --jobs 1 --quiet
+  timed all "$cli" dump "$work/disc.iso" "$work/out-n" --jobs "$jobs" --quiet
   if ! diff -r -x .lanternfish-dump "$work/out-1" "$work/out-n" >/dev/null; then
     echo "the dumps with 1 and $jobs workers differ" >&2
     exit 1

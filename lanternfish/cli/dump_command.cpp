@@ -868,9 +868,11 @@ int Dump::run() {
 
   const double elapsed =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  std::printf("%s: %zu files (%zu with the items of archives) dumped into %s in %.1f s\n",
-              options_.source.c_str(), files_.size(), rows.size(), options_.outDir.c_str(),
-              elapsed);
+  const std::string items = rows.size() == files_.size() ? std::string()
+                                                         : " (" + std::to_string(rows.size()) +
+                                                               " with the items of archives)";
+  std::printf("%s: %zu files%s dumped into %s in %.1f s\n", options_.source.c_str(), files_.size(),
+              items.c_str(), options_.outDir.c_str(), elapsed);
   std::string byKind;
   for (const auto& [kind, count] : kinds) {
     byKind += (byKind.empty() ? "" : ", ") + std::to_string(count) + " " + kind;
