@@ -288,13 +288,10 @@ bool TForm1::FrameDue(PlayCounters& play, bool again) {
 }
 
 void TForm1::Timer1Timer() {
-  if (soundFile_.shown) {
-    SoundFileTick();
-    return;
-  }
+  if (soundFile_.shown) SoundFileTick();
   PlayCounters play = Counters();
   if (!play.playing || !(viewer_.stream.open || animation_.open())) {
-    if (soundClock_.running) StopSound();
+    if (soundClock_.running && !soundFile_.shown) StopSound();
     if (Image1->isHidden()) {
       Image1->show();
       ClientArea->ClearDrawing();

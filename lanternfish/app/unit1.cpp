@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegion>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -113,15 +114,18 @@ void ImageControl::paintEvent(QPaintEvent*) {
 FormCanvas::FormCanvas(QWidget* parent) : QWidget(parent) {}
 
 void FormCanvas::DrawBitmap(const Bitmap32& bitmap, int x, int y, int zoom) {
+  // Only where the frame was and is now is painted again, not the controls around it: playing
+  // repaints this many times a second.
+  const QRect before(drawingAt_, drawing_.size());
   drawing_ = DisplayImage(bitmap, zoom);
   drawingAt_ = QPoint(x, y);
-  update();
+  update(QRegion(before) | QRegion(QRect(drawingAt_, drawing_.size())));
 }
 
 void FormCanvas::ClearDrawing() {
   if (drawing_.isNull()) return;
+  update(QRect(drawingAt_, drawing_.size()));
   drawing_ = QImage();
-  update();
 }
 
 void FormCanvas::paintEvent(QPaintEvent*) {

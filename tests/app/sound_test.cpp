@@ -173,6 +173,21 @@ class SoundTest : public QObject {
     QCOMPARE(w.form->Memo1->Lines().size(), before + 1);
   }
 
+  // The real output with no sound server to reach: the same silent playing and one log line.
+  void withoutASoundServerTheFilmPlaysSilently() {
+    qputenv("PULSE_SERVER", "unix:/nonexistent/pulse/native");
+    QTemporaryDir dir;
+    QVERIFY(WriteFile(dir.filePath("movie"), snd::BuildMovie(Movie())));
+    Window w(dir.path());
+    QVERIFY(w.select("movie"));
+    w.form->Button2Click();
+    w.ticks(8);
+    QCOMPARE(w.fetched(), 1);
+    QVERIFY(!w.form->SoundClockRunning());
+    QVERIFY2(w.form->Memo1->Lines().last().startsWith(QStringLiteral("No sound (")),
+             qPrintable(w.form->Memo1->Lines().last()));
+  }
+
   // When the film runs round to its start, the sound goes back with it.
   void theSoundFollowsTheFilmRoundToItsStart() {
     QTemporaryDir dir;
@@ -206,8 +221,18 @@ class SoundTest : public QObject {
     const Bytes data = snd::SoundDataChunk(0, 0, snd::Pcm16(track.samples));
     stream.insert(stream.end(), data.begin(), data.end());
     QVERIFY(WriteFile(dir.filePath("sound"), stream));
+    QVERIFY(WriteFile(dir.filePath("movie"), snd::BuildMovie(Movie())));
     SoundWindow w(dir.path());
+    // Coming from a film that was playing, the image area is shown again.
+    QVERIFY(w.select("movie"));
+    w.form->NoDelay->setChecked(true);
+    w.form->Button2Click();
+    w.ticks(1);
+    QVERIFY(w.form->Image1->isHidden());
+    w.form->NoDelay->setChecked(false);
     QVERIFY(w.select("sound"));
+    w.ticks(1);
+    QVERIFY(!w.form->Image1->isHidden());
     const auto& bitmap = w.form->Image1->bitmap;
     QCOMPARE(bitmap.width, lanternfish::kWaveformWidth);
     QCOMPARE(bitmap.height, lanternfish::kWaveformHeight);
