@@ -21,6 +21,8 @@ constexpr int kMaxFetchesPerTick = 8;
 // A shown frame this far (in stream ticks, half a second) ahead of the sound heard moves the sound
 // to the frame.
 constexpr double kResyncTicks = 120.0;
+// The line across a sound file's waveform where the sound is heard (display order: yellow).
+constexpr uint32_t kSoundCursor = 0x00F0F000u;
 // Streams are read whole for their sound.
 constexpr uint64_t kMaxSoundStreamLength = uint64_t{1} << 30;
 
@@ -106,25 +108,50 @@ void TForm1::SoundFileTick() {
     soundFile_.playing = false;
     StopSound();
   }
-  if (!soundFile_.playing) return;
-  const PlaybackSound& sound = *soundFile_.track.sound;
-  if (!soundClock_.running) {
+  if (soundFile_.playing && !soundClock_.running) {
     // Muted, or no device: there is nothing else to play.
     if (!SoundAllowed() || soundFailed_ || !StartSound(soundFile_.track, soundFile_.resumeFrame)) {
       soundFile_.playing = false;
-      return;
     }
     soundFile_.startFrame = soundFile_.resumeFrame;
-    return;
   }
-  const auto heard = soundFile_.startFrame + soundOutput_->PlayedMicroseconds() *
-                                                 static_cast<int64_t>(sound.sampleRate) / 1000000;
-  soundFile_.resumeFrame = heard;
-  if (heard >= static_cast<int64_t>(sound.frames())) {
-    soundFile_.playing = false;
-    soundFile_.resumeFrame = 0;
-    StopSound();
+  const PlaybackSound& sound = *soundFile_.track.sound;
+  if (soundClock_.running) {
+    const int64_t heard = soundFile_.startFrame + soundOutput_->PlayedMicroseconds() *
+                                                      static_cast<int64_t>(sound.sampleRate) /
+                                                      1000000;
+    soundFile_.resumeFrame = heard;
+    if (heard >= static_cast<int64_t>(sound.frames())) {
+      soundFile_.playing = false;
+      soundFile_.resumeFrame = 0;
+      StopSound();
+    }
   }
+  ShowSoundPosition();
+}
+
+void TForm1::ShowSoundPosition() {
+  // A line across the waveform where the sound is heard, while it plays; the picture itself (what
+  // "Save" writes) stays without it.
+  const int32_t width = viewer_.picture.width;
+  const uint64_t frames = soundFile_.track.sound->frames();
+  const int32_t column =
+      soundFile_.playing && frames > 0 && width > 0
+          ? static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(soundFile_.resumeFrame) *
+                                                        static_cast<uint64_t>(width) / frames,
+                                                    static_cast<uint64_t>(width - 1)))
+          : -1;
+  if (column == soundFile_.cursorColumn) return;
+  soundFile_.cursorColumn = column;
+  if (Image1->bitmap.width != width || Image1->bitmap.height != viewer_.picture.height) return;
+  CopyPictureInto(Image1->bitmap);
+  if (column >= 0) {
+    for (int32_t y = 0; y < Image1->bitmap.height; ++y) {
+      Image1->bitmap.pixels[static_cast<size_t>(y) * static_cast<size_t>(width) +
+                            static_cast<size_t>(column)] = kSoundCursor;
+    }
+  }
+  Image1->Refresh();
 }
 
 // ---------------------------------------------------------------------------------------------

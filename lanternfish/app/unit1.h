@@ -220,8 +220,9 @@ class TForm1 : public QMainWindow {
     bool shown = false;
     bool playing = false;
     TrackSound track;
-    int64_t resumeFrame = 0;  // where "->" plays on from
-    int64_t startFrame = 0;   // where the device started
+    int64_t resumeFrame = 0;    // where "->" plays on from
+    int64_t startFrame = 0;     // where the device started
+    int32_t cursorColumn = -1;  // of the waveform, where the line of the heard sound is drawn
   };
   void ResetPlayback();
   bool ShowSoundFile(const QString& path);
@@ -239,6 +240,7 @@ class TForm1 : public QMainWindow {
   void StopSound();
   void KeepSoundWithFrames();
   void SoundFileTick();
+  void ShowSoundPosition();
   void CreateZoomMenu();
   void LayOutForZoom();
   static int SavedZoom();

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -249,11 +250,19 @@ class SoundTest : public QObject {
     w.play(0);
     QCOMPARE(w.device->starts, std::vector<int64_t>{0});
     QVERIFY(w.form->Playing());
+    w.play(251000);
+    QVERIFY(w.form->Playing());
+    // Half the sound heard: a line across the middle of the waveform, not in the picture saved.
+    QCOMPARE(bitmap.pixels[160], 0x00F0F000u);
+    QCOMPARE(bitmap.pixels[239 * 320 + 160], 0x00F0F000u);
+    QVERIFY(w.form->Viewer().picture.pixels[160] != 0x00F0F000u);
     w.play(400000);
     QVERIFY(w.form->Playing());
     w.play(500100);
     QVERIFY(!w.form->Playing());
     QVERIFY(!w.device->running);
+    QVERIFY(std::find(bitmap.pixels.begin(), bitmap.pixels.end(), 0x00F0F000u) ==
+            bitmap.pixels.end());
     // "Convert Current Dir" converts pictures only.
     w.form->ConvertCurrentDir1Click();
     QVERIFY(!QFile::exists(dir.filePath("sound.bmp")));
