@@ -36,23 +36,7 @@ class SampleFeed : public QIODevice {
   qint64 readData(char* data, qint64 maxSize) override {
     // Whole sample frames only, so that the channels stay in their places.
     const qint64 size = maxSize - maxSize % frameBytes_;
-    const auto soundBytes = static_cast<qint64>(sound_->samples.size()) * kSampleBytes;
-    const auto* samples = reinterpret_cast<const char*>(sound_->samples.data());
-    qint64 done = 0;
-    while (done < size) {
-      const qint64 at = position_ + done;
-      qint64 part = size - done;
-      if (at < 0) {
-        part = std::min(part, -at);
-        std::memset(data + done, 0, static_cast<size_t>(part));
-      } else if (at < soundBytes) {
-        part = std::min(part, soundBytes - at);
-        std::memcpy(data + done, samples + at, static_cast<size_t>(part));
-      } else {
-        std::memset(data + done, 0, static_cast<size_t>(part));
-      }
-      done += part;
-    }
+    CopySoundBytes(*sound_, position_, {data, static_cast<size_t>(size)});
     position_ += size;
     return size;
   }
@@ -126,6 +110,27 @@ class DeviceSoundOutput : public SoundOutput {
 };
 
 }  // namespace
+
+void CopySoundBytes(const PlaybackSound& sound, int64_t from, std::span<char> out) {
+  const int64_t soundBytes = static_cast<int64_t>(sound.samples.size()) * int64_t{kSampleBytes};
+  const auto* samples = reinterpret_cast<const char*>(sound.samples.data());
+  const auto size = static_cast<int64_t>(out.size());
+  int64_t done = 0;
+  while (done < size) {
+    const int64_t at = from + done;
+    int64_t part = size - done;
+    if (at < 0) {
+      part = std::min(part, -at);
+      std::memset(out.data() + done, 0, static_cast<size_t>(part));
+    } else if (at < soundBytes) {
+      part = std::min(part, soundBytes - at);
+      std::memcpy(out.data() + done, samples + at, static_cast<size_t>(part));
+    } else {
+      std::memset(out.data() + done, 0, static_cast<size_t>(part));
+    }
+    done += part;
+  }
+}
 
 std::unique_ptr<SoundOutput> CreateDeviceSoundOutput() {
   return std::make_unique<DeviceSoundOutput>();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ struct PlaybackSound {
   std::vector<int16_t> samples;
   uint64_t frames() const { return channels == 0 ? 0 : samples.size() / channels; }
 };
+
+// Fills out with the sound's bytes (native 16-bit samples) from byte `from` on: zeros before the
+// first sample (a negative from) and after the last, so the device hears silence there.
+void CopySoundBytes(const PlaybackSound& sound, int64_t from, std::span<char> out);
 
 class SoundOutput {
  public:

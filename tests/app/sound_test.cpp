@@ -7,11 +7,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "app/fixtures.h"
 #include "app/playback_sound.h"
+#include "app/sound_output.h"
 #include "app/unit1.h"
 #include "app/window_fixture.h"
 #include "support/sound_builder.h"
@@ -172,6 +174,28 @@ class SoundTest : public QObject {
     w.form->Button2Click();
     w.ticks(8);
     QCOMPARE(w.form->Memo1->Lines().size(), before + 1);
+  }
+
+  // The device is fed silence before a track's first sample and after its last; a frame before
+  // the track starts is a negative sample frame.
+  void soundBytesAreSilentOutsideTheSamples() {
+    lanternfish::PlaybackSound sound{22050, 1, {0x0102, 0x0304}};
+    char samples[4];
+    std::memcpy(samples, sound.samples.data(), 4);
+    const auto bytes = [&sound](int64_t from, size_t size) {
+      std::vector<char> out(size, 'x');
+      lanternfish::CopySoundBytes(sound, from, out);
+      return out;
+    };
+    QCOMPARE(bytes(-2, 6),
+             (std::vector<char>{0, 0, samples[0], samples[1], samples[2], samples[3]}));
+    QCOMPARE(bytes(2, 6), (std::vector<char>{samples[2], samples[3], 0, 0, 0, 0}));
+    QCOMPARE(bytes(10, 2), (std::vector<char>{0, 0}));
+    QCOMPARE(bytes(-10, 2), (std::vector<char>{0, 0}));
+
+    const lanternfish::TrackSound track{std::make_shared<lanternfish::PlaybackSound>(sound), 100};
+    QCOMPARE(lanternfish::SampleFrameAt(40, track), int64_t{-60 * 92});
+    QCOMPARE(lanternfish::SampleFrameAt(100, track), int64_t{0});
   }
 
   // The real output with no sound server to reach: the same silent playing and one log line.
