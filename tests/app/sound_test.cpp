@@ -16,7 +16,9 @@
 #include "app/sound_output.h"
 #include "app/unit1.h"
 #include "app/window_fixture.h"
+#include "support/anim_builder.h"
 #include "support/sound_builder.h"
+#include "support/stream_picture_builder.h"
 
 using lanternfish::TForm1;
 using namespace apptest;
@@ -130,6 +132,34 @@ class SoundTest : public QObject {
     QVERIFY(!w.device->running);
     QVERIFY(!w.form->SoundClockRunning());
     QVERIFY(!w.form->Memo1->Lines().join('\n').contains("sound"));
+  }
+
+  // A stream carrying a cel animation and sound: the animation's chunk times follow the sound.
+  void carriedPicturesFollowTheSoundToo() {
+    QTemporaryDir dir;
+    snd::MovieRecipe recipe = Movie();
+    recipe.frameCount = 0;
+    Bytes stream = snd::BuildMovie(recipe);
+    const support::CelSpec cel = support::TwoPixelCel({0, 1}, {0x7C00, 0x03E0});
+    const auto add = [&stream](const Bytes& chunk) {
+      stream.insert(stream.end(), chunk.begin(), chunk.end());
+    };
+    add(support::AnimHeaderChunk(3));
+    add(support::AnimControlChunk(cel));
+    for (const uint32_t time : {12u, 36u, 60u}) add(support::AnimFrameChunk(cel, 1, time));
+    QVERIFY(WriteFile(dir.filePath("anim"), stream));
+    SoundWindow w(dir.path());
+    QVERIFY(w.select("anim"));
+    QVERIFY(w.form->Animation().open());
+    w.form->Button2Click();
+    w.play(0);
+    QCOMPARE(w.device->starts, std::vector<int64_t>{12 * 92});
+    w.play(AtTick(23.5));
+    QCOMPARE(w.form->Animation().index(), size_t{0});
+    w.play(AtTick(24.5));
+    QCOMPARE(w.form->Animation().index(), size_t{1});
+    w.ticks(30);
+    QCOMPARE(w.form->Animation().index(), size_t{1});
   }
 
   // NoDelay and Mute play without sound, by the frame times; unticking Mute brings it back.
