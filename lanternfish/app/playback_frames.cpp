@@ -145,7 +145,6 @@ bool AnimationFrames::OpenCels(CurrentPicture& picture) {
 }
 
 bool AnimationFrames::OpenCarried(CurrentPicture& picture) {
-  if (CountStreamPictures(image_.file()) == 0) return false;
   // One walk to learn which pictures decode and when they are shown; the pictures of the first
   // channel that shows one are played, so two animations of one stream do not interleave.
   StreamPictures survey(image_.file());

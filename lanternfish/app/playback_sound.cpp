@@ -48,7 +48,9 @@ StreamSoundResult DecodeStreamSound(std::span<const uint8_t> stream, TrackSound&
 bool DecodeSoundOnlyStream(std::span<const uint8_t> stream, TrackSound& track) {
   const StreamContents contents = FindStreamContents(stream);
   if (contents.tracks.empty() || !contents.frames.empty() || contents.hasFilmHeader) return false;
-  if (CountStreamPictures(stream) != 0) return false;
+  CurrentPicture picture;
+  StreamPicture info;
+  if (StreamPictures(stream).next(picture, info)) return false;
   std::string problem;
   return DecodeStreamSound(stream, track, problem) == StreamSoundResult::Ok;
 }
