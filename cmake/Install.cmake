@@ -38,14 +38,18 @@ find_program(GZIP_PROGRAM gzip REQUIRED)
 set(COMPRESSED_DOCS)
 function(add_compressed_doc source output)
   add_custom_command(OUTPUT ${output}
-    COMMAND ${GZIP_PROGRAM} -9 -n -c ${source} > ${output}
-    DEPENDS ${source}
-    COMMENT "Compressing ${output}")
+    COMMAND ${CMAKE_COMMAND} -DGZIP=${GZIP_PROGRAM} -DSOURCE=${source} -DOUTPUT=${output}
+            -P ${PROJECT_SOURCE_DIR}/cmake/CompressFile.cmake
+    DEPENDS ${source} ${PROJECT_SOURCE_DIR}/cmake/CompressFile.cmake
+    COMMENT "Compressing ${output}"
+    VERBATIM)
   set(COMPRESSED_DOCS ${COMPRESSED_DOCS} ${output} PARENT_SCOPE)
 endfunction()
 
+# The pages name the project's version, as the package and the programs' --version do.
 foreach(page ${MAN_PAGES})
-  add_compressed_doc(${PROJECT_SOURCE_DIR}/doc/man/${page} ${PROJECT_BINARY_DIR}/man/${page}.gz)
+  configure_file(${PROJECT_SOURCE_DIR}/doc/man/${page} ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
+  add_compressed_doc(${PROJECT_BINARY_DIR}/man/${page} ${PROJECT_BINARY_DIR}/man/${page}.gz)
   install(FILES ${PROJECT_BINARY_DIR}/man/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 

@@ -1,5 +1,5 @@
-// The frames of the input as a file of many cels, and the cel animation frames and joined IMAG
-// pictures of the input as a stream.
+// The frames of the input as a file of many cels, and the cel animation frames and joined
+// pictures of the input as a stream, all channels together and channel 0 alone.
 #include "formats/cel_animation.h"
 #include "stream/stream_pictures.h"
 
@@ -11,10 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
        lanternfish::FindCelAnimationFrames(file).frames) {
     (void)lanternfish::DecodeCelChunks(cel, picture, frame);
   }
-  lanternfish::StreamPictures pictures(file);
+  (void)lanternfish::StreamPictureChannels(file);
+  lanternfish::StreamPictures pictures(file, 0);
   lanternfish::StreamPicture info;
   while (pictures.next(picture, info)) {
   }
-  (void)lanternfish::CountStreamPictures(file);
   return 0;
 }

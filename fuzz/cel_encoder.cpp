@@ -1,7 +1,8 @@
 // The cel writer as a round trip: a small picture from the input (width, height and format from
 // the first three bytes, then a 16-bit 5-5-5 colour per pixel whose top bit marks it transparent)
 // is written as a cel and decoded by the viewer's loader. The decoded pixels must be the values
-// the writer chose; at 16 bits uncoded, the picture itself.
+// the writer chose; at 16 bits uncoded, the picture itself, but for black, which a cel with
+// transparent pixels holds as the nearest other colour.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -47,11 +48,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     expected16[i] = clear ? lanternfish::kUnwrittenPixel : lanternfish::Rgb555ToColour(colour);
   }
 
+  // Unpacked uncoded 16-bit pictures of two rows or more may be written in left/right form,
+  // which keeps the rows of whole pairs.
+  const bool leftRight =
+      !packed && !format.coded && format.bits == 16 && (data[2] & 16) != 0 && picture.height >= 2;
+  const size_t kept = static_cast<size_t>(picture.width) *
+                      static_cast<size_t>(leftRight ? picture.height & ~1 : picture.height);
   lanternfish::CelPixels values;
   std::string error;
   std::vector<uint8_t> file;
-  if (!lanternfish::ChooseCelValues(picture, {format.bits, packed, format.coded}, std::nullopt,
-                                    values, error) ||
+  if (!lanternfish::ChooseCelValues(picture, {format.bits, packed, format.coded, leftRight},
+                                    std::nullopt, values, error) ||
       !lanternfish::EncodeCel(values, file, error)) {
     std::abort();  // every such picture fits every format
   }
@@ -60,16 +67,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (lanternfish::LoadCelImage(cel, decoded, fuzzing::ImageOf(file.data(), file.size())) !=
           lanternfish::CelResult::Loaded ||
       lanternfish::DecodeCel(cel, decoded) != lanternfish::DecodeCelResult::Decoded ||
-      decoded.pixels.size() != pixels) {
+      decoded.pixels.size() != kept) {
     std::abort();
   }
-  for (size_t i = 0; i < pixels; ++i) {
+  for (size_t i = 0; i < kept; ++i) {
     const int32_t v = values.values[i];
     uint32_t want = expected16[i];
     if (v != lanternfish::kTransparentValue && format.coded) {
       want = lanternfish::Rgb555ToColour(values.palette.at(static_cast<size_t>(v)));
     } else if (v != lanternfish::kTransparentValue && format.bits == 8) {
       want = lanternfish::Rgb555ToColour(Colour332(v));
+    } else if (v != lanternfish::kTransparentValue && want == 0 && !values.background) {
+      want = lanternfish::Rgb555ToColour(static_cast<uint16_t>(v));
+      if (want == 0) std::abort();  // a visible pixel the console would skip
     }
     if (decoded.pixels[i] != want) std::abort();
   }

@@ -10,6 +10,7 @@
 #include "support/big_builder.h"
 #include "support/carried_samples.h"
 #include "support/cel_builder.h"
+#include "support/disc_builder.h"
 #include "support/imag_builder.h"
 #include "support/sample.h"
 #include "support/small_track.h"
@@ -65,6 +66,7 @@ void ViewerSeeds(const std::string& root) {
   for (uint16_t i = 0; i < 35; ++i) imag.colours.push_back(static_cast<uint16_t>(i * 0x0843));
   pictures.emplace_back("imag", support::BuildImag(imag));
   pictures.emplace_back("banner", support::BuildBanner(imag));
+  pictures.emplace_back("banner-screen", support::BuildBannerScreen(imag));
 
   for (const support::NamedSample& sample : support::ImagVariantSamples()) {
     pictures.emplace_back(sample.name, sample.bytes);
@@ -158,6 +160,39 @@ void ViewerSeeds(const std::string& root) {
   Seed(root, "png_writer", "bmp-24", bmp);
 }
 
+// Disc images: a small tree with copies, cooked and raw; a directory of two blocks; crafted names,
+// a cycle and a copy that lies outside the image.
+void DiscSeeds(const std::string& root) {
+  using support::DiscFile;
+  using support::DiscFolder;
+  support::DiscRecipe recipe;
+  recipe.rootCopies = 2;
+  recipe.root = {DiscFolder("Art", {DiscFile("logo.cel", support::PatternBytes(3000, 1), 2)}),
+                 DiscFile("readme", support::PatternBytes(10, 2))};
+  const std::vector<uint8_t> small = support::BuildDisc(recipe).image;
+  Seed(root, "disc_image", "small-cooked", small);
+  Seed(root, "disc_image", "small-raw", support::RawSectors(small));
+
+  support::DiscRecipe longDirectory;
+  std::vector<support::DiscNode> files;
+  for (int i = 0; i < 30; ++i) files.push_back(DiscFile("f" + std::to_string(i), {1, 2}));
+  longDirectory.root = {DiscFolder("Long", files)};
+  Seed(root, "disc_image", "two-block-directory", support::BuildDisc(longDirectory).image);
+
+  support::DiscRecipe crafted;
+  support::DiscNode loop = DiscFolder("loop", {});
+  loop.sameBlocksAs = "";
+  support::DiscNode gone = DiscFile("gone", {3}, 2);
+  gone.firstCopyBlock = 99999;
+  crafted.root = {DiscFile("../../x", {1}),
+                  DiscFile("..", {2}),
+                  DiscFolder("Art", {}),
+                  DiscFile("Art", {4}),
+                  loop,
+                  gone};
+  Seed(root, "disc_image", "crafted", support::BuildDisc(crafted).image);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,5 +227,6 @@ int main(int argc, char** argv) {
   Seed(root, "track_conversion", "empty", {0});
 
   ViewerSeeds(root);
+  DiscSeeds(root);
   return 0;
 }

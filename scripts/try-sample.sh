@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Quick start, first command: set up, build, generate the bundled sample tracks and convert each
-# one in its own fresh folder under sample-output/; export the demo movie with its sound.
+# one in its own fresh folder under sample-output/; export the demo movie with its sound; list and
+# extract the sample disc image.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="$PWD"
@@ -31,6 +32,18 @@ for container in mkv mp4; do
   }
 done
 
+# The sample 3DO disc image: its tree, then the whole disc unpacked into ext_sample.iso beside it.
+cli=build-release/lanternfish/cli/lanternfish-cli
+disc_status="listed in $out/disc/list.txt and extracted into $out/disc/ext_sample.iso (its
+            banner screen also as ext_sample.iso/BannerScreen.png)"
+{ "$cli" list --long "$out/disc/sample.iso" >"$out/disc/list.txt" &&
+  "$cli" extract "$out/disc/sample.iso" &&
+  "$cli" convert "$out/disc/sample.iso//BannerScreen" --format png; } \
+  >"$out/disc/lanternfish-cli.log" 2>&1 || {
+  echo "lanternfish-cli reported a problem with the sample disc (see $out/disc/lanternfish-cli.log)"
+  disc_status="not listed and extracted (see $out/disc/lanternfish-cli.log)"
+}
+
 echo
 echo "Converted the sample tracks into $(pwd)/$out:"
 for edition in original special 3do; do
@@ -42,5 +55,7 @@ for edition in original special 3do; do
 done
 echo "  3do       $(find "$out/3do" -name '*.bmp' | wc -l) cut-out cels turned into the BMP pictures its materials name, by lanternfish-cli"
 echo "  movie     $movie_status, by lanternfish-cli video"
+echo "  disc      sample.iso $disc_status, by lanternfish-cli list and extract:"
+sed 's/^/            /' "$out/disc/list.txt" 2>/dev/null || true
 echo "Open $out/original/VirtRdOBJ.obj or Scenery.obj in a modelling program to see the track,"
 echo "and play $out/movie/demo.mp4 in any player."

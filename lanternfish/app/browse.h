@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "disc/opera_disc.h"
+
 namespace lanternfish {
 
 // Mount points of the mounted file systems, the root first, the rest sorted by path.
@@ -26,5 +28,13 @@ std::vector<DirectoryEntry> DirectoryListEntries(const QString& dir);
 
 // Every regular file of the directory (hidden ones included), sorted by name.
 QStringList DirectoryFiles(const QString& dir);
+
+// Inside a disc image: the image's directory and its ancestors, the image itself (standing for
+// the disc's root), the disc's folders down to `folder` ("" for the root), then the folders it
+// holds. A line inside the disc stands for IMAGE//FOLDER.
+std::vector<DirectoryEntry> DiscDirectoryListEntries(const QString& image, const QString& folder,
+                                                     const DiscImage& disc);
+// The names of the files directly in a folder of the disc, sorted by name.
+QStringList DiscFolderFileNames(const DiscImage& disc, const QString& folder);
 
 }  // namespace lanternfish

@@ -99,6 +99,7 @@ bool TForm1::ShowSoundFile(const QString& path) {
   ResetBitmap(Image1->bitmap, viewer_.picture.width, viewer_.picture.height);
   ResetBitmap(WorkBitmap, viewer_.picture.width, viewer_.picture.height);
   CopyPictureInto(Image1->bitmap);
+  Image1->transparency = TransparencyOf(viewer_.picture);
   Image1->Refresh();
   return true;
 }
@@ -273,10 +274,11 @@ void TForm1::Button1Click() {
     ResetBitmap(Image1->bitmap, picture.width, picture.height);
   }
   CopyPictureInto(Image1->bitmap);
+  Image1->transparency = TransparencyOf(picture);
   Image1->Refresh();
   if (Frame2BMP->isChecked()) {
-    const QString name = FileListBox1FileName() + QStringLiteral("_fr_") +
-                         QString::number(FrameFileCounter) + QStringLiteral(".bmp");
+    const QString name = OutputName(FileListBox1FileName() + QStringLiteral("_fr_") +
+                                    QString::number(FrameFileCounter) + QStringLiteral(".bmp"));
     if (!SaveOrReport(Image1->bitmap, name)) return;
     ++FrameFileCounter;
   }
@@ -357,8 +359,8 @@ bool TForm1::DrawPlayedFrame() {
   if (Frame2BMP->isChecked()) {
     Image1->bitmap = WorkBitmap;
     Image1->Refresh();
-    const QString name = FileListBox1FileName() + QStringLiteral("fr") +
-                         QString::number(FrameFileCounter) + QStringLiteral(".bmp");
+    const QString name = OutputName(FileListBox1FileName() + QStringLiteral("fr") +
+                                    QString::number(FrameFileCounter) + QStringLiteral(".bmp"));
     if (!SaveBitmapToFile(Image1->bitmap, name)) {
       // Stopped first: playing on would meet the same error on every tick, even while the error
       // box is open.

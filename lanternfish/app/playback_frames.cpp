@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "formats/byte_reader.h"
 #include "stream/sound.h"
@@ -39,10 +38,8 @@ std::vector<double> EvenlySpaced(size_t count, double framesPerSecond) {
 }  // namespace
 
 bool StartsLikeChunks(const std::string& path) {
-  uint64_t length = 0;
-  const FileHandle file = OpenRegularFile(path, length);
   uint8_t start[4] = {};
-  if (!file || std::fread(start, 1, sizeof start, file.get()) != sizeof start) return false;
+  if (!ReadFileStart(path, start)) return false;
   const ByteReader first(start);
   if (StartsLikeCels(start)) return true;
   for (const char* tag : {"CTRL", "FILL", "JOIN", "SANM", "SNDS", "SHDR", "FILM", "EZFL", "FHDR"}) {

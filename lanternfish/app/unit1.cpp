@@ -23,8 +23,9 @@
 
 #include "app/browse.h"
 #include "app/texts.h"
+#include "disc/source_path.h"
 #include "formats/bmp_writer.h"
-#include "formats/output_file.h"
+#include "io/output_file.h"
 
 namespace lanternfish {
 
@@ -59,7 +60,28 @@ QImage DisplayImage(const Bitmap32& bitmap, int zoom) {
   return image;
 }
 
+// Transparent pixels drawn as a checker of 8-pixel squares, so the shape of a cel shows.
+void PaintTransparency(QImage& image, const std::vector<uint8_t>& transparency) {
+  const size_t count = PixelCount(image.width(), image.height());
+  if (count == 0 || transparency.size() != count) return;
+  for (int y = 0; y < image.height(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
+    const uint8_t* clear = transparency.data() + static_cast<size_t>(y) * image.width();
+    for (int x = 0; x < image.width(); ++x) {
+      if (clear[x] != 0) row[x] = ((x / 8 + y / 8) % 2 == 0) ? 0xFFFFFFFFu : 0xFFCCCCCCu;
+    }
+  }
+}
+
 }  // namespace
+
+std::vector<uint8_t> TransparencyOf(const CurrentPicture& picture) {
+  std::vector<uint8_t> transparency(picture.pixels.size());
+  for (size_t i = 0; i < picture.pixels.size(); ++i) {
+    transparency[i] = IsTransparentPixel(picture, picture.pixels[i]) ? 1 : 0;
+  }
+  return transparency;
+}
 
 std::string LocalPath(const QString& path) {
   return QFile::encodeName(path).toStdString();
@@ -101,7 +123,19 @@ void ImageControl::Refresh() {
 
 void ImageControl::paintEvent(QPaintEvent*) {
   if (stale_) {
-    shown_ = DisplayImage(bitmap, zoom);
+    if (showTransparency) {
+      // The checker is laid on the picture's own pixels, then enlarged with them.
+      shown_ = DisplayImage(bitmap, 1);
+      if (!shown_.isNull()) {
+        PaintTransparency(shown_, transparency);
+        if (zoom > 1) {
+          shown_ =
+              shown_.scaled(shown_.size() * zoom, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        }
+      }
+    } else {
+      shown_ = DisplayImage(bitmap, zoom);
+    }
     stale_ = false;
   }
   QPainter painter(this);
@@ -270,10 +304,19 @@ void TForm1::CreateComponents() {
       "QCheckBox { spacing: 3px; } QCheckBox::indicator { width: 11px; height: 11px; }");
   NoDelay->setStyleSheet(compact);
   Frame2BMP->setStyleSheet(compact);
+
+  ShowTransparency = new QCheckBox(QStringLiteral("Show transparency"), ClientArea);
+  ShowTransparency->setObjectName(QStringLiteral("ShowTransparency"));
+  ShowTransparency->setGeometry(335, 182, 100, 17);
+  ShowTransparency->setStyleSheet(compact);
+  connect(ShowTransparency, &QCheckBox::toggled, this, [this](bool on) {
+    Image1->showTransparency = on;
+    Image1->Refresh();
+  });
   // Plays films and sound files without their sound.
   Mute = new QCheckBox(QStringLiteral("Mute"), ClientArea);
   Mute->setObjectName(QStringLiteral("Mute"));
-  Mute->setGeometry(335, 182, 97, 17);
+  Mute->setGeometry(335, 201, 97, 17);
   Mute->setStyleSheet(compact);
 
   SaveDialog1 = new QFileDialog(this);
@@ -324,6 +367,19 @@ void TForm1::CreateMenu() {
 
 void TForm1::OpenAt(const QString& path) {
   if (path.isEmpty()) return;
+  std::string image;
+  std::string inner;
+  if (SplitDiscPath(LocalPath(path), image, inner)) {
+    // IMAGE//FOLDER opens the folder; IMAGE//FOLDER/FILE opens its folder with the file selected.
+    const QString innerPath = QFile::decodeName(inner.c_str());
+    const QString imagePath = QFile::decodeName(image.c_str());
+    if (!EnterDisc(imagePath, innerPath) || discFolder_ == innerPath) return;
+    EnterDisc(imagePath, innerPath.contains(u'/') ? innerPath.section(u'/', 0, -2) : QString());
+    const QList<QListWidgetItem*> found =
+        FileListBox1->findItems(innerPath.section(u'/', -1), Qt::MatchExactly);
+    if (!found.isEmpty()) FileListBox1->setCurrentItem(found.first());
+    return;
+  }
   const QFileInfo info(path);
   if (info.isDir()) {
     ChangeDirectory(info.absoluteFilePath());
@@ -346,7 +402,10 @@ void TForm1::FillDriveBox() {
 void TForm1::FillDirectoryList() {
   const QSignalBlocker quiet(DirectoryListBox1);
   DirectoryListBox1->clear();
-  for (const DirectoryEntry& entry : DirectoryListEntries(directory_)) {
+  const std::vector<DirectoryEntry> entries =
+      disc_ ? DiscDirectoryListEntries(discImage_, discFolder_, *disc_)
+            : DirectoryListEntries(directory_);
+  for (const DirectoryEntry& entry : entries) {
     auto* item = new QListWidgetItem(QString(entry.depth * 2, u' ') + entry.label);
     item->setData(Qt::UserRole, entry.path);
     DirectoryListBox1->addItem(item);
@@ -357,14 +416,22 @@ void TForm1::FillDirectoryList() {
 void TForm1::FillFileList() {
   const QSignalBlocker quiet(FileListBox1);
   FileListBox1->clear();
-  FileListBox1->addItems(DirectoryFiles(directory_));
+  FileListBox1->addItems(disc_ ? DiscFolderFileNames(*disc_, discFolder_)
+                               : DirectoryFiles(directory_));
   FileListBox1->setCurrentRow(-1);
 }
 
 void TForm1::ChangeDirectory(const QString& dir) {
+  std::string image;
+  std::string inner;
+  if (SplitDiscPath(LocalPath(dir), image, inner)) {
+    EnterDisc(QFile::decodeName(image.c_str()), QFile::decodeName(inner.c_str()));
+    return;
+  }
   const QString absolute = QDir::cleanPath(QDir(dir).absolutePath());
   // A directory that cannot be entered leaves the lists where they were.
   if (!QDir::setCurrent(absolute)) return;
+  LeaveDisc();
   directory_ = absolute;
   FillDirectoryList();
   DirectoryListBox1Change();
@@ -386,7 +453,47 @@ void TForm1::DirectoryListBox1Change() {
 QString TForm1::FileListBox1FileName() const {
   const QListWidgetItem* item = FileListBox1->currentItem();
   if (item == nullptr || FileListBox1->currentRow() < 0) return {};
-  return QDir(directory_).filePath(item->text());
+  return ListedFilePath(item->text());
+}
+
+QString TForm1::ListedFilePath(const QString& name) const {
+  if (!disc_) return QDir(directory_).filePath(name);
+  return discImage_ + QStringLiteral("//") +
+         (discFolder_.isEmpty() ? name : discFolder_ + u'/' + name);
+}
+
+QString TForm1::OutputName(const QString& path) {
+  return QFile::decodeName(OutputPathFor(LocalPath(path), "").c_str());
+}
+
+bool TForm1::EnterDisc(const QString& image, const QString& folder) {
+  const QString absolute = QFileInfo(image).absoluteFilePath();
+  if (!disc_ || discImage_ != absolute) {
+    std::string reason;
+    std::shared_ptr<const DiscImage> disc = OpenDiscImage(LocalPath(absolute), reason);
+    if (!disc) return false;
+    disc_ = std::move(disc);
+    discImage_ = absolute;
+    for (const std::string& problem : disc_->problems()) {
+      Memo1->AddLine(QFileInfo(absolute).fileName() + QStringLiteral(": ") +
+                     QString::fromStdString(problem));
+    }
+  }
+  const DiscEntry* entry = folder.isEmpty() ? nullptr : disc_->find(folder.toStdString());
+  discFolder_ = entry != nullptr && entry->directory ? folder : QString();
+  directory_ = QFileInfo(absolute).absolutePath();
+  QDir::setCurrent(directory_);
+  FillDirectoryList();
+  DirectoryListBox1Change();
+  // The disc as a whole is what "Extract" unpacks while its folders are shown.
+  Button4->setEnabled(true);
+  return true;
+}
+
+void TForm1::LeaveDisc() {
+  disc_.reset();
+  discImage_.clear();
+  discFolder_.clear();
 }
 
 void TForm1::BlankImageArea() {
@@ -400,9 +507,11 @@ void TForm1::FileListBox1Change() {
   ResetBitmap(Image1->bitmap, 0, 0);
   BlankImageArea();
   if (fileName.isEmpty()) return;
+  // A disc image opens like a folder.
+  if (!disc_ && EnterDisc(fileName, QString())) return;
   ResetBigArchive(viewer_.archive);
   ProbeBigArchive(viewer_.archive, LocalPath(fileName));
-  Button4->setEnabled(viewer_.archive.ready);
+  Button4->setEnabled(viewer_.archive.ready || disc_ != nullptr);
   // A file that shows no picture may be a sound: its waveform is shown, "->" plays it.
   if (ShowFile(fileName) != 0) ShowSoundFile(fileName);
 }
@@ -421,12 +530,24 @@ int TForm1::ShowFile(const QString& path) {
   ResetBitmap(Image1->bitmap, picture.width, picture.height);
   ResetBitmap(WorkBitmap, picture.width, picture.height);
   CopyPictureInto(Image1->bitmap);
+  Image1->transparency = TransparencyOf(picture);
   Image1->Refresh();
   return 0;
 }
 
 void TForm1::Button4Click() {
   const QString fileName = FileListBox1FileName();
+  if (disc_ && !viewer_.archive.ready) {
+    const DiscExtractSummary summary =
+        ExtractDisc(*disc_, DiscExtractFolder(LocalPath(discImage_)));
+    Memo1->AddLine(QStringLiteral("%1 files extracted to %2")
+                       .arg(summary.filesWritten)
+                       .arg(QFile::decodeName(summary.folder.c_str())));
+    for (const std::string& failure : summary.failures) {
+      Memo1->AddLine(QString::fromStdString(failure));
+    }
+    return;
+  }
   if (fileName.isEmpty()) return;
   ExtractBigArchive(viewer_.archive, LocalPath(fileName));
   // The new "ext_" folder shows among the subdirectories.
@@ -450,7 +571,9 @@ bool TForm1::SaveOrReport(const Bitmap32& bitmap, const QString& path) {
 
 void TForm1::Save1Click() {
   ResizeBitmap(Image1->bitmap, viewer_.picture.width, viewer_.picture.height);
-  if (!SaveOrReport(Image1->bitmap, FileListBox1FileName() + QStringLiteral(".bmp"))) return;
+  if (!SaveOrReport(Image1->bitmap, OutputName(FileListBox1FileName() + QStringLiteral(".bmp")))) {
+    return;
+  }
   Memo1->AddLine(QStringLiteral("Cel saved as BMP."));
 }
 
@@ -458,8 +581,10 @@ void TForm1::ConvertCurrentDir1Click() {
   QStringList names;
   for (int i = 0; i < FileListBox1->count(); ++i) names.append(FileListBox1->item(i)->text());
   for (const QString& name : names) {
-    if (ShowFile(name) != 0) continue;
-    if (!SaveOrReport(Image1->bitmap, name + QStringLiteral(".bmp"))) return;
+    // On disk the names are taken in the current directory, as the list shows them.
+    const QString path = disc_ ? ListedFilePath(name) : name;
+    if (ShowFile(path) != 0) continue;
+    if (!SaveOrReport(Image1->bitmap, OutputName(path + QStringLiteral(".bmp")))) return;
     Memo1->AddLine(name + QStringLiteral(" - Cel saved as BMP."));
   }
 }

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "app/playback_frames.h"
 #include "app/playback_sound.h"
 #include "app/sound_output.h"
+#include "disc/opera_disc.h"
 #include "formats/picture.h"
 #include "show/show_file.h"
 
@@ -37,6 +39,8 @@ namespace lanternfish {
 
 // A path as the system's file functions take it.
 std::string LocalPath(const QString& path);
+// One entry per picture pixel, non-zero where the console would not draw it.
+std::vector<uint8_t> TransparencyOf(const CurrentPicture& picture);
 // Gives the bitmap a new size and drops its old image data: every pixel becomes 0.
 void ResetBitmap(Bitmap32& bitmap, int32_t width, int32_t height);
 // Gives the bitmap a new size, keeping the pixels both sizes share; new pixels are 0.
@@ -51,6 +55,11 @@ class ImageControl : public QWidget {
   explicit ImageControl(QWidget* parent);
   Bitmap32 bitmap;
   int zoom = 1;
+  // One entry per bitmap pixel, non-zero where the console would not draw it; with
+  // showTransparency those pixels are drawn as a checker pattern (the bitmap keeps them as they
+  // are saved).
+  std::vector<uint8_t> transparency;
+  bool showTransparency = false;
   // Redraws the control from its bitmap.
   void Refresh();
 
@@ -118,6 +127,8 @@ class TForm1 : public QMainWindow {
   QPushButton* Button4 = nullptr;
   QCheckBox* NoDelay = nullptr;
   QCheckBox* Frame2BMP = nullptr;
+  // Draws the pixels the console would not draw as a checker pattern; off at start.
+  QCheckBox* ShowTransparency = nullptr;
   QCheckBox* Mute = nullptr;
   QFileDialog* SaveDialog1 = nullptr;
   QFileDialog* OpenDialog1 = nullptr;
@@ -173,8 +184,11 @@ class TForm1 : public QMainWindow {
   QString Directory() const { return directory_; }
   // Full path of the file list's selection; empty when nothing is selected.
   QString FileListBox1FileName() const;
-  // Makes dir the shown and current directory, as choosing it in the directory list does.
+  // Makes dir the shown and current directory, as choosing it in the directory list does. A
+  // folder inside a disc image is named IMAGE//FOLDER (IMAGE// for the disc's root).
   void ChangeDirectory(const QString& dir);
+  // The disc image the lists show the inside of; empty while browsing folders on disk.
+  QString DiscImagePath() const { return discImage_; }
 
   ViewerState& Viewer() { return viewer_; }
   const AnimationFrames& Animation() const { return animation_; }
@@ -203,6 +217,14 @@ class TForm1 : public QMainWindow {
   bool SaveOrReport(const Bitmap32& bitmap, const QString& path);
   // Copies the picture into a bitmap of its size, each pixel as DisplayPixel gives it.
   void CopyPictureInto(Bitmap32& target) const;
+  // The full name of a file of the file list: on disk, or IMAGE//PATH inside a disc.
+  QString ListedFilePath(const QString& name) const;
+  // Where a file named after a listed file is written: beside it on disk, or under the disc's
+  // extraction folder for a file inside a disc.
+  static QString OutputName(const QString& path);
+  // Opens a disc image and shows one of its folders; false when it is no disc image.
+  bool EnterDisc(const QString& image, const QString& folder);
+  void LeaveDisc();
 
   // Playback of films, animations and sound files.
   struct PlayCounters;
@@ -261,6 +283,11 @@ class TForm1 : public QMainWindow {
   // Every control's place at 1x, which the larger zooms shift and stretch.
   std::vector<std::pair<QWidget*, QRect>> placesAt1x_;
   QString directory_;
+  // While browsing inside a disc image: the image (absolute), the folder inside it ("" for its
+  // root) and the disc read once when it was entered.
+  QString discImage_;
+  QString discFolder_;
+  std::shared_ptr<const DiscImage> disc_;
   QString captionPrefix_;
 };
 

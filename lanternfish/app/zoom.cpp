@@ -61,7 +61,7 @@ void TForm1::LayOutForZoom() {
   if (placesAt1x_.empty()) {
     for (QWidget* control : std::initializer_list<QWidget*>{
              ClientArea, Image1, Memo1, DriveComboBox1, DirectoryListBox1, FileListBox1, Button1,
-             Button2, Button3, Button4, NoDelay, Frame2BMP, Mute}) {
+             Button2, Button3, Button4, NoDelay, Frame2BMP, ShowTransparency, Mute}) {
       placesAt1x_.emplace_back(control, control->geometry());
     }
   }

@@ -1,14 +1,14 @@
 #include "archive/big_archive.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
+#include "disc/source_path.h"
 #include "formats/byte_reader.h"
-#include "formats/output_file.h"
 #include "formats/picture.h"
+#include "io/output_file.h"
 
 namespace lanternfish {
 
@@ -23,14 +23,6 @@ constexpr size_t kCopyBlockBytes = 2048;
 // Entries are read from the file in batches of this many.
 constexpr size_t kEntryBatch = 4096;
 
-bool FileLength(std::FILE* file, uint64_t& length) {
-  if (std::fseek(file, 0, SEEK_END) != 0) return false;
-  const long end = std::ftell(file);
-  if (end < 0) return false;
-  length = static_cast<uint64_t>(end);
-  return std::fseek(file, 0, SEEK_SET) == 0;
-}
-
 // Packed file i of n: i padded with zeros to as many digits as n has, then ".big".
 std::string PackedItemName(uint32_t index, uint32_t count) {
   std::string digits = std::to_string(index);
@@ -40,12 +32,11 @@ std::string PackedItemName(uint32_t index, uint32_t count) {
 }
 
 // The whole directory, all or nothing: the items are stored only when every entry fits the file.
-bool ParseBigDirectory(std::FILE* file, const std::string& archiveName,
+bool ParseBigDirectory(const ByteSource& file, const std::string& archiveName,
                        USSR_CSDinamic_Array& items) {
-  uint64_t length = 0;
-  if (!FileLength(file, length)) return false;
+  const uint64_t length = file.size();
   uint8_t headerBytes[kDirectoryHeaderBytes];
-  if (std::fread(headerBytes, 1, sizeof headerBytes, file) != sizeof headerBytes) return false;
+  if (!file.read(0, headerBytes)) return false;
   ByteReader header(headerBytes);
   const uint32_t count = header.be32();
   if (count == 0 || kDirectoryHeaderBytes + kEntryBytes * count > length) return false;
@@ -59,7 +50,7 @@ bool ParseBigDirectory(std::FILE* file, const std::string& archiveName,
   for (uint32_t first = 0; first < count;) {
     const uint32_t inBatch = static_cast<uint32_t>(std::min<uint64_t>(count - first, kEntryBatch));
     batch.resize(inBatch * kEntryBytes);
-    if (std::fread(batch.data(), 1, batch.size(), file) != batch.size()) return false;
+    if (!file.read(kDirectoryHeaderBytes + uint64_t{first} * kEntryBytes, batch)) return false;
     const ByteReader entries(batch);
     for (uint32_t k = 0; k < inBatch; ++k) {
       const uint64_t entry = uint64_t{k} * kEntryBytes;
@@ -95,20 +86,30 @@ void ResetBigArchive(BigArchiveState& archive) {
 }
 
 void ProbeBigArchive(BigArchiveState& archive, const std::string& path) {
-  const FileHandle file(std::fopen(path.c_str(), "rb"));
+  std::string reason;
+  const std::unique_ptr<ByteSource> file = OpenSource(path, reason);
   if (!file) return;
   archive.items.Clear();
   archive.state = -1;
   archive.recognised = false;
   archive.ready = false;
   archive.archiveName = std::filesystem::path(path).filename().string();
-  if (!ParseBigDirectory(file.get(), archive.archiveName, archive.items)) return;
+  if (!ParseBigDirectory(*file, archive.archiveName, archive.items)) return;
   archive.ready = true;
   archive.state = 0;
   archive.recognised = true;
 }
 
 std::string BigExtractFolder(const std::string& path) {
+  std::string image;
+  std::string inner;
+  if (SplitDiscPath(path, image, inner)) {
+    // An archive inside a disc image unpacks under the disc's extraction folder.
+    const size_t slash = inner.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    return OutputPathFor(
+        image + "//" + inner.substr(0, nameStart) + "ext_" + inner.substr(nameStart), "");
+  }
   const std::filesystem::path archive(path);
   return (archive.parent_path() / ("ext_" + archive.filename().string())).string();
 }
@@ -116,9 +117,9 @@ std::string BigExtractFolder(const std::string& path) {
 BigExtractSummary ExtractBigArchive(const BigArchiveState& archive, const std::string& path) {
   BigExtractSummary summary;
   if (archive.state == -1 || !archive.recognised || !archive.ready) return summary;
-  const FileHandle file(std::fopen(path.c_str(), "rb"));
-  if (!file) return summary;
-  std::FILE* source = file.get();
+  std::string reason;
+  const std::unique_ptr<ByteSource> source = OpenSource(path, reason);
+  if (!source) return summary;
   summary.attempted = true;
   summary.folder = BigExtractFolder(path);
   std::error_code ignored;
@@ -128,7 +129,8 @@ BigExtractSummary ExtractBigArchive(const BigArchiveState& archive, const std::s
   for (size_t i = 0; i < archive.items.Count(); ++i) {
     const archdata& item = archive.items[i];
     // The offset is stored signed; the directory gave it as an unsigned file position.
-    if (std::fseek(source, static_cast<long>(static_cast<uint32_t>(item.offset)), SEEK_SET) != 0) {
+    uint64_t position = static_cast<uint32_t>(item.offset);
+    if (position > source->size()) {
       ++summary.itemsSkipped;
       continue;
     }
@@ -137,13 +139,13 @@ BigExtractSummary ExtractBigArchive(const BigArchiveState& archive, const std::s
     // cut item behind nor spoils one an earlier extraction wrote.
     PendingFile out(target);
     if (out.open()) {
-      uint64_t remaining = item.size;
+      // An item that runs past the archive's end is cut where the archive ends.
+      uint64_t remaining = std::min<uint64_t>(item.size, source->size() - position);
       while (remaining > 0) {
         const size_t want = static_cast<size_t>(std::min<uint64_t>(remaining, kCopyBlockBytes));
-        const size_t got = std::fread(block, 1, want, source);
-        if (got > 0 && !out.write({block, got})) break;
-        remaining -= got;
-        if (got < want) break;  // the archive ended early
+        if (!source->read(position, {block, want}) || !out.write({block, want})) break;
+        position += want;
+        remaining -= want;
       }
     }
     if (out.commit()) {

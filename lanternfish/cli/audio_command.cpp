@@ -5,7 +5,7 @@
 
 #include "cli/media_commands.h"
 #include "cli/media_common.h"
-#include "formats/output_file.h"
+#include "io/output_file.h"
 #include "stream/chunk_walk.h"
 
 namespace lanternfish {
@@ -24,24 +24,6 @@ const char* CodecName(const SoundTrack& track) {
       break;
   }
   return "unknown compression";
-}
-
-// A file that starts like a stream: worth reading whole for its sound and timing.
-bool StartsLikeStream(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  uint8_t head[4] = {};
-  const size_t got = std::fread(head, 1, sizeof head, file);
-  std::fclose(file);
-  if (got != sizeof head) return false;
-  const uint32_t id = (uint32_t{head[0]} << 24) | (uint32_t{head[1]} << 16) |
-                      (uint32_t{head[2]} << 8) | uint32_t{head[3]};
-  for (const uint32_t known :
-       {ChunkId("CTRL"), ChunkId("FILL"), ChunkId("JOIN"), ChunkId("SHDR"), ChunkId("SNDS"),
-        ChunkId("FILM"), ChunkId("EZFL"), ChunkId("FHDR")}) {
-    if (id == known) return true;
-  }
-  return false;
 }
 
 }  // namespace

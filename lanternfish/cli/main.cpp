@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "archive/big_archive.h"
+#include "cli/disc_commands.h"
 #include "cli/media_commands.h"
+#include "cli/media_common.h"
 #include "cli/picture_commands.h"
 #include "cli/picture_frames.h"
+#include "disc/source_path.h"
 #include "formats/bmp_writer.h"
 #include "show/show_file.h"
 
@@ -23,7 +26,7 @@ namespace lanternfish {
 
 namespace {
 
-constexpr const char* kVersion = "lanternfish-cli 0.0.7";
+constexpr const char* kVersion = "lanternfish-cli " LANTERNFISH_VERSION;
 
 constexpr const char* kUsage =
     "Usage: lanternfish-cli COMMAND ARGUMENTS\n"
@@ -33,28 +36,44 @@ constexpr const char* kUsage =
     "                       convert every file a loader accepts (CEL, IMAG, banner, the first\n"
     "                       frame of a stream) to NAME.bmp (or NAME.png) beside it; a directory\n"
     "                       converts the files it holds (not its subdirectories)\n"
-    "  info FILE...         show what each file is recognised as, its size and the loaders' codes\n"
-    "  extract ARCHIVE...   unpack BIG archives into the folder ext_NAME beside each archive\n"
-    "  frames STREAM [--count N] [--out DIR] [--format png|bmp]\n"
+    "  info FILE...         show what each file is recognised as, its size and the loaders'\n"
+    "                       codes; for a 3DO disc image its volume name, block count and files\n"
+    "  list DISC [--long]   list the files and folders of a 3DO disc image (cooked or raw): kind,\n"
+    "                       size, type and path; --long adds the block, the number of copies and\n"
+    "                       what the file is recognised as\n"
+    "  extract ARCHIVE... [--out DIR]\n"
+    "                       unpack BIG archives and 3DO disc images into the folder ext_NAME\n"
+    "                       beside each (a disc image into DIR when given)\n"
+    "  frames STREAM [--count N] [--out DIR] [--format png|bmp] [--channel N]\n"
     "                       write the frames of a stream as NAME_fr_K.bmp or .png (K from 0), N\n"
     "                       frames (default: the count its film header gives), into DIR (default:\n"
-    "                       beside the stream); a file of many cels, or a stream of cel\n"
-    "                       animations and joined IMAG pictures, gives every frame it holds\n"
-    "  make-cel IN OUT [--bpp 1|2|4|6|8|16] [--packed] [--coded|--uncoded] [--transparent RRGGBB]\n"
+    "                       beside the stream), ending at the last whole frame; a file of many\n"
+    "                       cels, or a stream of cel animations and joined pictures, gives every\n"
+    "                       frame it holds, a stream of several picture channels each channel's\n"
+    "                       as NAME_ch_C_fr_K (--channel N: channel N's alone)\n"
+    "  make-cel IN OUT [--bpp 1|2|4|6|8|16] [--packed] [--coded|--uncoded] [--lrform]\n"
+    "                [--transparent RRGGBB]\n"
     "                       make a 3DO cel of a PNG or BMP picture (default: 16 bits, unpacked;\n"
     "                       below 8 bits always coded, through a palette of at most 32 colours);\n"
-    "                       pixels of alpha below 128 or of the colour RRGGBB are transparent\n"
-    "                       (packed cels only)\n"
+    "                       --lrform stores 16-bit uncoded unpacked rows in pairs, as the frame\n"
+    "                       buffer does (an odd last row is left out); pixels of alpha below 128\n"
+    "                       or of the colour RRGGBB are transparent. A picture without\n"
+    "                       transparent pixels is drawn with its black; in one with them, the\n"
+    "                       console skips every pixel of colour 000, so transparent pixels are\n"
+    "                       stored as 000 (or skipped by packets) and pure black becomes the\n"
+    "                       nearest colour that is not 000 (almost black)\n"
     "  make-imag IN OUT     make a 16-bit IMAG picture of a PNG or BMP picture\n"
     "  audio STREAM OUT.wav [--track N]\n"
     "                       write a sound track of a stream (sound-only streams too) as 16-bit\n"
     "                       PCM WAV; N is the track's channel (default: the stream's clock track)\n"
-    "  video STREAM OUT.mkv|OUT.mp4 [--track N|--all-tracks]\n"
+    "  video STREAM OUT.mkv|OUT.mp4 [--track N|--all-tracks] [--channel N]\n"
     "                       write every frame of a stream once, in file order, with its\n"
-    "                       sound, each at its chunk time: MKV holds lossless FFV1 RGB with\n"
-    "                       FLAC, MP4 H.264 (yuv420p) with AAC; a frame of another size is\n"
-    "                       scaled to the first frame's size in both; exit status 1 when the\n"
-    "                       sound could not be read but the pictures were written\n"
+    "                       sound, each at its chunk time (the cel animation or joined pictures\n"
+    "                       of channel N, default the first, where there is no film): MKV holds\n"
+    "                       lossless FFV1 RGB with FLAC, MP4 H.264 (yuv420p) with AAC; a frame\n"
+    "                       of another size is scaled to the first frame's size in both; exit\n"
+    "                       status 1 when the sound could not be read but the pictures were\n"
+    "                       written, or when the stream ends before its last frame\n"
     "  --help               show this text\n"
     "  --version            show the version\n"
 #if !LANTERNFISH_PNG || !defined(LANTERNFISH_MOVIE)
@@ -98,7 +117,7 @@ bool ConvertFile(ViewerState& viewer, const std::string& path, PictureFileFormat
   const ShowResult shown = ShowFile(viewer, path);
   converted = false;
   if (!shown.shown()) return true;
-  const std::string target = path + PictureFileExtension(format);
+  const std::string target = OutputPathFor(path, PictureFileExtension(format));
   std::string error;
   if (!WritePictureFile(viewer.picture, target, format, error)) {
     std::fprintf(stderr, "lanternfish-cli: %s: cannot write %s: %s\n", path.c_str(), target.c_str(),
@@ -117,9 +136,11 @@ int Convert(const std::vector<std::string>& paths, PictureFileFormat format) {
   bool failed = false;
   for (const std::string& path : paths) {
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
+    std::vector<std::string> discFiles;
+    const bool discFolder = DiscFolderFiles(path, discFiles);
+    if (discFolder || std::filesystem::is_directory(path, error)) {
       // In a directory, files no loader accepts are simply not pictures.
-      for (const std::string& file : DirectoryFiles(path)) {
+      for (const std::string& file : discFolder ? discFiles : DirectoryFiles(path)) {
         bool done = false;
         ++examined;
         if (!ConvertFile(viewer, file, format, done)) failed = true;
@@ -178,20 +199,24 @@ const char* ImagCodeText(ImagResult code) {
 }
 
 bool Info(ViewerState& viewer, const std::string& path) {
-  std::error_code error;
-  const auto length = std::filesystem::file_size(path, error);
-  if (error) {
+  std::string reason;
+  const std::unique_ptr<ByteSource> source = OpenSource(path, reason);
+  if (!source) {
     std::printf("%s: cannot open\n", path.c_str());
     return false;
   }
+  const uint64_t length = source->size();
   ResetBigArchive(viewer.archive);
   ProbeBigArchive(viewer.archive, path);
   const ShowResult shown = ShowFile(viewer, path);
   const CurrentPicture& picture = viewer.picture;
 
-  std::printf(
-      "%s: %ju bytes, %s", path.c_str(), static_cast<uintmax_t>(length),
-      shown.celUnsupportedDepth ? "cel of an unsupported depth" : ShownKindName(shown.kind));
+  // Files of many cels, and streams of pictures or sound that no loader shows.
+  const FramesOutline outline = OutlineFrames(path, shown.kind == ShownKind::Stream);
+  std::printf("%s: %ju bytes, %s", path.c_str(), static_cast<uintmax_t>(length),
+              shown.celUnsupportedDepth                 ? "cel of an unsupported depth"
+              : !shown.shown() && !outline.kind.empty() ? outline.kind.c_str()
+                                                        : ShownKindName(shown.kind));
   if (shown.shown() || shown.celUnsupportedDepth) {
     std::printf(" %d x %d", picture.width, picture.height);
   }
@@ -201,13 +226,13 @@ bool Info(ViewerState& viewer, const std::string& path) {
                 CelBitsPerPixel(cel.depthCode()), cel.packed() ? "packed" : "unpacked",
                 cel.uncoded() ? "uncoded" : "coded");
   }
+  if (shown.kind == ShownKind::Imag || shown.kind == ShownKind::Banner) {
+    std::printf("%s", ImagLayoutNote(path).c_str());
+  }
   if (shown.kind == ShownKind::Stream) {
     std::printf(", %d frames", viewer.stream.frameCount);
   }
-  // Files of many cels, and streams of cel animations or joined pictures without a film.
-  const std::string carried =
-      shown.kind == ShownKind::Stream ? std::string() : CarriedFramesNote(path);
-  std::printf("%s", carried.c_str());
+  std::printf("%s", outline.note.c_str());
   if (viewer.archive.ready) {
     std::printf(", BIG archive of %zu packed files", viewer.archive.items.Count() - 1);
   }
@@ -221,27 +246,37 @@ bool Info(ViewerState& viewer, const std::string& path) {
   }
   if (shown.streamTried) std::printf(", OpenStream %d", static_cast<int>(shown.streamCode));
   std::printf("\n");
+  std::fputs(outline.lines.c_str(), stdout);
   CloseStream(viewer.stream);
   const bool hasSound = PrintStreamMedia(path);
-  return shown.shown() || viewer.archive.ready || hasSound || !carried.empty();
+  return shown.shown() || viewer.archive.ready || hasSound || outline.any();
 }
 
 int InfoAll(const std::vector<std::string>& paths) {
   ViewerState viewer;
   bool failed = false;
   for (const std::string& path : paths) {
+    bool discOk = true;
+    if (PrintDiscInfo(path, discOk)) {
+      if (!discOk) failed = true;
+      continue;
+    }
     if (!Info(viewer, path)) failed = true;
   }
   return failed ? 1 : 0;
 }
 
-int Extract(const std::vector<std::string>& paths) {
+int Extract(const std::vector<std::string>& paths, const std::string& outDir) {
   BigArchiveState archive;
   bool failed = false;
   for (const std::string& path : paths) {
     ResetBigArchive(archive);
     ProbeBigArchive(archive, path);
     if (!archive.ready) {
+      if (const int status = ExtractDiscImage(path, outDir); status >= 0) {
+        if (status != 0) failed = true;
+        continue;
+      }
       std::fprintf(stderr, "lanternfish-cli: %s: not a BIG archive\n", path.c_str());
       failed = true;
       continue;
@@ -262,71 +297,26 @@ int Extract(const std::vector<std::string>& paths) {
   return failed ? 1 : 0;
 }
 
-int Frames(const std::string& path, long long count, const std::string& outDir,
-           PictureFileFormat format) {
-  ViewerState viewer;
-  const FrameFiles files{path, outDir, count, format};
-  if (const int status = WriteCelAnimationFrames(files); status >= 0) return status;
-  const OpenStreamCode opened = OpenStream(viewer.stream, viewer.picture, path);
-  if (opened != OpenStreamCode::Ok) {
-    if (const int status = WriteStreamPictureFrames(files); status >= 0) return status;
-    std::fprintf(stderr, "lanternfish-cli: %s: not a stream (OpenStream %d)\n", path.c_str(),
-                 static_cast<int>(opened));
-    return 1;
-  }
-  const long long wanted = count >= 0 ? count : viewer.stream.frameCount;
-  const std::filesystem::path source(path);
-  const std::filesystem::path folder =
-      outDir.empty() ? source.parent_path() : std::filesystem::path(outDir);
-  const std::string stem = source.filename().string();
-
-  // The first frame comes with the opening; each later one from a successful step, in the order
-  // the walk gives them. A walk that keeps failing (a stream that runs round without frames)
-  // ends after a bounded number of steps.
-  long long written = 0;
-  long long steps = 0;
-  const long long maxSteps = wanted * 4 + 8;
-  bool failed = false;
-  bool haveFrame = true;
-  while (written < wanted) {
-    if (!haveFrame) {
-      if (steps++ >= maxSteps) break;
-      haveFrame = NextFrame(viewer.stream, viewer.picture) == NextFrameCode::Ok;
-      continue;
-    }
-    haveFrame = false;
-    const std::string target =
-        (folder / (stem + "_fr_" + std::to_string(written) + PictureFileExtension(format)))
-            .string();
-    std::string error;
-    if (!WritePictureFile(viewer.picture, target, format, error)) {
-      std::fprintf(stderr, "lanternfish-cli: cannot write %s: %s\n", target.c_str(), error.c_str());
-      failed = true;
-      break;
-    }
-    ++written;
-  }
-  CloseStream(viewer.stream);
-  std::printf("%s: %lld frames written\n", path.c_str(), written);
-  if (written < wanted) {
-    std::fprintf(stderr, "lanternfish-cli: %s: only %lld of %lld frames could be decoded\n",
-                 path.c_str(), written, wanted);
-    failed = true;
-  }
-  return failed ? 1 : 0;
-}
-
 int FramesCommand(const std::vector<std::string>& args, PictureFileFormat format) {
-  std::string stream;
-  std::string outDir;
-  long long count = -1;
+  FrameFiles files;
+  files.format = format;
+  std::string& stream = files.source;
+  long long& count = files.count;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--count" || arg == "--out") {
+    if (arg == "--count" || arg == "--out" || arg == "--channel") {
       if (i + 1 >= args.size()) return UsageError("option needs a value");
       const std::string& value = args[++i];
       if (arg == "--out") {
-        outDir = value;
+        files.outDir = value;
+        continue;
+      }
+      if (arg == "--channel") {
+        uint32_t channel = 0;
+        if (!ParseTrackNumber(value, channel)) {
+          return UsageError("--channel needs a channel number from 0 to 65535");
+        }
+        files.channel = static_cast<uint16_t>(channel);
         continue;
       }
       const auto parsed = std::from_chars(value.data(), value.data() + value.size(), count);
@@ -343,7 +333,7 @@ int FramesCommand(const std::vector<std::string>& args, PictureFileFormat format
     }
   }
   if (stream.empty()) return UsageError("frames needs a stream");
-  return Frames(stream, count, outDir, format);
+  return WriteFrames(files);
 }
 
 int Run(int argc, char** argv) {
@@ -370,13 +360,18 @@ int Run(int argc, char** argv) {
     return UsageError("--format takes png or bmp");
   }
   if (command == "frames") return FramesCommand(args, format);
+  if (command == "list") return ListCommand(args);
+  std::string outDir;
+  if (command == "extract" && !TakeOutOption(args, outDir)) {
+    return UsageError("--out needs a folder");
+  }
   if (command != "convert" && command != "info" && command != "extract") {
     return UsageError("unknown command");
   }
   if (args.empty()) return UsageError("no files given");
   if (command == "convert") return Convert(args, format);
   if (command == "info") return InfoAll(args);
-  return Extract(args);
+  return Extract(args, outDir);
 }
 
 }  // namespace

@@ -3,12 +3,29 @@
 #include <charconv>
 #include <cstdio>
 
+#include "formats/byte_reader.h"
+
 namespace lanternfish {
 
 int MediaUsageError(const std::string& message) {
   std::fprintf(stderr, "lanternfish-cli: %s\n", message.c_str());
   std::fputs("Try 'lanternfish-cli --help'.\n", stderr);
   return 2;
+}
+
+bool StartsWithChunk(const std::string& path, std::initializer_list<const char*> ids) {
+  uint8_t start[4] = {};
+  if (!ReadFileStart(path, start)) return false;
+  const ByteReader head(start);
+  for (const char* id : ids) {
+    if (head.tagAt(0, id)) return true;
+  }
+  return false;
+}
+
+bool StartsLikeStream(const std::string& path) {
+  return StartsWithChunk(path,
+                         {"CTRL", "FILL", "JOIN", "SHDR", "SNDS", "SANM", "FILM", "EZFL", "FHDR"});
 }
 
 bool ReadStreamFile(const std::string& path, FileImage& image) {

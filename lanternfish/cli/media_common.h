@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ namespace lanternfish {
 constexpr uint64_t kMaxStreamFileLength = uint64_t{1} << 30;
 
 int MediaUsageError(const std::string& message);
+// True when the file's first four bytes are one of the chunk identifiers, so that only files of
+// the kind are read whole.
+bool StartsWithChunk(const std::string& path, std::initializer_list<const char*> ids);
+// The identifiers of the chunks a stream begins with.
+bool StartsLikeStream(const std::string& path);
 // Reads the stream; prints the reason and returns false when it cannot.
 bool ReadStreamFile(const std::string& path, FileImage& image);
 

@@ -12,9 +12,9 @@
 #include "formats/cel_writer.h"
 #include "formats/imag.h"
 #include "formats/imag_writer.h"
-#include "formats/output_file.h"
 #include "formats/picture_input.h"
 #include "formats/png_writer.h"
+#include "io/output_file.h"
 
 namespace lanternfish {
 
@@ -111,6 +111,8 @@ int MakeCelCommand(const std::vector<std::string>& args) {
       }
     } else if (arg == "--packed") {
       format.packed = true;
+    } else if (arg == "--lrform") {
+      format.leftRightForm = true;
     } else if (arg == "--coded" || arg == "--uncoded") {
       if (coded && *coded != (arg == "--coded")) {
         return CommandUsageError("--coded and --uncoded exclude each other");
@@ -138,9 +140,16 @@ int MakeCelCommand(const std::vector<std::string>& args) {
       !ChooseCelValues(picture, format, transparent, cel, error) || !EncodeCel(cel, bytes, error)) {
     return Failure(in, error);
   }
+  if (cel.droppedLastRow) {
+    std::fprintf(stderr,
+                 "lanternfish-cli: %s: warning: row %d, the last, is left out: a left/right-form "
+                 "cel holds rows in pairs\n",
+                 in.c_str(), cel.height);
+  }
   if (!WriteOutput(out, bytes)) return 1;
-  std::printf("%s: %s, cel of %d x %d, %d bits per pixel, %s, ", in.c_str(), out.c_str(), cel.width,
-              cel.height, format.bitsPerPixel, format.packed ? "packed" : "unpacked");
+  std::printf("%s: %s, cel of %d x %d, %d bits per pixel, %s%s, ", in.c_str(), out.c_str(),
+              cel.width, cel.height, format.bitsPerPixel, format.packed ? "packed" : "unpacked",
+              format.leftRightForm ? " in left/right form" : "");
   if (format.coded) {
     std::printf("coded (%zu colours), %zu bytes\n", cel.palette.size(), bytes.size());
   } else {

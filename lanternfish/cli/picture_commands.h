@@ -21,7 +21,7 @@ bool TakeFormatOption(std::vector<std::string>& args, PictureFileFormat& format)
 bool WritePictureFile(const CurrentPicture& picture, const std::string& path,
                       PictureFileFormat format, std::string& error);
 
-// make-cel IN OUT [--bpp N] [--packed] [--coded|--uncoded] [--transparent RRGGBB]
+// make-cel IN OUT [--bpp N] [--packed] [--coded|--uncoded] [--lrform] [--transparent RRGGBB]
 int MakeCelCommand(const std::vector<std::string>& args);
 // make-imag IN OUT
 int MakeImagCommand(const std::vector<std::string>& args);

@@ -2,86 +2,126 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "cli/media_common.h"
+#include "disc/source_path.h"
 #include "formats/byte_reader.h"
 #include "formats/cel_animation.h"
-#include "stream/stream_pictures.h"
+#include "formats/imag.h"
+#include "stream/chunk_walk.h"
+#include "stream/sound.h"
 
 namespace lanternfish {
 
 namespace {
 
-// Names and writes the frames one after the other.
+// A chunk's identifier, size and, for film chunks, subtype.
+constexpr size_t kChunkHeadBytes = 20;
+
+// Names and writes the frames one after the other, counting them per channel.
 class FrameWriter {
  public:
-  explicit FrameWriter(const FrameFiles& files) : files_(files) {
+  FrameWriter(const FrameFiles& files, bool channelNames)
+      : files_(files), channelNames_(channelNames) {
     const std::filesystem::path source(files.source);
-    folder_ = files.outDir.empty() ? source.parent_path() : std::filesystem::path(files.outDir);
+    folder_ = files.outDir.empty() ? std::filesystem::path(OutputFolderFor(files.source))
+                                   : std::filesystem::path(files.outDir);
     stem_ = source.filename().string();
   }
 
-  bool wantsMore() const { return files_.count < 0 || written_ < files_.count; }
+  bool wantsMore(uint16_t channel = 0) const {
+    return files_.count < 0 || writtenOn(channel) < files_.count;
+  }
   long long written() const { return written_; }
+  long long writtenOn(uint16_t channel) const {
+    const auto found = perChannel_.find(channel);
+    return found == perChannel_.end() ? 0 : found->second;
+  }
 
-  bool write(const CurrentPicture& picture) {
-    const std::string target = (folder_ / (stem_ + "_fr_" + std::to_string(written_) +
-                                           PictureFileExtension(files_.format)))
-                                   .string();
+  bool write(const CurrentPicture& picture, uint16_t channel = 0) {
+    long long& number = perChannel_[channel];
+    const std::string name = stem_ +
+                             (channelNames_ ? "_ch_" + std::to_string(channel) : std::string()) +
+                             "_fr_" + std::to_string(number) + PictureFileExtension(files_.format);
+    const std::string target = (folder_ / name).string();
     std::string error;
     if (!WritePictureFile(picture, target, files_.format, error)) {
       std::fprintf(stderr, "lanternfish-cli: cannot write %s: %s\n", target.c_str(), error.c_str());
       return false;
     }
+    ++number;
     ++written_;
     return true;
   }
 
  private:
   const FrameFiles& files_;
+  bool channelNames_;
   std::filesystem::path folder_;
   std::string stem_;
+  std::map<uint16_t, long long> perChannel_;
   long long written_ = 0;
 };
 
+std::string Plural(long long count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string Hex(uint64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
+double TickSeconds(uint32_t ticks) {
+  return static_cast<double>(ticks) * static_cast<double>(kTickSampleFrames) /
+         static_cast<double>(kTickSampleRate);
+}
+
 bool StartsLikeCels(const std::string& path) {
-  uint64_t length = 0;
-  const FileHandle file = OpenRegularFile(path, length);
-  uint8_t start[4] = {};
-  if (!file || std::fread(start, 1, sizeof start, file.get()) != sizeof start) return false;
-  const ByteReader first(start);
-  return first.tagAt(0, "ANIM") || first.tagAt(0, "OFST") || first.tagAt(0, "CCB ") ||
-         first.tagAt(0, "PLUT") || first.tagAt(0, "PDAT");
+  return StartsWithChunk(path, {"ANIM", "OFST", "CCB ", "PLUT", "PDAT"});
 }
 
-const char* StreamPictureProblem(StreamPictureResult result) {
-  switch (result) {
-    case StreamPictureResult::NoControlBlock:
-      return "a cel frame before its control block";
-    case StreamPictureResult::BadCel:
-      return "a cel frame that does not decode";
-    case StreamPictureResult::Incomplete:
-      return "a joined picture with pieces missing";
-    case StreamPictureResult::BadImag:
-      return "joined pieces that are no IMAG picture";
-    case StreamPictureResult::Decoded:
-      break;
+// The channels whose chunks begin a picture: cel animation frames and first pieces of joins.
+std::set<uint16_t> PictureChannelNumbers(std::span<const uint8_t> stream) {
+  std::set<uint16_t> channels;
+  for (const StreamChunk& chunk : ChunkWalk(stream)) {
+    if ((chunk.id == ChunkId("SANM") && chunk.subtype == ChunkId("FRME")) ||
+        (chunk.id == ChunkId("JOIN") && ByteReader(chunk.bytes).tagAt(20, "JHDR"))) {
+      channels.insert(chunk.channel);
+    }
   }
-  return "";
+  return channels;
 }
 
-int Finish(const FrameFiles& files, const FrameWriter& writer, bool failed) {
-  std::printf("%s: %lld frames written\n", files.source.c_str(), writer.written());
-  if (files.count >= 0 && writer.written() < files.count) {
-    std::fprintf(stderr, "lanternfish-cli: %s: only %lld of %lld frames could be decoded\n",
-                 files.source.c_str(), writer.written(), files.count);
+// The closing lines: the count written, and where fewer than asked for could be.
+int Finish(const FrameFiles& files, const FrameWriter& writer, const std::set<uint16_t>& channels,
+           bool failed) {
+  std::printf("%s: %s written\n", files.source.c_str(),
+              Plural(writer.written(), "frame", "frames").c_str());
+  if (files.count < 0) return failed ? 1 : 0;
+  for (const uint16_t channel : channels) {
+    if (writer.writtenOn(channel) >= files.count) continue;
+    const std::string holder =
+        channels.size() > 1 || files.channel ? "channel " + std::to_string(channel) : "the file";
+    std::fprintf(stderr, "lanternfish-cli: %s: %s asked for, %s holds %lld\n", files.source.c_str(),
+                 Plural(files.count, "frame", "frames").c_str(), holder.c_str(),
+                 writer.writtenOn(channel));
     failed = true;
   }
   return failed ? 1 : 0;
 }
 
-}  // namespace
+int RefuseChannel(const FrameFiles& files, const char* what) {
+  std::fprintf(stderr, "lanternfish-cli: %s: %s has no picture channels (--channel)\n",
+               files.source.c_str(), what);
+  return 1;
+}
 
+// The frames of a file of many cels (more than one, or led by an "ANIM" header or an "OFST"
+// table); -1 when the file is not such a file.
 int WriteCelAnimationFrames(const FrameFiles& files) {
   if (!StartsLikeCels(files.source)) return -1;
   FileImage image;
@@ -91,8 +131,9 @@ int WriteCelAnimationFrames(const FrameFiles& files) {
   if (animation.frames.empty() || (animation.frames.size() == 1 && !animation.animHeader)) {
     return -1;
   }
+  if (files.channel) return RefuseChannel(files, "a file of many cels");
 
-  FrameWriter writer(files);
+  FrameWriter writer(files, false);
   CelState cel;
   CurrentPicture picture;
   bool failed = false;
@@ -103,45 +144,282 @@ int WriteCelAnimationFrames(const FrameFiles& files) {
       failed = true;
       continue;
     }
-    if (!writer.write(picture)) return Finish(files, writer, true);
+    if (!writer.write(picture)) return Finish(files, writer, {0}, true);
   }
-  return Finish(files, writer, failed);
+  return Finish(files, writer, {0}, failed);
 }
 
+int WriteFilmFrames(const FrameFiles& files, FilmFrames& film) {
+  if (files.channel) return RefuseChannel(files, "a film");
+  const long long wanted = files.count >= 0 ? files.count : film.promised();
+  FrameWriter writer(files, false);
+  bool failed = false;
+  while (writer.wantsMore() && writer.written() < wanted && film.next()) {
+    if (!writer.write(film.picture())) {
+      failed = true;
+      break;
+    }
+  }
+  if (writer.written() < wanted && !failed) {
+    // The walk went to the end of the film: held() counts every frame it holds.
+    std::string cut;
+    if (film.cutFrame()) cut = "; the file ends inside the frame at " + Hex(*film.cutFrame());
+    if (files.count >= 0) {
+      std::fprintf(stderr,
+                   "lanternfish-cli: %s: %s asked for, the stream holds %lld (its film header "
+                   "promises %d)%s\n",
+                   files.source.c_str(), Plural(files.count, "frame", "frames").c_str(),
+                   film.held(), film.promised(), cut.c_str());
+    } else {
+      std::fprintf(stderr,
+                   "lanternfish-cli: %s: the film header promises %d frames, the stream "
+                   "holds %lld%s\n",
+                   files.source.c_str(), film.promised(), film.held(), cut.c_str());
+    }
+    failed = true;
+  }
+  film.close();
+  std::printf("%s: %s written\n", files.source.c_str(),
+              Plural(writer.written(), "frame", "frames").c_str());
+  return failed ? 1 : 0;
+}
+
+// The pictures a stream carries, in stream order; -1 when it carries none.
 int WriteStreamPictureFrames(const FrameFiles& files) {
   FileImage image;
   if (ReadFileImage(files.source, kMaxStreamFileLength, image) != FileImageResult::Ok) return -1;
-  if (CountStreamPictures(image.file()) == 0) return -1;
+  std::set<uint16_t> channels = PictureChannelNumbers(image.file());
+  if (channels.empty()) return -1;
+  if (files.channel && channels.count(*files.channel) == 0) {
+    std::string list;
+    for (const uint16_t channel : channels)
+      list += (list.empty() ? "" : ", ") + std::to_string(channel);
+    std::fprintf(stderr, "lanternfish-cli: %s: no pictures on channel %u (pictures on %s %s)\n",
+                 files.source.c_str(), *files.channel,
+                 channels.size() == 1 ? "channel" : "channels", list.c_str());
+    return 1;
+  }
 
-  FrameWriter writer(files);
-  StreamPictures pictures(image.file());
+  // Names tell the channels apart wherever the stream has several, chosen or not.
+  FrameWriter writer(files, channels.size() > 1);
+  if (files.channel) channels = {*files.channel};
+  StreamPictures pictures(image.file(), files.channel);
   CurrentPicture picture;
   StreamPicture info;
   bool failed = false;
-  while (writer.wantsMore() && pictures.next(picture, info)) {
+  while (pictures.next(picture, info)) {
+    if (!writer.wantsMore(info.channel)) continue;
+    if (info.result == StreamPictureResult::NotAPicture) {
+      std::printf("%s: %s\n", files.source.c_str(), StreamPictureProblem(info).c_str());
+      continue;
+    }
     if (info.result != StreamPictureResult::Decoded) {
-      std::fprintf(stderr, "lanternfish-cli: %s: offset %llu: %s\n", files.source.c_str(),
-                   static_cast<unsigned long long>(info.offset), StreamPictureProblem(info.result));
+      std::fprintf(stderr, "lanternfish-cli: %s: %s\n", files.source.c_str(),
+                   StreamPictureProblem(info).c_str());
       failed = true;
       continue;
     }
-    if (!writer.write(picture)) return Finish(files, writer, true);
+    if (!writer.write(picture, info.channel)) return Finish(files, writer, channels, true);
   }
-  return Finish(files, writer, failed);
+  return Finish(files, writer, channels, failed);
 }
 
-std::string CarriedFramesNote(const std::string& path) {
-  const bool cels = StartsLikeCels(path);
+}  // namespace
+
+OpenStreamCode FilmFrames::open(const std::string& path) {
+  close();
+  path_ = path;
+  const OpenStreamCode opened = OpenStream(stream_, picture_, path);
+  if (opened != OpenStreamCode::Ok) return opened;
+  promised_ = stream_.frameCount;
+  return OpenStreamCode::Ok;
+}
+
+bool FilmFrames::next() {
+  while (!ended_ && stream_.open) {
+    NextFrameCode code = NextFrameCode::Ok;
+    // The opening decoded the first frame already.
+    if (started_) code = NextFrame(stream_, picture_);
+    const uint64_t position = stream_.currentPosition;
+    // The walk never goes back but to run round to the start: every frame has been given.
+    if (started_ && position <= lastPosition_) break;
+    started_ = true;
+    lastPosition_ = position;
+
+    // The chunk's head, read through the stream's own source; what lies past the end reads as
+    // zeros.
+    uint8_t head[kChunkHeadBytes] = {};
+    const uint64_t length = stream_.length;
+    const size_t got = position < length
+                           ? static_cast<size_t>(std::min<uint64_t>(sizeof head, length - position))
+                           : 0;
+    if (got > 0 && !stream_.source->read(position, {head, got})) break;
+    const ByteReader chunk(std::span<const uint8_t>(head, got));
+    // A stream header stepped to decodes nothing; a film header announces the frames after it.
+    if (!(chunk.tagAt(0, "FILM") || chunk.tagAt(0, "EZFL")) || !chunk.tagAt(16, "FRME")) continue;
+    if (position + chunk.be32At(4) > length) {
+      cutFrame_ = position;
+      break;
+    }
+    ++held_;
+    if (code != NextFrameCode::Ok) {
+      std::fprintf(stderr, "lanternfish-cli: %s: the frame at %s does not decode (NextFrame %d)\n",
+                   path_.c_str(), Hex(position).c_str(), static_cast<int>(code));
+      continue;
+    }
+    offset_ = position;
+    return true;
+  }
+  ended_ = true;
+  return false;
+}
+
+void FilmFrames::close() {
+  CloseStream(stream_);
+  started_ = false;
+  ended_ = false;
+  lastPosition_ = 0;
+  held_ = 0;
+  cutFrame_.reset();
+}
+
+int WriteFrames(const FrameFiles& files) {
+  if (const int status = WriteCelAnimationFrames(files); status >= 0) return status;
+  FilmFrames film;
+  const OpenStreamCode opened = film.open(files.source);
+  if (opened == OpenStreamCode::Ok) return WriteFilmFrames(files, film);
+  if (const int status = WriteStreamPictureFrames(files); status >= 0) return status;
+  std::fprintf(stderr, "lanternfish-cli: %s: not a stream (OpenStream %d)\n", files.source.c_str(),
+               static_cast<int>(opened));
+  return 1;
+}
+
+std::string StreamPictureProblem(const StreamPicture& info) {
+  const std::string where = "offset " + Hex(info.offset) + ": ";
+  const std::string joined = "joined " + DataTypeName(info.dataType) + " of " +
+                             Plural(static_cast<long long>(info.totalSize), "byte", "bytes");
+  switch (info.result) {
+    case StreamPictureResult::NoControlBlock:
+      return where + "a cel frame before its control block, skipped";
+    case StreamPictureResult::BadCel:
+      return where +
+             (info.kind == StreamPictureKind::CelFrame ? "a cel frame" : "a cel of a " + joined) +
+             " that does not decode, skipped";
+    case StreamPictureResult::Incomplete:
+      return where + joined + " is incomplete: its pieces bring " + std::to_string(info.received) +
+             ", skipped";
+    case StreamPictureResult::BadImag:
+      return where + joined + " is no IMAG picture that loads, skipped";
+    case StreamPictureResult::Oversized:
+      return where + joined + " is oversized: " +
+             (info.received > info.totalSize ? "its pieces bring " + std::to_string(info.received)
+                                             : std::string("larger than the stream")) +
+             ", skipped";
+    case StreamPictureResult::Compressed:
+      return where + joined + " is compressed (type " + std::to_string(info.compression) +
+             "), skipped";
+    case StreamPictureResult::StrayPiece:
+      return where + "pieces of a joined " + DataTypeName(info.dataType) +
+             " without its first piece, skipped";
+    case StreamPictureResult::NotAPicture:
+      return where + joined + " on channel " + std::to_string(info.channel) + ", not a picture";
+    case StreamPictureResult::Decoded:
+      break;
+  }
+  return where + "decoded";
+}
+
+FramesOutline OutlineFrames(const std::string& path, bool shownAsFilm) {
+  FramesOutline outline;
+  if (shownAsFilm) return outline;
+  if (StartsLikeCels(path)) {
+    FileImage image;
+    if (ReadFileImage(path, kMaxPictureFileLength, image) != FileImageResult::Ok) return outline;
+    const size_t frames = FindCelAnimationFrames(image.file()).frames.size();
+    // A single cel is a picture, not an animation of one frame.
+    if (frames >= 2)
+      outline.note = ", " + Plural(static_cast<long long>(frames), "frame", "frames");
+    return outline;
+  }
+  if (!StartsLikeStream(path)) return outline;
   FileImage image;
-  if (ReadFileImage(path, cels ? kMaxPictureFileLength : kMaxStreamFileLength, image) !=
-      FileImageResult::Ok) {
+  if (ReadFileImage(path, kMaxStreamFileLength, image) != FileImageResult::Ok) return outline;
+  const std::vector<PictureChannel> channels = StreamPictureChannels(image.file());
+  long long total = 0;
+  for (const PictureChannel& channel : channels) {
+    total += static_cast<long long>(channel.frames.size());
+    std::string kinds;
+    const auto addKind = [&kinds, &channel](StreamPictureKind kind, const char* name) {
+      for (const StreamPicture& frame : channel.frames) {
+        if (frame.kind != kind) continue;
+        kinds += (kinds.empty() ? " (" : ", ") + std::string(name);
+        return;
+      }
+    };
+    addKind(StreamPictureKind::CelFrame, "cel animation");
+    addKind(StreamPictureKind::JoinedImag, "joined IMAG pictures");
+    addKind(StreamPictureKind::JoinedCel, "joined cels");
+    outline.lines += "  picture channel " + std::to_string(channel.channel) + ": " +
+                     Plural(static_cast<long long>(channel.frames.size()), "frame", "frames") +
+                     (kinds.empty() ? "" : kinds + ")");
+    if (!channel.frames.empty()) {
+      char times[64];
+      std::snprintf(times, sizeof times, ", from %.3f s to %.3f s",
+                    TickSeconds(channel.frames.front().time),
+                    TickSeconds(channel.frames.back().time));
+      outline.lines += times;
+    }
+    size_t skipped = 0;
+    for (const StreamPicture& other : channel.skipped) {
+      if (other.result != StreamPictureResult::NotAPicture) ++skipped;
+    }
+    if (skipped > 0) outline.lines += ", " + std::to_string(skipped) + " damaged, skipped";
+    outline.lines += "\n";
+    for (const StreamPicture& other : channel.skipped) {
+      if (other.result == StreamPictureResult::NotAPicture) {
+        outline.lines += "  " + StreamPictureProblem(other) + "\n";
+      }
+    }
+  }
+  if (!channels.empty()) {
+    outline.kind = "picture stream";
+    outline.note = ", " + Plural(total, "frame", "frames");
+    if (channels.size() > 1) outline.note += " on " + std::to_string(channels.size()) + " channels";
+    return outline;
+  }
+  const StreamContents contents = FindStreamContents(image.file());
+  if (!contents.tracks.empty() && contents.frames.empty()) outline.kind = "sound stream";
+  return outline;
+}
+
+std::string ImagLayoutNote(const std::string& path) {
+  FileImage image;
+  CurrentPicture picture;
+  ImagDetails details;
+  if (ReadFileImage(path, kMaxPictureFileLength, image) != FileImageResult::Ok ||
+      LoadImagBytes(picture, image.file(), &details) != ImagResult::Loaded) {
     return {};
   }
-  const size_t frames =
-      cels ? FindCelAnimationFrames(image.file()).frames.size() : CountStreamPictures(image.file());
-  // A single cel is a picture, not an animation of one frame.
-  if (frames < (cels ? 2u : 1u)) return {};
-  return ", " + std::to_string(frames) + " frames";
+  std::string note;
+  switch (details.layout) {
+    case ImagLayout::RowPairs:
+      note = ", 16-bit row pairs";
+      break;
+    case ImagLayout::Rows16:
+      note = ", 16-bit rows in order";
+      break;
+    case ImagLayout::Rows332:
+      note = ", 8-bit 3-3-2 rows";
+      break;
+    case ImagLayout::CoarseFine:
+      note = ", 24-bit coarse/fine words";
+      break;
+  }
+  if (details.lineTableEntries > 0) {
+    note +=
+        " indexing " + Plural(details.lineTableEntries, "VDL colour table", "VDL colour tables");
+  }
+  return note;
 }
 
 }  // namespace lanternfish

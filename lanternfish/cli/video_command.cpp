@@ -1,5 +1,6 @@
-// "video STREAM OUT.mkv|OUT.mp4 [--track N|--all-tracks]": the frames our decoder paints, each
-// at its frame chunk's time, with the sound tracks at their first chunk's time, in one movie file.
+// "video STREAM OUT.mkv|OUT.mp4 [--track N|--all-tracks] [--channel N]": the frames of a film, or
+// the cel animation frames or joined pictures a stream carries on one channel, each at its chunk's
+// time, with the sound tracks at their first chunk's time, in one movie file.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -9,10 +10,13 @@
 #include "cli/media_common.h"
 
 #if defined(LANTERNFISH_MOVIE)
-#include "formats/output_file.h"
+#include <functional>
+#include <optional>
+
+#include "cli/picture_frames.h"
+#include "io/output_file.h"
 #include "movie/movie_writer.h"
-#include "stream/chunk_walk.h"
-#include "stream/stream.h"
+#include "stream/stream_pictures.h"
 #endif
 
 namespace lanternfish {
@@ -39,29 +43,116 @@ bool MovieExportBuiltIn() {
 namespace {
 
 constexpr double kTickSeconds = static_cast<double>(kTickSampleFrames) / kTickSampleRate;
+// Frames that the stream gives the same time, or times out of order, are shown this far apart at
+// least, so that each lasts a moment of its own in the movie.
+constexpr double kMinFrameSpacing = 1e-6;
 
-// A frame chunk the block walk did not reach (a stream laid out against the weaver's blocks):
-// it is shown one frame step after the one before.
-bool IsFrameChunk(const FileImage& image, uint64_t offset) {
-  const uint32_t id = image.be32(offset);
-  return (id == ChunkId("FILM") || id == ChunkId("EZFL")) &&
-         image.be32(offset + 16) == ChunkId("FRME");
+// The pictures a movie is made of, one after the other, each at its time on the stream clock in
+// seconds; false at the end.
+using NextMovieFrame = std::function<bool(const CurrentPicture*& picture, double& seconds)>;
+
+// The pictures a stream carries on the chosen channel (default: the first that has any), timed as
+// film frames are: at their chunk times where these increase.
+struct CarriedMovie {
+  uint16_t channel = 0;
+  size_t channelCount = 0;
+  std::vector<StreamPicture> frames;
+  FrameTiming timing;
+};
+
+bool ChooseCarriedPictures(std::span<const uint8_t> data, const std::optional<uint16_t>& wanted,
+                           CarriedMovie& movie) {
+  const std::vector<PictureChannel> channels = StreamPictureChannels(data);
+  movie.channelCount = channels.size();
+  for (const PictureChannel& channel : channels) {
+    if (channel.frames.empty() || (wanted && channel.channel != *wanted)) continue;
+    movie.channel = channel.channel;
+    movie.frames = channel.frames;
+    StreamContents times;
+    for (const StreamPicture& frame : channel.frames)
+      times.frames.push_back({frame.offset, frame.time});
+    movie.timing = TimeFrames(times);
+    return true;
+  }
+  return false;
 }
 
 int Video(const std::string& path, const std::string& target, MovieContainer container,
-          const TrackChoice& choice) {
+          const TrackChoice& choice, const std::optional<uint16_t>& pictureChannel) {
   FileImage image;
   if (!ReadStreamFile(path, image)) return 1;
   const StreamContents contents = FindStreamContents(image.file());
-  const FrameTiming timing = TimeFrames(contents);
 
-  StreamState stream;
-  CurrentPicture picture;
-  const OpenStreamCode opened = OpenStream(stream, picture, path);
-  if (opened != OpenStreamCode::Ok) {
+  // A film, or else the pictures the stream carries.
+  FilmFrames film;
+  const OpenStreamCode opened = film.open(path);
+  CarriedMovie carried;
+  if (opened == OpenStreamCode::Ok && pictureChannel) {
+    std::fprintf(stderr, "lanternfish-cli: %s: a film has no picture channels (--channel)\n",
+                 path.c_str());
+    return 1;
+  }
+  if (opened != OpenStreamCode::Ok &&
+      !ChooseCarriedPictures(image.file(), pictureChannel, carried)) {
+    if (pictureChannel && carried.channelCount > 0) {
+      std::fprintf(stderr, "lanternfish-cli: %s: no pictures on channel %u\n", path.c_str(),
+                   *pictureChannel);
+      return 1;
+    }
     std::fprintf(stderr, "lanternfish-cli: %s: no pictures to export (OpenStream %d)%s\n",
                  path.c_str(), static_cast<int>(opened),
                  contents.tracks.empty() ? "" : "; 'audio' writes its sound");
+    return 1;
+  }
+  const bool isFilm = opened == OpenStreamCode::Ok;
+  const FrameTiming timing = isFilm ? TimeFrames(contents) : carried.timing;
+  const double frameStep = 1.0 / timing.framesPerSecond;
+
+  // Each source gives its first picture before the movie is opened, for the movie's size.
+  NextMovieFrame next;
+  StreamPictures pictures(image.file(), carried.channel);
+  CurrentPicture carriedPicture;
+  size_t carriedIndex = 0;
+  bool pictureProblems = false;
+  double filmSeconds = timing.seconds.empty() ? 0.0 : timing.seconds.front() - frameStep;
+  if (isFilm) {
+    next = [&](const CurrentPicture*& picture, double& seconds) {
+      if (!film.next()) return false;
+      picture = &film.picture();
+      const auto found = std::lower_bound(
+          contents.frames.begin(), contents.frames.end(), film.offset(),
+          [](const FilmFrameTime& frame, uint64_t offset) { return frame.offset < offset; });
+      // A frame chunk the block walk did not reach (a stream laid out against the weaver's
+      // blocks) is shown one frame step after the one before.
+      seconds = found != contents.frames.end() && found->offset == film.offset()
+                    ? timing.seconds[static_cast<size_t>(found - contents.frames.begin())]
+                    : filmSeconds + frameStep;
+      filmSeconds = seconds;
+      return true;
+    };
+  } else {
+    next = [&](const CurrentPicture*& picture, double& seconds) {
+      StreamPicture info;
+      while (pictures.next(carriedPicture, info)) {
+        if (info.result == StreamPictureResult::NotAPicture) continue;
+        if (info.result != StreamPictureResult::Decoded) {
+          std::fprintf(stderr, "lanternfish-cli: %s: %s\n", path.c_str(),
+                       StreamPictureProblem(info).c_str());
+          pictureProblems = true;
+          continue;
+        }
+        picture = &carriedPicture;
+        seconds = carriedIndex < timing.seconds.size() ? timing.seconds[carriedIndex] : 0.0;
+        ++carriedIndex;
+        return true;
+      }
+      return false;
+    };
+  }
+  const CurrentPicture* picture = nullptr;
+  double seconds = 0;
+  if (!next(picture, seconds)) {
+    std::fprintf(stderr, "lanternfish-cli: %s: no whole frame to export\n", path.c_str());
     return 1;
   }
 
@@ -70,7 +161,7 @@ int Video(const std::string& path, const std::string& target, MovieContainer con
   if (!soundOk) soundOk = DecodeChosenTracks(path, image.file(), contents, choice, sounds);
 
   // The movie starts at the earliest of the first frame and the first sound.
-  double origin = timing.seconds.empty() ? 0.0 : timing.seconds.front();
+  double origin = seconds;
   for (const DecodedSound& sound : sounds)
     origin = std::min(origin, sound.startTime * kTickSeconds);
   std::vector<MovieSound> movieSounds;
@@ -84,56 +175,28 @@ int Video(const std::string& path, const std::string& target, MovieContainer con
   if (!output.open()) {
     std::fprintf(stderr, "lanternfish-cli: cannot write %s: %s\n", target.c_str(),
                  output.error().c_str());
-    CloseStream(stream);
     return 1;
   }
   MovieWriter writer;
   std::string error;
-  if (!writer.open(output.temporaryPath(), container, picture.width, picture.height,
+  if (!writer.open(output.temporaryPath(), container, picture->width, picture->height,
                    timing.framesPerSecond, movieSounds, 0, error)) {
     std::fprintf(stderr, "lanternfish-cli: cannot write %s: %s\n", target.c_str(), error.c_str());
-    CloseStream(stream);
     return 1;
   }
 
-  // Every frame chunk once, in file order: the walk's position tells which chunk a decoded frame
-  // came from, and going back means it ran round to the start.
-  const double frameStep = 1.0 / timing.framesPerSecond;
   size_t written = 0;
-  uint64_t lastPosition = 0;
   double lastSeconds = -1;
   bool ok = true;
-  bool decoded = true;
-  const size_t maxSteps = contents.frames.size() * 4 + 16;
-  for (size_t steps = 0; steps < maxSteps; ++steps) {
-    if (!decoded) {
-      const uint64_t before = stream.currentPosition;
-      decoded = NextFrame(stream, picture) == NextFrameCode::Ok;
-      if (stream.currentPosition <= before && written > 0) break;
-      continue;
-    }
-    decoded = false;
-    const uint64_t position = stream.currentPosition;
-    if (written > 0 && position <= lastPosition) break;
-    const auto found = std::lower_bound(
-        contents.frames.begin(), contents.frames.end(), position,
-        [](const FilmFrameTime& frame, uint64_t offset) { return frame.offset < offset; });
-    double seconds = lastSeconds + frameStep;
-    if (found != contents.frames.end() && found->offset == position) {
-      seconds = timing.seconds[static_cast<size_t>(found - contents.frames.begin())] - origin;
-    } else if (!IsFrameChunk(image, position)) {
-      // A chunk that is not a frame (a stream header met on the way) decodes nothing new.
-      continue;
-    }
-    if (!writer.addFrame(picture, std::max(seconds, lastSeconds + 1e-6), error)) {
+  do {
+    const double at = std::max(seconds - origin, lastSeconds + kMinFrameSpacing);
+    if (!writer.addFrame(*picture, at, error)) {
       ok = false;
       break;
     }
-    lastSeconds = std::max(seconds, lastSeconds + 1e-6);
-    lastPosition = position;
+    lastSeconds = at;
     ++written;
-  }
-  CloseStream(stream);
+  } while (next(picture, seconds));
   if (ok) ok = writer.finish(lastSeconds + frameStep, error);
   if (ok && !output.commit()) {
     error = output.error();
@@ -143,14 +206,31 @@ int Video(const std::string& path, const std::string& target, MovieContainer con
     std::fprintf(stderr, "lanternfish-cli: cannot write %s: %s\n", target.c_str(), error.c_str());
     return 1;
   }
-  std::printf("%s: %zu frames", path.c_str(), written);
+  std::printf("%s: %zu %s", path.c_str(), written, written == 1 ? "frame" : "frames");
+  if (!isFilm && carried.channelCount > 1) std::printf(" of picture channel %u", carried.channel);
   for (const DecodedSound& sound : sounds) {
     std::printf(", %.3f s of sound (%u Hz, %u channels)",
                 static_cast<double>(sound.sampleFrames()) / sound.sampleRate, sound.sampleRate,
                 sound.channels);
   }
   std::printf(" written to %s\n", target.c_str());
-  return soundOk ? 0 : 1;
+  // A film that ends before the frames its header promises was cut short.
+  bool filmShort = false;
+  if (isFilm && film.held() < film.promised()) {
+    std::string cut;
+    if (film.cutFrame()) {
+      char where[48];
+      std::snprintf(where, sizeof where, "; the file ends inside the frame at 0x%llx",
+                    static_cast<unsigned long long>(*film.cutFrame()));
+      cut = where;
+    }
+    std::fprintf(stderr,
+                 "lanternfish-cli: %s: the film header promises %d frames, the stream "
+                 "holds %lld%s\n",
+                 path.c_str(), film.promised(), film.held(), cut.c_str());
+    filmShort = true;
+  }
+  return soundOk && !filmShort && !pictureProblems ? 0 : 1;
 }
 
 }  // namespace
@@ -158,9 +238,17 @@ int Video(const std::string& path, const std::string& target, MovieContainer con
 int VideoCommand(const std::vector<std::string>& args) {
   std::vector<std::string> paths;
   TrackChoice choice;
+  std::optional<uint16_t> pictureChannel;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--track") {
+    if (arg == "--channel") {
+      uint32_t channel = 0;
+      if (i + 1 >= args.size()) return MediaUsageError("option needs a value");
+      if (!ParseTrackNumber(args[++i], channel)) {
+        return MediaUsageError("--channel needs a channel number from 0 to 65535");
+      }
+      pictureChannel = static_cast<uint16_t>(channel);
+    } else if (arg == "--track") {
       if (i + 1 >= args.size()) return MediaUsageError("option needs a value");
       if (!ParseTrackNumber(args[++i], choice.channel)) {
         return MediaUsageError("--track needs a channel number from 0 to 65535");
@@ -181,7 +269,7 @@ int VideoCommand(const std::vector<std::string>& args) {
   if (!MovieContainerFor(paths[1], container)) {
     return MediaUsageError("the movie file must end in .mkv or .mp4");
   }
-  return Video(paths[0], paths[1], container, choice);
+  return Video(paths[0], paths[1], container, choice, pictureChannel);
 }
 
 #endif

@@ -20,8 +20,8 @@ constexpr uint32_t kRawSectorSize = 2352;
 enum class DiscLayout { Cooked, Raw };
 
 struct DiscLabel {
-  std::string volumeName;   // printable, as stored (e.g. "CD-ROM")
-  std::string commentary;   // printable, as stored
+  std::string volumeName;  // printable, as stored (e.g. "CD-ROM")
+  std::string commentary;  // printable, as stored
   uint32_t uniqueId = 0;
   uint32_t blockCount = 0;  // the label's own count
   uint8_t flags = 0;
@@ -29,16 +29,19 @@ struct DiscLabel {
 
 struct DiscEntry {
   bool directory = false;
-  std::string name;       // the name as stored, made printable (for messages and listings)
-  std::string path;       // the entry's safe path inside the disc, '/'-separated, no leading '/':
-                          // the name used on the command line (IMAGE//path) and for extraction
-  uint32_t flags = 0;     // the entry's flags word
-  char type[5] = {};      // the four-character type, '\0'-terminated ("" when all zero bytes)
+  std::string name;    // the name as stored, made printable (for messages and listings)
+  std::string path;    // the entry's safe path inside the disc, '/'-separated, no leading '/':
+                       // the name used on the command line (IMAGE//path) and for extraction
+  uint32_t flags = 0;  // the entry's flags word
+  char type[5] = {};   // the four-character type, '\0'-terminated ("" when all zero bytes)
   uint32_t byteCount = 0;
   uint32_t blockCount = 0;
-  uint32_t block = 0;     // the first block of the copy that is read
-  uint32_t copies = 0;    // the number of copies the entry lists
-  int parent = -1;        // index of the enclosing directory's entry, -1 for the root's children
+  uint32_t block = 0;   // the first block of the copy that is read
+  uint32_t copies = 0;  // the number of copies the entry lists
+  int parent = -1;      // index of the enclosing directory's entry, -1 for the root's children
+  // False when no copy starts inside the image: the entry is listed but nothing of it is read
+  // (a directory's contents, a file's bytes).
+  bool readable = true;
 };
 
 class DiscImage {
@@ -59,6 +62,9 @@ class DiscImage {
   const std::vector<DiscEntry>& entries() const;
   // What could not be read, or was renamed: "path: reason (block N)".
   const std::vector<std::string>& problems() const;
+  // True when some entry or directory block could not be read (renamed entries alone are no
+  // damage: everything was read).
+  bool damaged() const;
   // The entry at a safe path ("Art/logo.cel"); null when none.
   const DiscEntry* find(std::string_view path) const;
   // A file entry's bytes (byteCount bytes, cut short where the image ends).

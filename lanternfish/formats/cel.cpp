@@ -261,6 +261,26 @@ void DecodeUnpackedWideRows(const CelState& cel, CurrentPicture& picture) {
   }
 }
 
+// Left/right-form 16-bit rows: row pairs of width words, each word one column of the pair, the
+// upper row's pixel in its high half and the lower row's in its low half.
+void DecodeLeftRightRows(const CelState& cel, CurrentPicture& picture) {
+  const auto palette = PaletteColours(cel);
+  const std::span<const uint8_t> data(cel.pixelData);
+  const ByteReader values(data);
+  const auto width = static_cast<size_t>(cel.width);
+  const size_t pairStride = width * 4;
+  for (size_t y = 0; y < static_cast<size_t>(cel.height); ++y) {
+    const size_t start = (y / 2) * pairStride + (y & 1) * 2;
+    if (start >= data.size()) return;
+    // Whole words only: a pixel whose word is cut off by the end of the data stays unwritten.
+    const size_t available = std::min(width, (data.size() - (y / 2) * pairStride) / 4);
+    uint32_t* row = picture.pixels.data() + y * width;
+    for (size_t x = 0; x < available; ++x) {
+      row[x] = WideValueColour(cel, palette, values.be16At(start + 4 * x));
+    }
+  }
+}
+
 }  // namespace
 
 int CelBitsPerPixel(uint32_t depthCode) {
@@ -342,6 +362,7 @@ DecodeCelResult DecodeCel(const CelState& cel, CurrentPicture& picture) {
   picture.width = cel.width;
   picture.height = cel.height;
   picture.order = PixelOrder::Picture;
+  picture.blackIsTransparent = !cel.background();
   picture.pixels.clear();
   if (cel.width < 0 || cel.height < 0 || int64_t{cel.width} * cel.height > kMaxCelPixels) {
     // Only a cel that LoadCel refused has such a size; nothing to expand.
@@ -357,6 +378,8 @@ DecodeCelResult DecodeCel(const CelState& cel, CurrentPicture& picture) {
   if (bits == 16) {
     if (cel.packed()) {
       DecodePackedWideRows(cel, picture);
+    } else if (cel.leftRightForm()) {
+      DecodeLeftRightRows(cel, picture);
     } else {
       DecodeUnpackedWideRows(cel, picture);
     }

@@ -1,5 +1,6 @@
 // 3DO cels: a control block ("CCB "), an optional 32-colour palette ("PLUT") and the pixel data
-// ("PDAT"), packed or unpacked, 1 to 16 bits per pixel, coded (palette) or uncoded (colours).
+// ("PDAT"), packed or unpacked, 1 to 16 bits per pixel, coded (palette) or uncoded (colours);
+// unpacked 16-bit cels also in left/right form (row pairs, as the frame buffer holds pixels).
 #pragma once
 
 #include <array>
@@ -24,8 +25,13 @@ enum class CelResult : int {
 enum class DecodeCelResult : int { Decoded = 0, UnsupportedDepth = 1 };
 
 constexpr uint32_t kPackedFlag = 0x200;
+// BGND: the cel engine draws pixels of colour 000 instead of skipping them.
+constexpr uint32_t kBackgroundFlag = 0x20;
 constexpr uint32_t kPreambleInBlockFlag = 0x400000;
 constexpr uint32_t kUncodedBit = 0x10;
+// LRFORM in Preamble1: unpacked 16-bit pixels in row pairs, each 32-bit word one column of the
+// pair (the upper row's pixel in the high half, the lower row's in the low half).
+constexpr uint32_t kLeftRightFormBit = 0x800;
 constexpr int64_t kMaxCelPixels = 1000000;
 
 // Indices into CelState::blockWords.
@@ -47,9 +53,16 @@ struct CelState {
 
   uint32_t flags() const { return blockWords[kFlagsWord]; }
   uint32_t preamble0() const { return blockWords[kPreamble0Word]; }
+  uint32_t preamble1() const { return blockWords[kPreamble1Word]; }
   uint32_t depthCode() const { return preamble0() & 7u; }
   bool packed() const { return (flags() & kPackedFlag) != 0; }
   bool uncoded() const { return (preamble0() & kUncodedBit) != 0; }
+  // Pixels of colour 000 are drawn (BGND set) rather than skipped.
+  bool background() const { return (flags() & kBackgroundFlag) != 0; }
+  // Only unpacked 16-bit rows have the left/right form; Preamble1 of a packed cel does not say.
+  bool leftRightForm() const {
+    return !packed() && depthCode() == 6 && (preamble1() & kLeftRightFormBit) != 0;
+  }
 };
 
 // Bits per pixel of a DepthCode: 1, 2, 4, 6, 8, 16, or 0 for the unsupported codes 0 and 7.
@@ -59,7 +72,8 @@ int CelBitsPerPixel(uint32_t depthCode);
 CelResult LoadCel(CelState& cel, CurrentPicture& picture, const std::string& path);
 // The same checks on a file already in memory (steps after the file was read).
 CelResult LoadCelImage(CelState& cel, CurrentPicture& picture, const FileImage& image);
-// Allocates width x height pixels, all unwritten, and expands the pixel data into them.
+// Allocates width x height pixels, all unwritten, and expands the pixel data into them. The
+// picture notes whether the cel engine would skip its written pixels of colour 000 (BGND clear).
 DecodeCelResult DecodeCel(const CelState& cel, CurrentPicture& picture);
 // Drops the kept pixel data; the block words and the palette stay.
 void ReleaseCelPixels(CelState& cel);

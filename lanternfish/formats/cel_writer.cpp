@@ -105,6 +105,32 @@ int Distance(uint16_t a, uint16_t b) {
   return sum;
 }
 
+// The 3DO colour an RRRGGGBB value decodes to.
+uint16_t Colour332(int32_t value) {
+  const auto v = static_cast<uint32_t>(value);
+  return static_cast<uint16_t>(((v & 3u) << 3) | ((v & 0x1Cu) << 5) | ((v & 0xE0u) << 7));
+}
+
+// Without BGND the console skips colour 000, so a visible pixel must not have it: the nearest
+// colour that is not 000 stands in, the "almost black" of 3DO art. Of the three equally near
+// single steps from black, blue is the dimmest.
+constexpr uint16_t kAlmostBlack = 0x0001;
+
+// The RRRGGGBB value nearest to the colour among those that do not decode to 000 (the first of
+// equally near ones).
+int32_t NonZero332Near(uint16_t colour) {
+  int32_t best = 1;
+  int bestDistance = Distance(colour, Colour332(1));
+  for (int32_t v = 2; v < 256; ++v) {
+    const int d = Distance(colour, Colour332(v));
+    if (d < bestDistance) {
+      best = v;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
 #if LANTERNFISH_PNG
 struct LiqAttrFree {
   void operator()(liq_attr* attr) const { liq_attr_destroy(attr); }
@@ -194,8 +220,23 @@ void AvoidChunkNames(std::vector<uint16_t>& palette, std::vector<int32_t>& value
   }
 }
 
+// The most frequent of the colours: a palette of one entry.
+uint16_t CommonestColour(const std::vector<uint16_t>& colours,
+                         const std::vector<uint32_t>& counts) {
+  uint16_t best = colours.front();
+  for (uint16_t colour : colours) {
+    if (counts[colour] > counts[best]) best = colour;
+  }
+  return best;
+}
+
 bool ChoosePalette(const InputPicture& picture, CelPixels& cel, std::string& error) {
-  const int capacity = CelPaletteCapacity(cel.format.bitsPerPixel);
+  // An unpacked cel without BGND keeps its transparent pixels as an entry of colour 000, which
+  // takes one place of the palette.
+  const bool transparentEntry =
+      !cel.background && !cel.format.packed &&
+      std::find(cel.values.begin(), cel.values.end(), kTransparentValue) != cel.values.end();
+  const int capacity = CelPaletteCapacity(cel.format.bitsPerPixel) - (transparentEntry ? 1 : 0);
   // The picture's 5-5-5 colours in order of first appearance, with their pixel counts.
   std::vector<uint32_t> counts(32768, 0);
   std::vector<uint16_t> colours;
@@ -206,8 +247,15 @@ bool ChoosePalette(const InputPicture& picture, CelPixels& cel, std::string& err
   }
   if (colours.size() <= static_cast<size_t>(capacity)) {
     cel.palette = colours;
+  } else if (capacity == 1) {
+    cel.palette = {CommonestColour(colours, counts)};
   } else if (!QuantizedPalette(colours, counts, capacity, cel.palette, error)) {
     return false;
+  }
+  if (!cel.background) {
+    for (uint16_t& entry : cel.palette) {
+      if (entry == 0) entry = kAlmostBlack;
+    }
   }
   // Index of every colour the picture has: its own entry, or the nearest one.
   std::vector<uint8_t> index(32768, 0);
@@ -223,11 +271,15 @@ bool ChoosePalette(const InputPicture& picture, CelPixels& cel, std::string& err
     }
     index[colour] = static_cast<uint8_t>(best);
   }
+  const auto transparentIndex = static_cast<int32_t>(cel.palette.size());
   for (size_t i = 0; i < cel.values.size(); ++i) {
     if (cel.values[i] != kTransparentValue) {
       cel.values[i] = index[To555(picture.rgba.data() + i * 4)];
+    } else if (transparentEntry) {
+      cel.values[i] = transparentIndex;
     }
   }
+  if (transparentEntry) cel.palette.push_back(0);
   AvoidChunkNames(cel.palette, cel.values);
   return true;
 }
@@ -413,6 +465,23 @@ void AppendUnpackedRows(const CelPixels& cel, std::vector<uint8_t>& out) {
   }
 }
 
+// Left/right-form rows: row pairs of width words, each word the upper row's 16-bit value in its
+// high half and the lower row's in its low half.
+void AppendLeftRightRows(const CelPixels& cel, std::vector<uint8_t>& out) {
+  const auto width = static_cast<size_t>(cel.width);
+  ByteWriter pairs;
+  pairs.bytes().swap(out);
+  for (size_t y = 0; y + 1 < static_cast<size_t>(cel.height); y += 2) {
+    const int32_t* upper = cel.values.data() + y * width;
+    const int32_t* lower = upper + width;
+    for (size_t x = 0; x < width; ++x) {
+      pairs.be16(static_cast<uint32_t>(upper[x]));
+      pairs.be16(static_cast<uint32_t>(lower[x]));
+    }
+  }
+  pairs.bytes().swap(out);
+}
+
 }  // namespace
 
 std::string CelFormatProblem(const CelFormat& format) {
@@ -423,6 +492,9 @@ std::string CelFormatProblem(const CelFormat& format) {
   if (!format.coded && bits < 8) {
     return "a cel of " + std::to_string(bits) +
            " bits per pixel is always coded (its values index the palette)";
+  }
+  if (format.leftRightForm && (bits != 16 || format.coded || format.packed)) {
+    return "a left/right-form cel is 16 bits per pixel, uncoded and unpacked";
   }
   return "";
 }
@@ -447,7 +519,17 @@ bool ChooseCelValues(const InputPicture& picture, const CelFormat& format,
   cel.format = format;
   cel.width = picture.width;
   cel.height = picture.height;
-  const size_t count = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
+  if (format.leftRightForm) {
+    // Rows come in pairs: an odd last row has no partner to share its words with.
+    cel.droppedLastRow = picture.height % 2 != 0;
+    cel.height = picture.height & ~int32_t{1};
+    if (cel.height == 0) {
+      error = "a left/right-form cel holds rows in pairs; the picture has one row";
+      return false;
+    }
+  }
+  // The rows kept are the first ones, so the picture's pixels are read from its start.
+  const size_t count = static_cast<size_t>(cel.width) * static_cast<size_t>(cel.height);
   cel.values.resize(count);
   // The key colour is matched as the cel holds colours, on the 5-5-5 grid: 0xFF00FF also takes
   // the 0xF800F8 of a picture the viewer saved.
@@ -469,11 +551,25 @@ bool ChooseCelValues(const InputPicture& picture, const CelFormat& format,
     }
     cel.values[i] = format.bitsPerPixel == 8 && !format.coded ? To332(colour) : colour;
   }
-  if (anyTransparent && !format.packed) {
-    error = "the picture has transparent pixels, which only a packed cel keeps";
-    return false;
-  }
+  cel.background = !anyTransparent;
   if (format.coded) return ChoosePalette(picture, cel, error);
+  if (anyTransparent) {
+    const bool rgb332 = format.bitsPerPixel == 8;
+    // The 3-3-2 stand-in of each colour that comes out as 000, worked out once.
+    std::vector<int32_t> standIn(rgb332 ? 32768 : 0, -1);
+    for (size_t i = 0; i < count; ++i) {
+      int32_t& v = cel.values[i];
+      if (v == kTransparentValue) {
+        if (!format.packed) v = 0;  // colour 000, skipped by the console without BGND
+      } else if (v == 0 && !rgb332) {
+        v = kAlmostBlack;
+      } else if (v == 0) {
+        const uint16_t colour = To555(picture.rgba.data() + i * 4);
+        if (standIn[colour] < 0) standIn[colour] = NonZero332Near(colour);
+        v = standIn[colour];
+      }
+    }
+  }
   return true;
 }
 
@@ -486,6 +582,8 @@ bool EncodeCel(const CelPixels& cel, std::vector<uint8_t>& file, std::string& er
   std::vector<uint8_t> pixels;
   if (format.packed) {
     if (!AppendPackedRows(cel, pixels, error)) return false;
+  } else if (format.leftRightForm) {
+    AppendLeftRightRows(cel, pixels);
   } else {
     AppendUnpackedRows(cel, pixels);
   }
@@ -498,6 +596,7 @@ bool EncodeCel(const CelPixels& cel, std::vector<uint8_t>& file, std::string& er
   uint32_t flags = kBaseFlags;
   if (format.coded) flags |= kLoadPaletteFlag;
   if (format.packed) flags |= kPackedFlag;
+  if (cel.background) flags |= kBackgroundFlag;
   out.be32(flags);
   // Next cel, source data and palette pointers, position: none of them fixed in a file.
   for (int i = 0; i < 5; ++i) out.be32(0);
@@ -508,18 +607,23 @@ bool EncodeCel(const CelPixels& cel, std::vector<uint8_t>& file, std::string& er
   out.be32(0);
   out.be32(0);
   out.be32(kPlainPixelProcessing);
-  // Preamble0: the row count less one in bits 6-15, the uncoded bit, the depth code.
-  uint32_t preamble0 = (((height - 1) & 0x3FFu) << 6) | static_cast<uint32_t>(DepthCodeOf(bits));
+  // Preamble0: the row count less one in bits 6-15 (of row pairs, in left/right form), the
+  // uncoded bit, the depth code.
+  const uint32_t rows = format.leftRightForm ? height / 2 : height;
+  uint32_t preamble0 = (((rows - 1) & 0x3FFu) << 6) | static_cast<uint32_t>(DepthCodeOf(bits));
   if (!format.coded) preamble0 |= kUncodedBit;
   out.be32(preamble0);
   // Preamble1 of an unpacked cel: the row length in words less two (bits 24-31 below 8 bits per
-  // pixel, 16-25 from 8 on) and the pixel count less one.
+  // pixel, 16-25 from 8 on; a row pair of a word per column in left/right form), the form, and
+  // the pixel count less one.
   uint32_t preamble1 = 0;
   if (!format.packed) {
-    const uint32_t rowWords = (width * static_cast<uint32_t>(bits) + 31) / 32;
+    const uint32_t rowWords =
+        format.leftRightForm ? width : (width * static_cast<uint32_t>(bits) + 31) / 32;
     const uint32_t offset = rowWords >= 2 ? rowWords - 2 : 0;
     preamble1 =
         (bits < 8 ? (offset & 0xFFu) << 24 : (offset & 0x3FFu) << 16) | ((width - 1) & 0x7FFu);
+    if (format.leftRightForm) preamble1 |= kLeftRightFormBit;
   }
   out.be32(preamble1);
   out.be32(width);

@@ -17,6 +17,8 @@ constexpr uint64_t kBannerWidth = 14;
 constexpr uint64_t kBannerPixels = 24;
 // A banner's pixel bytes are counted from here, not from where they start.
 constexpr uint64_t kBannerSizeReference = 84;
+// The banner screen's header gives the count of its pixel bytes.
+constexpr uint64_t kBannerPixelBytes = 8;
 
 // Fields of the "IMAG" chunk, counted from its identifier.
 constexpr uint64_t kImagChunkSize = 4;
@@ -224,6 +226,11 @@ ImagResult LoadImagBytes(CurrentPicture& picture, std::span<const uint8_t> bytes
   uint64_t bytesPerRow = 0;
   PixelPlacement place;
   std::span<const uint8_t> lineTableChunk;
+  // A stream is no IMAG file, though it may hold aligned "IMAG" words: the data type of its
+  // "JOIN" chunks, and the pieces of the pictures joined from them.
+  for (const char* streamChunk : {"JOIN", "SANM", "CTRL", "SHDR", "FILL", "SNDS", "FILM", "EZFL"}) {
+    if (file.tagAt(0, streamChunk)) return ImagResult::NotAnImage;
+  }
   const int64_t imag = FindChunkWord(bytes, bytes.size(), "IMAG");
   if (imag >= 0) {
     const auto chunk = static_cast<uint64_t>(imag) * 4;
@@ -263,6 +270,7 @@ ImagResult LoadImagBytes(CurrentPicture& picture, std::span<const uint8_t> bytes
   picture.width = static_cast<int32_t>(width);
   picture.height = static_cast<int32_t>(height);
   picture.order = PixelOrder::Picture;
+  picture.blackIsTransparent = false;
   seen.layout = place.layout;
   if (details != nullptr) *details = seen;
 
@@ -296,6 +304,37 @@ ImagResult LoadImagBytes(CurrentPicture& picture, std::span<const uint8_t> bytes
   if (picture.pixels.empty()) return ImagResult::Loaded;  // rows of no pixels
   DecodePixels(file, place, lineTables, picture);
   return ImagResult::Loaded;
+}
+
+bool LoadBannerScreen(CurrentPicture& picture, std::span<const uint8_t> bytes) {
+  const ByteReader file(bytes);
+  if (!file.fits(0, kBannerPixels) ||
+      std::memcmp(bytes.data(), kBannerSignature, sizeof kBannerSignature) != 0) {
+    return false;
+  }
+  const uint64_t height = file.be16At(kBannerHeight);
+  const uint64_t width = file.be16At(kBannerWidth);
+  const uint64_t pixelBytes = file.be32At(kBannerPixelBytes);
+  if (width == 0 || height == 0 || width * height > static_cast<uint64_t>(kMaxImagPixels)) {
+    return false;
+  }
+  const uint64_t pairBytes = (height + 1) / 2 * width * 4;
+  if ((pixelBytes != width * height * 2 && pixelBytes != pairBytes) ||
+      !file.fits(kBannerPixels, pixelBytes)) {
+    return false;
+  }
+  picture.width = static_cast<int32_t>(width);
+  picture.height = static_cast<int32_t>(height);
+  picture.order = PixelOrder::Picture;
+  picture.blackIsTransparent = false;
+  picture.pixels.assign(static_cast<size_t>(width * height), Rgb555ToColour(0));
+  // With an odd height the last row's words may reach past the pixel bytes the header counts;
+  // what lies past the file reads as zero.
+  PixelPlacement place;
+  place.start = kBannerPixels;
+  place.stride = width * 4;
+  DecodePixels(file, place, {LinearRamp()}, picture);
+  return true;
 }
 
 }  // namespace lanternfish

@@ -48,4 +48,11 @@ ImagResult LoadImagImage(CurrentPicture& picture, const FileImage& image, ImagFo
 ImagResult LoadImagBytes(CurrentPicture& picture, std::span<const uint8_t> file,
                          ImagDetails* details = nullptr);
 
+// A disc's banner screen (the "BannerScreen" file, shown while the disc starts): 0x01 "APPSCRN",
+// the pixel bytes as a 32-bit number, height and width as 16-bit numbers, 8 bytes not needed,
+// then 16-bit row pairs from byte 24. Recognised only when the pixel bytes are those of the
+// header's size (2 x width x height, or whole row pairs for an odd height) and lie in the file;
+// false leaves the picture as it was.
+bool LoadBannerScreen(CurrentPicture& picture, std::span<const uint8_t> file);
+
 }  // namespace lanternfish

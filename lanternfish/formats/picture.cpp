@@ -3,21 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include <sys/stat.h>
+#include "disc/source_path.h"
 
 namespace lanternfish {
-
-FileHandle OpenRegularFile(const std::string& path, uint64_t& length) {
-  length = 0;
-  FileHandle file(std::fopen(path.c_str(), "rb"));
-  if (!file) return file;
-  struct stat info {};
-  if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
-    return nullptr;
-  }
-  length = static_cast<uint64_t>(info.st_size);
-  return file;
-}
 
 FileImage FileImageOf(std::span<const uint8_t> file) {
   FileImage image;
@@ -30,16 +18,30 @@ FileImage FileImageOf(std::span<const uint8_t> file) {
 FileImageResult ReadFileImage(const std::string& path, uint64_t maxLength, FileImage& image) {
   image.bytes.clear();
   image.length = 0;
-  uint64_t length = 0;
-  const FileHandle file = OpenRegularFile(path, length);
-  if (!file) return FileImageResult::CannotOpen;
+  std::string reason;
+  const std::unique_ptr<ByteSource> source = OpenSource(path, reason);
+  if (!source) return FileImageResult::CannotOpen;
+  return ReadSourceImage(*source, maxLength, image);
+}
+
+bool ReadFileStart(const std::string& path, std::span<uint8_t> out) {
+  std::string reason;
+  const std::unique_ptr<ByteSource> source = OpenSource(path, reason);
+  return source && source->read(0, out);
+}
+
+FileImageResult ReadSourceImage(const ByteSource& source, uint64_t maxLength, FileImage& image) {
+  image.bytes.clear();
+  image.length = 0;
+  const uint64_t length = source.size();
   if (length > maxLength) return FileImageResult::TooLong;
   image.bytes.assign(static_cast<size_t>(length) + kFileImageSpare, 0);
-  // Read straight into the image: the whole file is wanted, so the stream's own buffer would only
-  // cost a copy and the system call that sizes it.
-  std::setvbuf(file.get(), nullptr, _IONBF, 0);
-  // A file that shrank while being read is taken as what could be read.
-  image.length = std::fread(image.bytes.data(), 1, static_cast<size_t>(length), file.get());
+  if (!source.read(0, {image.bytes.data(), static_cast<size_t>(length)})) {
+    // A file that shrank while being read is taken as empty rather than half read.
+    image.bytes.assign(kFileImageSpare, 0);
+    return FileImageResult::Ok;
+  }
+  image.length = static_cast<size_t>(length);
   return FileImageResult::Ok;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formats/byte_reader.h"
+#include "io/byte_source.h"
 
 namespace lanternfish {
 
@@ -30,7 +31,18 @@ struct CurrentPicture {
   int32_t height = 0;
   std::vector<uint32_t> pixels;
   PixelOrder order = PixelOrder::Picture;
+  // A cel without BGND: the cel engine skips its written pixels of colour 000 too, so they are
+  // transparent although the picture's words (and its BMP file) hold them black.
+  bool blackIsTransparent = false;
 };
+
+// Whether the console draws the pixel word at all: a pixel no decoder wrote is never drawn, and
+// a written black one (all colour bits 0) is not drawn when the picture says so. Stream frames
+// (display order) have no transparency.
+inline bool IsTransparentPixel(const CurrentPicture& picture, uint32_t word) {
+  return picture.order == PixelOrder::Picture &&
+         ((word >> 24) == 0xFFu || (picture.blackIsTransparent && word == 0));
+}
 
 // A 32-bit bitmap as the window holds and saves it: words in display order (blue in bits 0-7,
 // green 8-15, red 16-23) with the picture's marker byte on top.
@@ -54,16 +66,6 @@ constexpr uint32_t DisplayPixel(uint32_t p, PixelOrder order) {
 // Files larger than this are refused by every picture loader.
 constexpr uint64_t kMaxPictureFileLength = 100000000;
 
-// Closes a FILE* on every path out of the operation that opened it.
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
-// Opens a regular file for reading (a directory opens on some systems but is not a file to read)
-// and gives its length; null when it cannot be opened or is not a regular file.
-FileHandle OpenRegularFile(const std::string& path, uint64_t& length);
-
 // A whole file in memory followed by kFileImageSpare zero bytes, so that a word read that starts
 // inside the file never leaves the buffer.
 constexpr size_t kFileImageSpare = 64;
@@ -84,8 +86,13 @@ FileImage FileImageOf(std::span<const uint8_t> file);
 
 enum class FileImageResult : int { Ok = 0, CannotOpen = 1, TooLong = 2 };
 
-// Reads the file whole; the length limit is applied before anything is allocated.
+// Reads the file whole (a file on disk, or IMAGE//PATH inside a disc image); the length limit is
+// applied before anything is allocated.
 FileImageResult ReadFileImage(const std::string& path, uint64_t maxLength, FileImage& image);
+// The first out.size() bytes of the file; false when it cannot be opened or is shorter.
+bool ReadFileStart(const std::string& path, std::span<uint8_t> out);
+// The same for bytes that are already open.
+FileImageResult ReadSourceImage(const ByteSource& source, uint64_t maxLength, FileImage& image);
 
 uint32_t SwapBytes32(uint32_t word);
 // Index of the first 32-bit unit (offset a multiple of 4, below length / 4) equal to the four

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "formats/bmp_writer.h"
-#include "formats/output_file.h"
+#include "io/output_file.h"
 
 namespace lanternfish {
 
@@ -38,7 +38,7 @@ std::vector<uint8_t> EncodePng(const CurrentPicture& picture) {
   bool transparent = false;
   if (complete) {
     for (size_t i = 0; i < width * height && !transparent; ++i) {
-      transparent = (StoredPixel(picture, picture.pixels[i]) >> 24) == 0xFF;
+      transparent = IsTransparentPixel(picture, picture.pixels[i]);
     }
   }
   const size_t channels = transparent ? 4 : 3;
@@ -50,7 +50,7 @@ std::vector<uint8_t> EncodePng(const CurrentPicture& picture) {
       out[0] = static_cast<uint8_t>(pixel >> 16);
       out[1] = static_cast<uint8_t>(pixel >> 8);
       out[2] = static_cast<uint8_t>(pixel);
-      if (transparent) out[3] = (pixel >> 24) == 0xFF ? 0 : 0xFF;
+      if (transparent) out[3] = IsTransparentPixel(picture, picture.pixels[i]) ? 0 : 0xFF;
     }
   }
 

@@ -1,5 +1,6 @@
-// PNG files of the decoded picture: 8 bits per channel, the same pixels as the BMP file of the
-// picture; a pixel no decoder wrote (a transparent cel pixel) has alpha 0, every other is opaque.
+// PNG files of the decoded picture: 8 bits per channel, the same colours as the BMP file of the
+// picture; a pixel the console would not draw (IsTransparentPixel: one no decoder wrote, or a
+// black one of a cel without BGND) has alpha 0, every other is opaque.
 #pragma once
 
 #include <cstdint>

@@ -117,8 +117,13 @@ std::unique_ptr<ByteSource> OpenFileSource(const std::string& path, int& errorCo
     errorCode = errno;
     return nullptr;
   }
+#ifdef _WIN32
+  struct _stat64 info {};  // 64-bit sizes: disc images may pass 2 GB
+  const bool ok = _fstat64(fd, &info) == 0;
+#else
   struct stat info {};
   const bool ok = fstat(fd, &info) == 0;
+#endif
   const int statError = errno;
   if (!ok || !S_ISREG(info.st_mode) || info.st_size < 0) {
     errorCode = !ok ? statError : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;

@@ -22,6 +22,7 @@ ShowResult ShowFile(ViewerState& viewer, const std::string& path) {
   viewer.picture.pixels = {};
   // The picture loaders decode in picture order; a stream, when opened, paints in display order.
   viewer.picture.order = PixelOrder::Picture;
+  viewer.picture.blackIsTransparent = false;
   CloseStream(viewer.stream);
 
   // The cel and IMAG loaders take the same file with the same length limit: it is read once.
@@ -62,7 +63,16 @@ ShowResult ShowFile(ViewerState& viewer, const std::string& path) {
 
   result.streamTried = true;
   result.streamCode = OpenStream(viewer.stream, viewer.picture, path);
-  if (result.streamCode == OpenStreamCode::Ok) result.kind = ShownKind::Stream;
+  if (result.streamCode == OpenStreamCode::Ok) {
+    result.kind = ShownKind::Stream;
+    return result;
+  }
+
+  // A disc's banner screen, recognised by its header after every other loader.
+  if (ReadFileImage(path, kMaxPictureFileLength, image) == FileImageResult::Ok &&
+      LoadBannerScreen(viewer.picture, image.file())) {
+    result.kind = ShownKind::Banner;
+  }
   return result;
 }
 

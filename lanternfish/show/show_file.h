@@ -1,5 +1,6 @@
 // What the viewer shows for a file, without the window: the loaders tried in their fixed order
-// (cel, then IMAG or banner, then stream) on the one picture and the states held between files.
+// (cel, then IMAG or banner, then stream, then a disc's banner screen) on the one picture and the
+// states held between files.
 #pragma once
 
 #include <string>

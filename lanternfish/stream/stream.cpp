@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "disc/source_path.h"
+
 namespace lanternfish {
 
 namespace {
@@ -37,8 +39,11 @@ size_t ReadAt(const StreamState& stream, uint64_t offset, uint8_t* buffer, size_
   std::memset(buffer, 0, count);
   if (offset >= stream.length) return 0;
   const size_t wanted = static_cast<size_t>(std::min<uint64_t>(count, stream.length - offset));
-  if (fseeko(stream.file.get(), static_cast<off_t>(offset), SEEK_SET) != 0) return 0;
-  return std::fread(buffer, 1, wanted, stream.file.get());
+  if (!stream.source->read(offset, {buffer, wanted})) {
+    std::memset(buffer, 0, wanted);
+    return 0;
+  }
+  return wanted;
 }
 
 struct ChunkHead {
@@ -144,8 +149,10 @@ int32_t FrameDelayTicks(uint32_t duration, uint32_t presentationTime,
 
 OpenStreamCode OpenStream(StreamState& stream, CurrentPicture& picture, const std::string& path) {
   CloseStream(stream);
-  stream.file = OpenRegularFile(path, stream.length);
-  if (!stream.file) {
+  std::string reason;
+  stream.source = OpenSource(path, reason);
+  stream.length = stream.source ? stream.source->size() : 0;
+  if (!stream.source) {
     CloseStream(stream);
     return OpenStreamCode::CannotOpen;
   }

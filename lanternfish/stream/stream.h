@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/picture.h"
+#include "io/byte_source.h"
 #include "stream/cinepak.h"
 
 namespace lanternfish {
@@ -47,15 +48,15 @@ constexpr uint64_t kTimerTicksPerSecond = 100;
 // The open stream between frames; one instance, reset by CloseStream.
 struct StreamState {
   bool open = false;
-  FileHandle file;
-  uint64_t firstPosition = 0;     // where the walk starts again after the end of the file
-  uint64_t currentPosition = 0;   // the chunk handled last
-  uint64_t length = 0;            // of the file
-  int32_t frameCount = 100;       // from the film header
-  int32_t framesPlayed = 0;       // frames shown since playing started
-  bool playing = false;           // set by "->", cleared by "X"
-  int32_t delay = 0;              // remaining ticks of the shown frame
-  uint32_t presentationTime = 0;  // of the frame decoded last, in stream ticks
+  std::unique_ptr<ByteSource> source;  // a file on disk or inside a disc image
+  uint64_t firstPosition = 0;          // where the walk starts again after the end of the file
+  uint64_t currentPosition = 0;        // the chunk handled last
+  uint64_t length = 0;                 // of the file
+  int32_t frameCount = 100;            // from the film header
+  int32_t framesPlayed = 0;            // frames shown since playing started
+  bool playing = false;                // set by "->", cleared by "X"
+  int32_t delay = 0;                   // remaining ticks of the shown frame
+  uint32_t presentationTime = 0;       // of the frame decoded last, in stream ticks
   // Of the frame the walk meets next, when a frame chunk follows before the end of the file.
   std::optional<uint32_t> nextPresentationTime;
   std::unique_ptr<CinepakDecoder> decoder;

@@ -69,7 +69,7 @@ class WindowTest : public QObject {
         {"FileListBox1", {436, 240, 289, 313}}, {"Button1", {363, 8, 41, 25}},
         {"Button2", {363, 40, 41, 25}},         {"Button3", {363, 72, 41, 25}},
         {"Button4", {355, 104, 57, 25}},        {"NoDelay", {335, 144, 59, 17}},
-        {"Frame2BMP", {335, 163, 97, 17}},      {"Mute", {335, 182, 97, 17}},
+        {"Frame2BMP", {335, 163, 97, 17}},      {"Mute", {335, 201, 97, 17}},
     };
     for (const auto& p : places) {
       auto* widget = f.findChild<QWidget*>(QString::fromLatin1(p.name));
@@ -227,6 +227,29 @@ class WindowTest : public QObject {
     QCOMPARE(w.shown(0, 0), qRgb(255, 255, 255));
     QVERIFY(w.errors.isEmpty());
     QCOMPARE(f.Memo1->Lines(), lanternfish::MemoInitialLines());  // no message for a non-picture
+  }
+
+  // A cel without BGND: the console skips its black pixels. "Show transparency" draws them as a
+  // checker of 8-pixel squares (white, then light grey); the bitmap, and so "Save", keeps black.
+  void showTransparencyDrawsSkippedPixelsAsAChecker() {
+    QTemporaryDir dir;
+    const Pattern holes = [](int x, int y) {
+      return static_cast<uint16_t>(x % 8 == 0 ? 0 : DefaultPattern(x, y));
+    };
+    QVERIFY(WriteFile(dir.filePath("shape.cel"), UnpackedCel16(12, 10, holes)));
+    Window w(dir.path());
+    TForm1& f = *w.form;
+    QCOMPARE(f.ShowTransparency->text(), QStringLiteral("Show transparency"));
+    QVERIFY(!f.ShowTransparency->isChecked());
+    QVERIFY(w.select("shape.cel"));
+    QCOMPARE(w.shown(0, 0), qRgb(0, 0, 0));
+    f.ShowTransparency->setChecked(true);
+    QCOMPARE(w.shown(0, 0), qRgb(255, 255, 255));
+    QCOMPARE(w.shown(8, 0), qRgb(0xCC, 0xCC, 0xCC));
+    QCOMPARE(w.shown(5, 3), 0xFF000000u | DisplayColour(DefaultPattern(5, 3)));
+    QCOMPARE(f.Image1->bitmap.pixels[8], 0u);
+    f.ShowTransparency->setChecked(false);
+    QCOMPARE(w.shown(8, 0), qRgb(0, 0, 0));
   }
 
   void extractUnpacksTheSelectedArchiveBesideIt() {

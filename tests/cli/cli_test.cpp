@@ -1,12 +1,12 @@
 // Runs the built lanternfish-cli on files from the builders and checks its outputs.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "cli/cli_run.h"
 #include "formats/bmp_writer.h"
 #include "show/show_file.h"
 #include "support/big_builder.h"
@@ -19,27 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int exitCode = -1;
-  std::string out;
-};
-
-std::string Quoted(const std::string& text) {
-  return "'" + text + "'";
-}
-
-RunResult RunCli(const std::string& arguments) {
-  RunResult result;
-  const std::string command = std::string(LANTERNFISH_CLI) + " " + arguments + " 2>/dev/null";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, got);
-  const int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
+using cli_test::Quoted;
+using cli_test::RunCli;
+using cli_test::RunResult;
 
 std::vector<uint8_t> PackedCel() {
   support::CelSpec recipe;
@@ -72,12 +54,7 @@ std::vector<uint8_t> Banner() {
 }
 
 std::vector<uint8_t> TwoFrameStream() {
-  using namespace support::streams;
-  const Bytes first =
-      OneStripFrame(16, 4, {FlatGreyV1Codebook({0x40}), CinepakChunk(0x3200, {0, 0, 0, 0})});
-  const Bytes second =
-      OneStripFrame(16, 4, {FlatGreyV1Codebook({0x80}), CinepakChunk(0x3200, {0, 0, 0, 0})});
-  return FilmStream(16, 4, {first, second});
+  return support::streams::TwoGreyFrameStream();
 }
 
 // What the window saves for the file: the dispatch, then the one BMP writer.
@@ -187,17 +164,16 @@ TEST(CliFrames, WritesFramesInTheWalksOrder) {
   fs::create_directories(folder.path() / "out");
   const RunResult run =
       RunCli("frames " + Quoted(stream) + " --count 3 --out " + Quoted(folder.file("out")));
-  EXPECT_EQ(run.exitCode, 0) << run.out;
+  // Frame 1 and frame 2, and no more: the walk does not run round to frame 1 again.
+  EXPECT_EQ(run.exitCode, 1) << run.out;
   const auto frame = [&](int n) {
     return support::ReadWholeFile(folder.file("out/intro.stream_fr_" + std::to_string(n) + ".bmp"));
   };
-  // Frame 1, frame 2, then (past the film header met after the wrap) frame 1 again.
   const std::vector<uint8_t> first = frame(0);
   ASSERT_EQ(first.size(), 54u + 16u * 4u * 4u);
   EXPECT_NE(frame(1), first);
-  EXPECT_EQ(frame(2), first);
   for (size_t i = 54 + 3; i < first.size(); i += 4) ASSERT_EQ(first[i], 0) << i;
-  EXPECT_FALSE(fs::exists(folder.file("out/intro.stream_fr_3.bmp")));
+  EXPECT_FALSE(fs::exists(folder.file("out/intro.stream_fr_2.bmp")));
 
   // Without options: the header's frame count, beside the stream.
   EXPECT_EQ(RunCli("frames " + Quoted(stream)).exitCode, 0);
@@ -227,7 +203,7 @@ TEST(CliUsage, ExitCodes) {
   };
   for (const auto& c : cases) EXPECT_EQ(RunCli(c.arguments).exitCode, c.exitCode) << c.arguments;
   EXPECT_NE(RunCli("--help").out.find("Usage: lanternfish-cli"), std::string::npos);
-  EXPECT_EQ(RunCli("--version").out, "lanternfish-cli 0.0.7\n");
+  EXPECT_EQ(RunCli("--version").out, "lanternfish-cli " PROJECT_VERSION "\n");
 }
 
 }  // namespace

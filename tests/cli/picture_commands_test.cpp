@@ -55,6 +55,8 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> PictureFixtures() {
   std::vector<uint8_t> banner = support::BuildBanner(imag);
   banner.resize(std::max<size_t>(banner.size(), 84 + 18), 0);
   files.emplace_back("title.banner", banner);
+  // A disc's banner screen ends with its pixels, too short for the banner form's size check.
+  files.emplace_back("BannerScreen", support::BuildBannerScreen(imag));
   using namespace support::streams;
   const Bytes first =
       OneStripFrame(16, 4, {FlatGreyV1Codebook({0x40}), CinepakChunk(0x3200, {0, 0, 0, 0})});
@@ -80,8 +82,8 @@ bool FfmpegDecode(const std::string& ffmpeg, const std::vector<std::string>& fil
 }
 
 // The PNG holds the BMP's colours, and alpha 0 exactly where the BMP's fourth byte marks a pixel
-// no decoder wrote.
-void ExpectPngMatchesBmp(const std::string& bmp, const std::string& png) {
+// no decoder wrote and, for a cel drawn without BGND, where the colour is black.
+void ExpectPngMatchesBmp(const std::string& bmp, const std::string& png, bool blackIsTransparent) {
   SCOPED_TRACE(png);
   const std::vector<uint8_t> fromBmp = support::ReadWholeFile(bmp + ".rgb24");
   ASSERT_FALSE(fromBmp.empty());
@@ -95,9 +97,12 @@ void ExpectPngMatchesBmp(const std::string& bmp, const std::string& png) {
   for (int32_t y = 0; y < height; ++y) {
     for (int32_t x = 0; x < width; ++x) {
       // BMP rows are stored bottom-up.
-      const size_t marker = 54 + static_cast<size_t>(((height - 1 - y) * width + x) * 4 + 3);
+      const size_t at = 54 + static_cast<size_t>(((height - 1 - y) * width + x) * 4);
+      const bool black =
+          bmpBytes.at(at) == 0 && bmpBytes.at(at + 1) == 0 && bmpBytes.at(at + 2) == 0;
+      const bool transparent = bmpBytes.at(at + 3) == 0xFF || (blackIsTransparent && black);
       const uint8_t alpha = rgba[static_cast<size_t>((y * width + x) * 4 + 3)];
-      ASSERT_EQ(alpha, bmpBytes.at(marker) == 0xFF ? 0 : 0xFF) << x << "," << y;
+      ASSERT_EQ(alpha, transparent ? 0 : 0xFF) << x << "," << y;
     }
   }
 }
@@ -124,8 +129,10 @@ TEST(CliPng, ConvertAndFramesWritePngWithTheBmpsPixels) {
   }
   ASSERT_TRUE(FfmpegDecode(ffmpeg, bmps, {"rgb24"}));
   ASSERT_TRUE(FfmpegDecode(ffmpeg, pngs, {"rgb24", "rgba"}));
+  // The fixture cels are drawn without BGND, and hold black pixels.
   for (const std::string& picture : pictures) {
-    ExpectPngMatchesBmp(picture + ".bmp", picture + ".png");
+    const bool cel = fs::path(picture).filename().string().starts_with("cel");
+    ExpectPngMatchesBmp(picture + ".bmp", picture + ".png", cel);
   }
   EXPECT_EQ(Cli({"convert", "--format", "gif", stream}), 2);
   EXPECT_EQ(Cli({"frames", stream, "--format"}), 2);
@@ -154,16 +161,35 @@ CurrentPicture LoadedCel(const std::string& path) {
   return picture;
 }
 
+// The picture as a cel with transparent pixels holds it: the console would skip colour 000, so
+// black is stored as the nearest other colour.
+std::vector<uint32_t> WithAlmostBlack(std::vector<uint32_t> pixels) {
+  for (uint32_t& p : pixels) {
+    if (p == 0) p = Rgb555ToColour(0x0001);
+  }
+  return pixels;
+}
+
 TEST(CliMakeCel, PicturesComeBackThroughTheViewer) {
   support::FixtureFolder folder;
-  const CurrentPicture picture = SmallPalettePicture();
-  const std::string png = folder.write("in.png", EncodePng(picture));
+  const CurrentPicture original = SmallPalettePicture();
+  CurrentPicture picture = original;
+  picture.pixels = WithAlmostBlack(original.pixels);
+  const std::string png = folder.write("in.png", EncodePng(original));
   const std::string cel = folder.file("out.cel");
   for (const char* bits : {"8", "16", "4"}) {
     SCOPED_TRACE(bits);
     ASSERT_EQ(Cli({"make-cel", png, cel, "--bpp", bits, "--packed", "--coded"}), 0);
     EXPECT_EQ(LoadedCel(cel).pixels, picture.pixels);
   }
+  // Unpacked, the transparent pixels are stored as colour 000.
+  const std::string flat = folder.file("flat.cel");
+  ASSERT_EQ(Cli({"make-cel", png, flat}), 0);
+  std::vector<uint32_t> unpacked = picture.pixels;
+  for (uint32_t& p : unpacked) {
+    if (p == kUnwrittenPixel) p = 0;
+  }
+  EXPECT_EQ(LoadedCel(flat).pixels, unpacked);
   // The viewer's own BMP of the cel marks the transparent pixels; a cel made of it has them too.
   ASSERT_EQ(Cli({"convert", cel}), 0);
   const std::string again = folder.file("again.cel");
@@ -176,11 +202,37 @@ TEST(CliMakeCel, PicturesComeBackThroughTheViewer) {
   ASSERT_EQ(Cli({"make-imag", png, folder.file("out.imag")}), 0);
   CurrentPicture imag;
   ASSERT_EQ(LoadImag(imag, folder.file("out.imag")), ImagResult::Loaded);
-  ASSERT_EQ(imag.pixels.size(), picture.pixels.size());
+  ASSERT_EQ(imag.pixels.size(), original.pixels.size());
   for (size_t i = 0; i < imag.pixels.size(); ++i) {
     // No transparency in an IMAG picture: a transparent pixel's colour (black) is kept.
-    ASSERT_EQ(imag.pixels[i], picture.pixels[i] == kUnwrittenPixel ? 0 : picture.pixels[i]);
+    ASSERT_EQ(imag.pixels[i], original.pixels[i] == kUnwrittenPixel ? 0 : original.pixels[i]);
   }
+}
+
+TEST(CliMakeCel, LeftRightFormKeepsWholeRowPairs) {
+  support::FixtureFolder folder;
+  CurrentPicture picture;
+  picture.width = 3;
+  picture.height = 5;
+  for (uint16_t i = 0; i < 15; ++i) picture.pixels.push_back(Rgb555ToColour(0x1000 | i));
+  const std::string png = folder.write("in.png", EncodePng(picture));
+  const std::string cel = folder.file("out.cel");
+  // The odd last row is left out, with a warning.
+  ASSERT_EQ(Cli({"make-cel", png, cel, "--lrform"}), 0);
+  CelState state;
+  CurrentPicture back;
+  ASSERT_EQ(LoadCel(state, back, cel), CelResult::Loaded);
+  ASSERT_EQ(DecodeCel(state, back), DecodeCelResult::Decoded);
+  EXPECT_TRUE(state.leftRightForm());
+  EXPECT_EQ(back.height, 4);
+  EXPECT_EQ(back.pixels,
+            std::vector<uint32_t>(picture.pixels.begin(), picture.pixels.begin() + 12));
+  // The form is 16-bit, uncoded and unpacked only.
+  for (const char* option : {"--packed", "--coded"}) {
+    EXPECT_EQ(Cli({"make-cel", png, folder.file("no.cel"), "--lrform", option}), 1) << option;
+  }
+  EXPECT_EQ(Cli({"make-cel", png, folder.file("no.cel"), "--lrform", "--bpp", "8"}), 1);
+  EXPECT_FALSE(fs::exists(folder.file("no.cel")));
 }
 
 TEST(CliMakeCel, RefusedPicturesWriteNothing) {
@@ -202,7 +254,7 @@ TEST(CliMakeCel, RefusedPicturesWriteNothing) {
       {{"make-cel", big, out}, 1},
       {{"make-cel", png, out, "--bpp", "4", "--uncoded"}, 1},
       {{"make-cel", png, out, "--bpp", "3", "--packed"}, 1},
-      {{"make-cel", png, out}, 1},  // transparent pixels, unpacked
+      {{"make-cel", png, out, "--lrform", "--packed"}, 1},
       {{"make-cel", png, out, "--bpp", "eight"}, 2},
       {{"make-cel", png, out, "--transparent", "red"}, 2},
       {{"make-cel", png, out, "--coded", "--uncoded"}, 2},

@@ -57,6 +57,28 @@ TEST(Program, WrongArgumentCountPrintsUsageAndCreatesNothing) {
   }
 }
 
+TEST(Program, HelpAndVersionAloneAnswerAndCreateNothing) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* output;  // the start of what is printed
+    int exitCode;
+  } cases[] = {
+      {{"--help"}, "Usage: Trackloom inputfile\n\nConverts one track file", 0},
+      {{"-h"}, "Usage: Trackloom inputfile\n\nConverts one track file", 0},
+      {{"--version"}, "trackloom " PROJECT_VERSION "\n", 0},
+      // Beside another argument they are no option: the usage error of two arguments.
+      {{"--help", "AL1.TRK"}, "Usage: Trackloom inputfile\nPress the enter key", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    ScratchDirectory directory;
+    const support::ProgramResult result = RunTrackloom(c.arguments);
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_TRUE(result.out.starts_with(c.output)) << result.out;
+    EXPECT_TRUE(IsEmptyDirectory(directory.path()));
+  }
+}
+
 TEST(Program, OnlyTheFirstEightCharactersNameTheTrack) {
   ScratchDirectory directory;
   // "TRACKS/AL1.TRK" opens "TRACKS/A", which does not exist: no output file is touched.
@@ -67,6 +89,7 @@ TEST(Program, OnlyTheFirstEightCharactersNameTheTrack) {
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.out,
             "Directories created\nTrying to open TRACKS/A \n# Can't open input file: TRACKS/A.\n");
+  EXPECT_EQ(result.err, "trackloom: TRACKS/A: No such file or directory\n");
   for (const char* name : kResetFiles) EXPECT_FALSE(directory.exists(name)) << name;
 
   // A longer argument whose first eight characters name an existing file converts it.

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "formats/cel_animation.h"
+#include "formats/cel_writer.h"
 #include "support/anim_builder.h"
 #include "support/cel_builder.h"
 
@@ -42,6 +44,27 @@ TEST(CelAnimation, OneControlBlockDrawsEveryFrameWithTheLastPalette) {
         {kRedWord, kGreenWord}, {kGreenWord, kRedWord}, {kBlueWord, kBlueWord}};
     EXPECT_EQ(DecodeAll(file), expected) << header;
   }
+}
+
+// A left/right-form cel among the cels of a file decodes as it does alone, and the next cel,
+// in ordinary rows, is not taken for one.
+TEST(CelAnimation, LeftRightFormFramesKeepTheirRowPairs) {
+  InputPicture picture;
+  picture.width = 2;
+  picture.height = 2;
+  picture.rgba = {0xF8, 0, 0, 0xFF, 0, 0xF8, 0, 0xFF, 0, 0, 0xF8, 0xFF, 0xF8, 0xF8, 0xF8, 0xFF};
+  std::vector<uint8_t> file;
+  for (bool leftRight : {true, false}) {
+    CelPixels values;
+    std::string error;
+    std::vector<uint8_t> cel;
+    ASSERT_TRUE(
+        ChooseCelValues(picture, {16, false, false, leftRight}, std::nullopt, values, error));
+    ASSERT_TRUE(EncodeCel(values, cel, error));
+    file.insert(file.end(), cel.begin(), cel.end());
+  }
+  const std::vector<uint32_t> expected = {0x000000F8, 0x0000F800, 0x00F80000, 0x00F8F8F8};
+  EXPECT_EQ(DecodeAll(file), (std::vector<std::vector<uint32_t>>{expected, expected}));
 }
 
 TEST(CelAnimation, AControlBlockPerFrameSetsEachFramesSizeAndDepth) {

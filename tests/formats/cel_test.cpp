@@ -130,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(DepthPackingCoding, CelMatrix, testing::ValuesIn(AllCas
 
 // A hand-made cel around given pixel data, independent of the builder's encoder.
 std::vector<uint8_t> RawCel(int32_t width, int32_t height, uint32_t flags, uint32_t preamble0,
-                            const std::vector<uint8_t>& pdatPayload, bool withPalette = true) {
+                            const std::vector<uint8_t>& pdatPayload, bool withPalette = true,
+                            uint32_t preamble1 = 0) {
   CelSpec recipe;
   recipe.width = width;
   recipe.height = height;
@@ -141,7 +142,7 @@ std::vector<uint8_t> RawCel(int32_t width, int32_t height, uint32_t flags, uint3
   support::PutBE32(out, flags | 0x400000u);  // preamble words in the block
   for (int i = 0; i < 12; ++i) support::PutBE32(out, 0);
   support::PutBE32(out, preamble0);
-  support::PutBE32(out, 0);
+  support::PutBE32(out, preamble1);
   support::PutBE32(out, static_cast<uint32_t>(width));
   support::PutBE32(out, static_cast<uint32_t>(height));
   if (withPalette) {
@@ -215,6 +216,87 @@ TEST(CelStrides, UnpackedRowsFillWholeWords) {
   EXPECT_EQ(got.picture.pixels, expected);
 }
 
+TEST(CelStrides, LeftRightFormHoldsRowPairsInWords) {
+  // 3 x 4, uncoded 16-bit, Preamble1 bit 11: two row pairs of three words. Word (pair k, column
+  // x) holds row 2k in its high half and row 2k + 1 in its low half.
+  const std::vector<uint8_t> pairs = {
+      0x7C, 0x00, 0x00, 0x01, 0x03, 0xE0, 0x00, 0x02, 0x00, 0x1F, 0x00, 0x03,  // rows 0 and 1
+      0x00, 0x04, 0x00, 0x07, 0x00, 0x05, 0x00, 0x08, 0x00, 0x06, 0x00, 0x09,  // rows 2 and 3
+  };
+  const uint32_t preamble1 = 0x800 | 2;  // LRFORM, three pixels per row
+  CelState cel;
+  const Decoded got = LoadAndDecode(cel, RawCel(3, 4, 0, 6 | 0x10, pairs, true, preamble1));
+  ASSERT_EQ(got.decode, DecodeCelResult::Decoded);
+  const auto blue = [](uint32_t b) { return Rgb555ToColour(static_cast<uint16_t>(b)); };
+  const std::vector<uint32_t> expected = {0x000000F8, 0x0000F800, 0x00F80000,  // row 0
+                                          blue(1),    blue(2),    blue(3),     // row 1
+                                          blue(4),    blue(5),    blue(6),     // row 2
+                                          blue(7),    blue(8),    blue(9)};    // row 3
+  EXPECT_EQ(got.picture.pixels, expected);
+
+  // The bit means nothing to a packed cel, nor below 16 bits per pixel; data cut inside the
+  // second pair leaves the pixels of its missing words unwritten.
+  const std::vector<uint8_t> cut(pairs.begin(), pairs.begin() + 18);
+  const Decoded short_ = LoadAndDecode(cel, RawCel(3, 4, 0, 6 | 0x10, cut, true, preamble1));
+  EXPECT_EQ(short_.picture.pixels[6], blue(4));
+  EXPECT_EQ(short_.picture.pixels[9], blue(7));
+  EXPECT_EQ(short_.picture.pixels[7], kUnwrittenPixel);
+  const Decoded eightBit = LoadAndDecode(cel, RawCel(4, 1, 0, 5 | 0x10, {1, 2, 3, 4}, true, 0x800));
+  EXPECT_EQ(eightBit.picture.pixels[3], Rgb555ToColour(Expected3doColour(8, true, {}, 4)));
+}
+
+// The cel engine skips a pixel whose colour out of the pixel decoder (after the palette) is 000,
+// unless BGND (Flags bit 5) is set; packed cels also skip their transparent packets. The picture
+// keeps its words as decoded and notes the rule.
+TEST(CelTransparency, ColourZeroIsSkippedWithoutBackgroundFlag) {
+  constexpr uint32_t kBgnd = 0x20;
+  // Coded 4-bit, palette entry 0 is 0x8000 (colour bits all 0), entry 1 is not: values 0, 1.
+  // Uncoded 16-bit: 0x0000 and 0x8000 both have colour 000; 0x0001 does not.
+  // Packed 8-bit uncoded: a skip of 1, a literal of 0x00 and 0x01, the rest of the row an end.
+  const struct {
+    const char* name;
+    int32_t width;
+    uint32_t flags;
+    uint32_t preamble0;
+    std::vector<uint8_t> data;
+    std::vector<bool> transparent;  // without BGND; with it, only unwritten pixels
+    std::vector<bool> unwritten;
+  } cases[] = {
+      {"coded", 2, 0, 3, {0x01, 0, 0, 0}, {true, false}, {false, false}},
+      {"uncoded",
+       3,
+       0,
+       6 | 0x10,
+       {0, 0, 0x80, 0, 0, 1, 0, 0},
+       {true, true, false},
+       {false, false, false}},
+      {"packed",
+       4,
+       0x200,
+       5 | 0x10,
+       {0, 0, 0x80, 0x41, 0x00, 0x01, 0x00, 0},
+       {true, true, false, true},
+       {true, false, false, true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool background : {false, true}) {
+      CelState cel;
+      const Decoded got = LoadAndDecode(
+          cel, RawCel(c.width, 1, c.flags | (background ? kBgnd : 0), c.preamble0, c.data));
+      ASSERT_EQ(got.decode, DecodeCelResult::Decoded);
+      EXPECT_EQ(got.picture.blackIsTransparent, !background);
+      for (size_t x = 0; x < c.transparent.size(); ++x) {
+        const uint32_t word = got.picture.pixels[x];
+        EXPECT_EQ(word == kUnwrittenPixel, c.unwritten[x]) << x;
+        EXPECT_EQ(IsTransparentPixel(got.picture, word),
+                  background ? c.unwritten[x] : c.transparent[x])
+            << x << " background " << background;
+      }
+    }
+  }
+}
+
 TEST(CelColours, EightAndSixteenBitRules) {
   const struct {
     uint32_t preamble0;
@@ -253,7 +335,7 @@ TEST(CelPreamble, WordsOpenThePixelChunkWhenNotInTheBlock) {
     const Decoded got = LoadAndDecode(cel, file);
     ASSERT_EQ(got.load, CelResult::Loaded);
     EXPECT_EQ(cel.preamble0(), 5u | 0x10u);
-    EXPECT_EQ(cel.blockWords[kPreamble1Word], packed ? 0u : 0x00ABCDEFu);
+    EXPECT_EQ(cel.blockWords[kPreamble1Word], packed ? 0u : 0x00ABC5EFu);
     EXPECT_EQ(cel.pixelData.size(), packed ? 8u : 4u);
     EXPECT_EQ(got.picture.pixels[2], Rgb555ToColour(Expected3doColour(8, true, {}, 0x33)));
   }

@@ -92,14 +92,16 @@ struct FormatCase {
   int bits;
   bool packed;
   bool coded;
+  bool leftRightForm = false;
 };
 
 std::string Name(const FormatCase& c) {
   return std::to_string(c.bits) + (c.packed ? " packed " : " unpacked ") +
-         (c.coded ? "coded" : "uncoded");
+         (c.coded ? "coded" : "uncoded") + (c.leftRightForm ? " left/right form" : "");
 }
 
-// Every depth, packed and unpacked, coded and (where the format has it) uncoded.
+// Every depth, packed and unpacked, coded and (where the format has it) uncoded, and the
+// left/right form.
 std::vector<FormatCase> AllFormats() {
   std::vector<FormatCase> cases;
   for (int bits : {1, 2, 4, 6, 8, 16}) {
@@ -108,6 +110,7 @@ std::vector<FormatCase> AllFormats() {
       if (bits >= 8) cases.push_back({bits, packed, false});
     }
   }
+  cases.push_back({16, false, false, true});
   return cases;
 }
 
@@ -130,21 +133,30 @@ TEST(CelWriter, EveryFormatDecodesToThePictureItHolds) {
     // Odd widths leave part of the last word of unpacked rows unused, and end rows inside a byte
     // or a three-byte group of 6-bit values at every place; 77 pixels span two packets.
     for (int32_t width : {77, 3, 2, 1, 6}) {
-      const int32_t height = 5;
-      const std::vector<uint32_t> colours =
-          Pattern(width, height, ExactColours(c), c.packed && width > 20);
-      const std::vector<uint8_t> file =
-          Encode(PictureOf(width, height, colours), {c.bits, c.packed, c.coded});
-      const Decoded decoded = Decode(file);
-      ASSERT_EQ(decoded.load, CelResult::Loaded);
-      ASSERT_EQ(decoded.decode, DecodeCelResult::Decoded);
-      EXPECT_EQ(CelBitsPerPixel(decoded.cel.depthCode()), c.bits);
-      EXPECT_EQ(decoded.cel.packed(), c.packed);
-      EXPECT_EQ(decoded.cel.uncoded(), !c.coded && c.bits >= 8);
-      ASSERT_EQ(decoded.picture.width, width);
-      ASSERT_EQ(decoded.picture.height, height);
-      for (size_t i = 0; i < colours.size(); ++i) {
-        ASSERT_EQ(decoded.picture.pixels[i], Expected(colours[i])) << "pixel " << i;
+      // Left/right form: an even height, and an odd one whose last row is left out.
+      for (int32_t height : c.leftRightForm ? std::vector<int32_t>{6, 5} : std::vector{5}) {
+        SCOPED_TRACE(height);
+        const std::vector<uint32_t> colours =
+            Pattern(width, height, ExactColours(c), c.packed && width > 20);
+        CelPixels values;
+        const std::vector<uint8_t> file =
+            Encode(PictureOf(width, height, colours), {c.bits, c.packed, c.coded, c.leftRightForm},
+                   &values);
+        const Decoded decoded = Decode(file);
+        ASSERT_EQ(decoded.load, CelResult::Loaded);
+        ASSERT_EQ(decoded.decode, DecodeCelResult::Decoded);
+        EXPECT_EQ(CelBitsPerPixel(decoded.cel.depthCode()), c.bits);
+        EXPECT_EQ(decoded.cel.packed(), c.packed);
+        EXPECT_EQ(decoded.cel.uncoded(), !c.coded && c.bits >= 8);
+        EXPECT_EQ(decoded.cel.leftRightForm(), c.leftRightForm);
+        const int32_t kept = c.leftRightForm ? height & ~1 : height;
+        EXPECT_EQ(values.droppedLastRow, kept != height);
+        ASSERT_EQ(decoded.picture.width, width);
+        ASSERT_EQ(decoded.picture.height, kept);
+        ASSERT_EQ(decoded.picture.pixels.size(), static_cast<size_t>(width * kept));
+        for (size_t i = 0; i < decoded.picture.pixels.size(); ++i) {
+          ASSERT_EQ(decoded.picture.pixels[i], Expected(colours[i])) << "pixel " << i;
+        }
       }
     }
   }
@@ -267,8 +279,11 @@ TEST(CelWriter, RefusesWhatTheFormatOrTheLoaderCannotHold) {
   const Case cases[] = {
       {&opaque, {4, false, false}, "always coded"},
       {&opaque, {3, true, true}, "1, 2, 4, 6, 8 or 16"},
-      {&small, {16, false, false}, "transparent pixels"},
       {&huge, {16, true, false}, "1 to 1000000"},
+      {&opaque, {16, true, false, true}, "left/right-form cel is 16 bits"},
+      {&opaque, {16, false, true, true}, "left/right-form cel is 16 bits"},
+      {&opaque, {8, false, false, true}, "left/right-form cel is 16 bits"},
+      {&small, {16, false, false, true}, "the picture has one row"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -294,6 +309,55 @@ TEST(CelWriter, TransparentKeyColourAndAlphaLeavePixelsUnwritten) {
             (std::vector<uint32_t>{kUnwrittenPixel, Expected(Grid555(3, 4, 5)),
                                    Expected(Grid555(3, 4, 5)), kUnwrittenPixel, kUnwrittenPixel}));
   EXPECT_EQ(cel.palette.size(), 1u);
+}
+
+// Black stays black where the cel is drawn with BGND (no transparent pixels); otherwise colour 000
+// marks the transparent pixels of unpacked cels and every visible black becomes the nearest other
+// colour: 0x0001 at 5-5-5, RRRGGGBB 000.001.00 (green 4 of 31) at 3-3-2.
+TEST(CelWriter, PureBlackAndTransparencyFollowTheBackgroundFlag) {
+  const uint32_t grey = Grid332(2, 2, 1);  // held exactly at every depth
+  const InputPicture opaque = PictureOf(3, 1, {0x000000, grey, 0x000000});
+  const InputPicture holed = PictureOf(3, 1, {0x000000, grey, kClear});
+  const ColourWord black = Rgb555ToColour(0);
+  const ColourWord almostBlack = Rgb555ToColour(0x0001);
+  const struct {
+    const InputPicture* picture;
+    CelFormat format;
+    bool background;
+    std::vector<ColourWord> pixels;
+  } cases[] = {
+      {&opaque, {16, false, false}, true, {black, Expected(grey), black}},
+      {&opaque, {4, false, true}, true, {black, Expected(grey), black}},
+      {&holed, {16, false, false}, false, {almostBlack, Expected(grey), black}},
+      {&holed, {16, false, false, true}, false, {}},  // one row: refused in left/right form
+      {&holed, {16, true, false}, false, {almostBlack, Expected(grey), kUnwrittenPixel}},
+      {&holed, {8, false, false}, false, {Rgb555ToColour(0x0080), Expected(grey), black}},
+      {&holed, {4, false, true}, false, {almostBlack, Expected(grey), black}},
+      {&holed, {1, false, true}, false, {almostBlack, almostBlack, black}},
+      {&holed, {2, true, true}, false, {almostBlack, Expected(grey), kUnwrittenPixel}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(
+        Name({c.format.bitsPerPixel, c.format.packed, c.format.coded, c.format.leftRightForm}));
+    CelPixels cel;
+    std::string error;
+    std::vector<uint8_t> file;
+    if (c.pixels.empty()) {
+      EXPECT_FALSE(ChooseCelValues(*c.picture, c.format, std::nullopt, cel, error));
+      continue;
+    }
+    ASSERT_TRUE(ChooseCelValues(*c.picture, c.format, std::nullopt, cel, error)) << error;
+    ASSERT_TRUE(EncodeCel(cel, file, error)) << error;
+    const Decoded decoded = Decode(file);
+    EXPECT_EQ(decoded.cel.background(), c.background);
+    EXPECT_EQ(decoded.picture.pixels, c.pixels);
+    // What the console draws: the transparent pixel alone is skipped.
+    for (size_t x = 0; x < 3; ++x) {
+      EXPECT_EQ(IsTransparentPixel(decoded.picture, decoded.picture.pixels[x]),
+                c.picture == &holed && x == 2)
+          << x;
+    }
+  }
 }
 
 // Palette entries side by side make aligned words; colours that spell "PDAT" there must not hide

@@ -37,6 +37,69 @@ TEST(ImagLoad, RowPairsHoldEvenThenOddRow) {
   EXPECT_EQ(picture.pixels, expected);
 }
 
+// A disc's banner screen: 01 "APPSCRN", pixel bytes, height, width, 8 bytes, then row pairs.
+std::vector<uint8_t> BannerScreenHeader(uint32_t pixelBytes, uint16_t height, uint16_t width) {
+  std::vector<uint8_t> file = {0x01, 'A', 'P', 'P', 'S', 'C', 'R', 'N'};
+  support::PutBE32(file, pixelBytes);
+  support::PutBE16(file, height);
+  support::PutBE16(file, width);
+  file.resize(24, 0xEE);  // not needed for reading
+  return file;
+}
+
+TEST(BannerScreen, RowPairsAfterTheHeaderCheckedAgainstTheFile) {
+  std::vector<uint8_t> file = BannerScreenHeader(8, 2, 2);
+  for (uint8_t b : {0x11, 0x11, 0x22, 0x22, 0x33, 0x33, 0x44, 0x44}) file.push_back(b);
+  CurrentPicture picture;
+  // 32 bytes: too short for the banner form, which counts the pixel bytes from byte 84.
+  EXPECT_EQ(LoadImagImage(picture, ImageOf(file)), ImagResult::BadSize);
+  picture.blackIsTransparent = true;
+  ASSERT_TRUE(LoadBannerScreen(picture, file));
+  EXPECT_EQ(picture.width, 2);
+  EXPECT_EQ(picture.height, 2);
+  EXPECT_FALSE(picture.blackIsTransparent);
+  EXPECT_EQ(picture.pixels,
+            (std::vector<uint32_t>{Rgb555ToColour(0x1111), Rgb555ToColour(0x3333),
+                                   Rgb555ToColour(0x2222), Rgb555ToColour(0x4444)}));
+
+  // An odd height: whole row pairs, or two bytes a pixel; bytes after the pixels are allowed.
+  support::ImagSpec spec{3, 3, Colours(9)};
+  std::vector<uint8_t> odd = support::BuildBannerScreen(spec);
+  odd.push_back(0);
+  ASSERT_TRUE(LoadBannerScreen(picture, odd));
+  CurrentPicture viaBanner;
+  std::vector<uint8_t> padded = odd;
+  padded.resize(84 + 24, 0);
+  ASSERT_EQ(LoadImagImage(viaBanner, ImageOf(padded)), ImagResult::Loaded);
+  EXPECT_EQ(picture.pixels, viaBanner.pixels);
+  std::vector<uint8_t> counted = BannerScreenHeader(18, 3, 3);
+  counted.insert(counted.end(), odd.begin() + 24, odd.begin() + 24 + 18);
+  ASSERT_TRUE(LoadBannerScreen(picture, counted));
+  EXPECT_EQ(picture.pixels[6], Rgb555ToColour(Colours(9)[6]));  // row 2 from the last pair
+
+  const auto cut = [](std::vector<uint8_t> bytes, size_t by) {
+    bytes.resize(bytes.size() - by);
+    return bytes;
+  };
+  std::vector<uint8_t> wrongSignature = file;
+  wrongSignature[7] = 'X';
+  const struct {
+    const char* name;
+    std::vector<uint8_t> file;
+  } refused[] = {
+      {"pixel bytes past the end", cut(file, 1)},
+      {"pixel bytes not the size", BannerScreenHeader(12, 2, 2)},
+      {"no pixels", BannerScreenHeader(0, 0, 2)},
+      {"other signature", wrongSignature},
+      {"header cut", cut(file, 9 + 8)},
+  };
+  for (const auto& c : refused) {
+    CurrentPicture untouched;
+    EXPECT_FALSE(LoadBannerScreen(untouched, c.file)) << c.name;
+    EXPECT_EQ(untouched.width, 0) << c.name;
+  }
+}
+
 TEST(ImagLoad, BothFormsRoundTripAtOddAndEvenHeights) {
   for (bool banner : {false, true}) {
     for (int32_t height : {1, 4, 7}) {

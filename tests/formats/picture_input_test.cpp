@@ -138,12 +138,23 @@ TEST(PngWriter, StoresThePicturesPixelsWithAlphaOnlyForTransparentOnes) {
                                                  0xF8F8F8FF, transparent ? 0u : 0x000000FFu}));
   }
 
-  // A stream frame is stored in display order: blue in its low byte.
+  // A cel drawn without BGND: its black pixels are skipped as well, whatever else is black-ish.
+  CurrentPicture cel = TestPicture(false);
+  cel.pixels[3] = Rgb555ToColour(0x0001);
+  cel.blackIsTransparent = true;
+  InputPicture celBack;
+  std::string celError;
+  ASSERT_TRUE(ReadInputPicture(EncodePng(cel), 100, celBack, celError)) << celError;
+  EXPECT_EQ(Rgba(celBack), (std::vector<uint32_t>{0xF80000FF, 0x00F800FF, 0x0000F8FF, 0x000008FF,
+                                                  0xF8F8F8FF, 0u}));
+
+  // A stream frame is stored in display order: blue in its low byte; black is no transparency.
   CurrentPicture frame;
   frame.width = 1;
   frame.height = 1;
   frame.pixels = {0x00123456};
   frame.order = PixelOrder::Display;
+  frame.blackIsTransparent = true;
   InputPicture back;
   std::string error;
   ASSERT_TRUE(ReadInputPicture(EncodePng(frame), 100, back, error)) << error;

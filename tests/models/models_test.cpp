@@ -192,7 +192,7 @@ TEST(FamilyModel, PresenceTestAndBlockMessages) {
   // "15" holds the digit 5: texture 5 counts as present.
   support::WriteFile("Obj3D.mtl", {'n', 'e', 'w', 'm', 't', 'l', ' ', '1', '5', '\n'});
   auto run = NewRun();
-  run->Models.MaterialText = "newmtl 15\n";  // the material file as this run wrote it so far
+  run->Models.Materials.append("newmtl 15\n");  // the material file as this run wrote it so far
   testing::internal::CaptureStdout();
   ExportModel(*run, 0, 0, 0, 0, 0, 0, 1, false);
   const std::string out = testing::internal::GetCapturedStdout();
@@ -213,8 +213,8 @@ TEST(FamilyModel, PresenceCountsNumbersAnywhereInTheTextBeforeTheModel) {
   model.textureIds = {11, 3, 2, 0xFFFFFFFC, 45, 1111, 6, 0xFFFFFFFB, 6, 0x80000288, 77777777};
   WriteFamily({model, OneQuad({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 6)});
   auto run = NewRun();
-  run->Models.MaterialText =
-      "newmtl 1110\nmap_Kd ObjectTextures3D\\2\\Tex-45.bmp\nnewmtl 77777777-2147483000777\n";
+  run->Models.Materials.append(
+      "newmtl 1110\nmap_Kd ObjectTextures3D\\2\\Tex-45.bmp\nnewmtl 77777777-2147483000777\n");
   testing::internal::CaptureStdout();
   ExportModel(*run, 0, 0, 0, 0, 0, 0, 1, false);
   const std::string first = testing::internal::GetCapturedStdout();

@@ -31,12 +31,7 @@ std::vector<uint8_t> SmallImag() {
 }
 
 std::vector<uint8_t> TwoFrameStream() {
-  using namespace support::streams;
-  const Bytes first =
-      OneStripFrame(16, 4, {FlatGreyV1Codebook({0x40}), CinepakChunk(0x3200, {0, 0, 0, 0})});
-  const Bytes second =
-      OneStripFrame(16, 4, {FlatGreyV1Codebook({0x80}), CinepakChunk(0x3200, {0, 0, 0, 0})});
-  return FilmStream(16, 4, {first, second});
+  return support::streams::TwoGreyFrameStream();
 }
 
 TEST(ShowFileDispatch, EachKindIsRecognisedInOrder) {
@@ -59,6 +54,13 @@ TEST(ShowFileDispatch, EachKindIsRecognisedInOrder) {
   std::vector<uint8_t> depth7ThenImag = SmallCel(7);
   depth7ThenImag.insert(depth7ThenImag.end(), imag.begin(), imag.end());
 
+  // A disc's banner screen ends with its pixels, 60 bytes short of what the banner form checks.
+  support::ImagSpec screenSpec;
+  screenSpec.width = 3;
+  screenSpec.height = 3;
+  screenSpec.colours = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  const std::vector<uint8_t> bannerScreen = support::BuildBannerScreen(screenSpec);
+
   const struct {
     const char* name;
     std::vector<uint8_t> file;
@@ -68,6 +70,7 @@ TEST(ShowFileDispatch, EachKindIsRecognisedInOrder) {
       {"cel", SmallCel(3), ShownKind::Cel, 2},
       {"IMAG", imag, ShownKind::Imag, 3},
       {"banner", banner, ShownKind::Banner, 2},
+      {"banner screen", bannerScreen, ShownKind::Banner, 3},
       {"stream", TwoFrameStream(), ShownKind::Stream, 16},
       {"failing cel, then IMAG", celThenImag, ShownKind::Imag, 3},
       {"depth 7 cel", depth7ThenImag, ShownKind::Nothing, 2},
@@ -89,6 +92,12 @@ TEST(ShowFileDispatch, EachKindIsRecognisedInOrder) {
           << c.name;
     }
   }
+  // The transparency of black belongs to the cel it came with.
+  ASSERT_EQ(ShowFile(viewer, folder.write("file", SmallCel(3))).kind, ShownKind::Cel);
+  EXPECT_TRUE(viewer.picture.blackIsTransparent);
+  ASSERT_EQ(ShowFile(viewer, folder.write("file", bannerScreen)).kind, ShownKind::Banner);
+  EXPECT_FALSE(viewer.picture.blackIsTransparent);
+
   const ShowResult depth7 = ShowFile(viewer, folder.write("file", depth7ThenImag));
   EXPECT_TRUE(depth7.celUnsupportedDepth);
   EXPECT_FALSE(depth7.imagTried);

@@ -168,7 +168,7 @@ TEST_F(StreamWalk, OpeningFailuresGiveTheirCodes) {
   for (const Case& c : cases) {
     EXPECT_EQ(open(c.file), c.expected) << c.name;
     EXPECT_FALSE(stream_.open) << c.name;
-    EXPECT_FALSE(stream_.file) << c.name;
+    EXPECT_FALSE(stream_.source) << c.name;
   }
   EXPECT_EQ(lanternfish::OpenStream(stream_, picture_, (folder_ / "missing").string()),
             OpenStreamCode::CannotOpen);

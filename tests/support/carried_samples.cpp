@@ -85,6 +85,26 @@ std::vector<NamedSample> CarriedPictureSamples() {
   for (const std::vector<uint8_t>& chunk : JoinChunks(BuildImag(imag), 24, 110)) append(chunk);
   append(AnimFrameChunk(Gradient(2, false), 10, 120));
   samples.push_back({"stream-pictures", stream});
+
+  // Two animations on channels 1 and 2, their frames alternating, and a joined file of many
+  // cels on channel 2.
+  std::vector<uint8_t> channels;
+  for (uint32_t channel : {1u, 2u}) {
+    const std::vector<uint8_t> header = AnimHeaderChunk(2, channel);
+    const std::vector<uint8_t> block = AnimControlChunk(Gradient(0, false), channel);
+    channels.insert(channels.end(), header.begin(), header.end());
+    channels.insert(channels.end(), block.begin(), block.end());
+  }
+  for (uint32_t frame = 0; frame < 2; ++frame) {
+    for (uint32_t channel : {1u, 2u}) {
+      const std::vector<uint8_t> chunk = AnimFrameChunk(
+          Gradient(static_cast<int>(frame + channel), frame == 0), 5, 10 * frame, channel);
+      channels.insert(channels.end(), chunk.begin(), chunk.end());
+    }
+  }
+  for (const std::vector<uint8_t>& chunk : JoinChunks(BuildCelAnimation(each), 64, 30, 2, "ANIM"))
+    channels.insert(channels.end(), chunk.begin(), chunk.end());
+  samples.push_back({"stream-two-channels", channels});
   return samples;
 }
 

@@ -165,7 +165,8 @@ std::vector<uint8_t> BuildCel(const CelSpec& recipe) {
   const uint32_t flags =
       (recipe.packed ? kPackedFlag : 0) | (recipe.preambleInBlock ? kPreambleInBlockFlag : 0);
   const uint32_t preamble0 = static_cast<uint32_t>(depth) | (recipe.uncoded ? 0x10u : 0u);
-  const uint32_t preamble1 = 0x00ABCDEFu;  // stored, never consulted
+  // Stored; bit 11 (left/right form) clear, the rest not consulted.
+  const uint32_t preamble1 = 0x00ABC5EFu;
 
   // The block words in their order: Flags, twelve unconsulted words, Preamble0, Preamble1.
   std::vector<uint32_t> block(15, 0);

@@ -55,4 +55,13 @@ std::vector<uint8_t> BuildBanner(const ImagSpec& recipe) {
   return out;
 }
 
+std::vector<uint8_t> BuildBannerScreen(const ImagSpec& recipe) {
+  std::vector<uint8_t> out = BuildBanner(recipe);
+  const auto pixelBytes =
+      static_cast<uint32_t>(RowPairWords(recipe.width, recipe.height, recipe.colours).size());
+  for (int i = 0; i < 4; ++i)
+    out.at(8 + static_cast<size_t>(i)) = static_cast<uint8_t>(pixelBytes >> (24 - 8 * i));
+  return out;
+}
+
 }  // namespace support

@@ -23,5 +23,8 @@ struct ImagSpec {
 
 std::vector<uint8_t> BuildImag(const ImagSpec& recipe);
 std::vector<uint8_t> BuildBanner(const ImagSpec& recipe);
+// A disc's banner screen: a banner whose header gives the count of its pixel bytes (whole row
+// pairs), the file ending with them.
+std::vector<uint8_t> BuildBannerScreen(const ImagSpec& recipe);
 
 }  // namespace support

@@ -125,6 +125,14 @@ Bytes FilmStream(uint32_t width, uint32_t height, const std::vector<Bytes>& fram
   return stream;
 }
 
+Bytes TwoGreyFrameStream() {
+  const Bytes first =
+      OneStripFrame(16, 4, {FlatGreyV1Codebook({0x40}), CinepakChunk(0x3200, {0, 0, 0, 0})});
+  const Bytes second =
+      OneStripFrame(16, 4, {FlatGreyV1Codebook({0x80}), CinepakChunk(0x3200, {0, 0, 0, 0})});
+  return FilmStream(16, 4, {first, second});
+}
+
 Bytes SyntheticFootage(int width, int height, int count) {
   Bytes rgb;
   rgb.reserve(static_cast<size_t>(width) * static_cast<size_t>(height) * 3 *

@@ -44,6 +44,8 @@ Bytes BareFilmHeader(uint32_t width, uint32_t height, uint32_t frameCount,
                      const char* compression = "cvid");
 // A film header and one frame chunk per frame.
 Bytes FilmStream(uint32_t width, uint32_t height, const std::vector<Bytes>& frames);
+// A 16 x 4 film of two frames, flat grey 0x40 then 0x80.
+Bytes TwoGreyFrameStream();
 
 // Synthetic RGB24 footage (count frames of width x height, top row first): gradients that drift,
 // a disc that moves across them and a little noise, so that Cinepak codebooks hold varied luma

@@ -49,20 +49,24 @@ std::vector<uint8_t> AnimFrameChunk(const CelSpec& cel, uint32_t duration, uint3
 }
 
 std::vector<std::vector<uint8_t>> JoinChunks(const std::vector<uint8_t>& data, size_t pieceSize,
-                                             uint32_t time, uint32_t channel) {
+                                             uint32_t time, uint32_t channel,
+                                             const char* dataType) {
   std::vector<std::vector<uint8_t>> chunks;
-  std::vector<uint8_t> header;
-  PutText(header, "IMAG");
-  PutBE32(header, static_cast<uint32_t>(data.size()));
-  chunks.push_back(SubtypeChunk("JOIN", "JHDR", header, time, channel));
-  for (size_t at = 0; at < data.size(); at += pieceSize) {
+  for (size_t at = 0; at < data.size() || at == 0; at += pieceSize) {
     const size_t length = std::min(pieceSize, data.size() - at);
     std::vector<uint8_t> piece;
-    PutBE32(piece, static_cast<uint32_t>(at));
+    if (at == 0) {
+      PutText(piece, "JHDR");
+      PutBE32(piece, static_cast<uint32_t>(data.size()));
+      PutBE32(piece, 0x00000004);  // memory type, not read
+      PutBE32(piece, 0);           // no compression
+    } else {
+      PutText(piece, "JDAT");
+    }
     PutBE32(piece, static_cast<uint32_t>(length));
     piece.insert(piece.end(), data.begin() + static_cast<ptrdiff_t>(at),
                  data.begin() + static_cast<ptrdiff_t>(at + length));
-    chunks.push_back(SubtypeChunk("JOIN", "JDAT", piece, time, channel));
+    chunks.push_back(SubtypeChunk("JOIN", dataType, piece, time, channel));
   }
   return chunks;
 }

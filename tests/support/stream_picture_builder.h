@@ -1,6 +1,7 @@
 // Stream chunks that carry pictures: cel animations ("SANM" chunks of subtypes "AHDR", "ACCB" and
-// "FRME") and IMAG files cut into "JOIN" chunks ("JHDR", then "JDAT" pieces). Each chunk starts
-// with identifier, size, time, channel and subtype, and is padded to whole words.
+// "FRME") and files cut into "JOIN" chunks (a "JHDR" piece, then "JDAT" pieces). Each chunk starts
+// with identifier, size, time, channel and subtype (a join's data type), and is padded to whole
+// words.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +22,11 @@ std::vector<uint8_t> AnimControlChunk(const CelSpec& cel, uint32_t channel = 0);
 // "FRME": the duration, the cel's "PDAT" chunk and, when it has a palette, its "PLUT" chunk.
 std::vector<uint8_t> AnimFrameChunk(const CelSpec& cel, uint32_t duration, uint32_t time = 0,
                                     uint32_t channel = 0);
-// "JHDR" (data type "IMAG", total size) and "JDAT" pieces (offset in the data, length, bytes)
-// of at most pieceSize bytes each.
+// The data cut into pieces of at most pieceSize bytes: a "JHDR" chunk (data type, "JHDR", total
+// size, memory type, compression 0, the first piece's size and bytes), then "JDAT" chunks (data
+// type, "JDAT", the piece's size and bytes).
 std::vector<std::vector<uint8_t>> JoinChunks(const std::vector<uint8_t>& data, size_t pieceSize,
-                                             uint32_t time = 0, uint32_t channel = 0);
+                                             uint32_t time = 0, uint32_t channel = 0,
+                                             const char* dataType = "IMAG");
 
 }  // namespace support

@@ -1,8 +1,10 @@
 #include "convert/convert.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "core/run.h"
 #include "core/source_files.h"
@@ -38,6 +40,16 @@ const ResetFile kResetFiles[] = {
     {"Obj3D.mtl", false},
 };
 
+constexpr const char* kUsage = "Usage: Trackloom inputfile\n";
+constexpr const char* kHelp =
+    "\n"
+    "Converts one track file (PC, PC Special Edition or 3DO edition) into OBJ/MTL models, text\n"
+    "dumps, BMP textures and 3DO cels, written into the current directory. Only the first 8\n"
+    "characters of inputfile are used: run it in the track's folder with the track's short name.\n"
+    "\n"
+    "  -h, --help   show this text\n"
+    "  --version    show the version\n";
+
 // The one character read before the program ends; end of input ends it at once.
 void WaitForEnter() {
   std::fflush(stdout);
@@ -57,9 +69,7 @@ void OutputReset(Run& run) {
   run.RoadLineCounter = -1;
   run.Work.clear();
   // "Obj3D.mtl" is empty again.
-  run.Models.MaterialText.clear();
-  run.Models.MaterialNumberText.clear();
-  run.Models.MaterialTextIndexed = 0;
+  run.Models.Materials.clear();
 }
 
 void ConvertTrack(Run& run) {
@@ -79,8 +89,20 @@ int TrackloomMain(int argc, char** argv) {
     std::printf("# Not enough memory for buffer!\n");
     return 1;
   }
+  // Asking for help or the version is no track to open: answered before anything is created.
+  if (argc == 2) {
+    const std::string argument = argv[1];
+    if (argument == "--help" || argument == "-h") {
+      std::printf("%s%s", kUsage, kHelp);
+      return 0;
+    }
+    if (argument == "--version") {
+      std::printf("trackloom %s\n", TRACKLOOM_VERSION);
+      return 0;
+    }
+  }
   if (argc != 2) {
-    std::printf("Usage: Trackloom inputfile\n");
+    std::printf("%s", kUsage);
     std::printf("Press the enter key to continue ...");
     WaitForEnter();
     return 1;
@@ -94,8 +116,11 @@ int TrackloomMain(int argc, char** argv) {
 
   std::printf("Trying to open %s \n", run->TrackName.c_str());
   // A track that cannot be read whole (a directory, for one) counts as one that cannot be opened.
-  if (!run->TrackFile.read(run->TrackName).complete) {
+  if (const FileBytes::ReadResult read = run->TrackFile.read(run->TrackName); !read.complete) {
     std::printf("# Can't open input file: %s.\n", run->TrackName.c_str());
+    std::fflush(stdout);
+    std::fprintf(stderr, "trackloom: %s: %s\n", run->TrackName.c_str(),
+                 std::strerror(read.errorCode));
     run.reset();
     WaitForEnter();
     return 1;

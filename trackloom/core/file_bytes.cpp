@@ -44,7 +44,10 @@ FileBytes::ReadResult FileBytes::read(const std::string& path) {
   bytes_ = {};
   ReadResult result;
   const Descriptor file{platform::OpenForReading(path)};
-  if (file.fd < 0) return result;
+  if (file.fd < 0) {
+    result.errorCode = errno;
+    return result;
+  }
   result.opened = true;
   struct stat info {};
   size_t expected = 0;
@@ -78,6 +81,7 @@ FileBytes::ReadResult FileBytes::read(const std::string& path) {
       result.complete = true;
       break;
     } else if (errno != EINTR) {
+      result.errorCode = errno;
       break;
     }
   }

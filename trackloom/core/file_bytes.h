@@ -25,6 +25,7 @@ class FileBytes {
   struct ReadResult {
     bool opened = false;
     bool complete = false;
+    int errorCode = 0;  // the errno value of the open or read that failed; 0 when complete
   };
   // Replaces the bytes with those of the file at `path`.
   ReadResult read(const std::string& path);

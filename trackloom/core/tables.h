@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/file_bytes.h"
+#include "core/material_text.h"
 #include "core/track_layout.h"
 
 namespace trackloom {
@@ -169,14 +170,8 @@ struct ModelState {
   int32_t ModelPolygonTotal = 0;
   // The texture-coordinate number after the last one of the 3DO model written last.
   int32_t PacketTexCounter = 1;
-  // Every line this run has appended to "Obj3D.mtl" (emptied by the output reset), so that a
-  // model's materials are looked up without reading the file back.
-  std::string MaterialText;
-  // Every stretch of up to 11 characters (the longest 32-bit number) of the runs of digits and
-  // minus signs in MaterialText's first MaterialTextIndexed characters, each as a key of base 12:
-  // a number occurs in the text exactly when its key is one of them.
-  std::unordered_set<uint64_t> MaterialNumberText;
-  size_t MaterialTextIndexed = 0;
+  // Every line this run has appended to "Obj3D.mtl" (emptied by the output reset).
+  MaterialText Materials;
 };
 
 // ---- Textures ---------------------------------------------------------------------------------

@@ -123,7 +123,7 @@ void AppendModelMaterial(Run& run, ModelFiles& files, int64_t material, const ch
   std::snprintf(text, sizeof text, "newmtl %" PRId64 "\nmap_Kd %s%d.bmp\n", material, textureStem,
                 texture);
   files.materialFile(run.Outputs).text(text);
-  run.Models.MaterialText += text;
+  run.Models.Materials.append(text);
 }
 
 }  // namespace trackloom

@@ -59,53 +59,6 @@ constexpr FamilyWord kFamilyHeaderWords[] = {
     {&FamilyModelHeader::indexTable, 20},   {&FamilyModelHeader::block6Count, 21},
 };
 
-bool IsNumberCharacter(char c) {
-  return (c >= '0' && c <= '9') || c == '-';
-}
-
-// The longest text a texture identifier is looked up as: "-2147483648".
-constexpr size_t kLongestNumberText = 11;
-
-// A stretch of up to kLongestNumberText number characters as one key: each character a digit of
-// base 12 counted from 1, so that stretches of different lengths never share a key.
-uint64_t AddNumberCharacter(uint64_t key, char c) {
-  return key * 12 + (c == '-' ? 11 : static_cast<uint64_t>(c - '0') + 1);
-}
-
-uint64_t NumberKey(std::string_view text) {
-  uint64_t key = 0;
-  for (const char c : text) key = AddNumberCharacter(key, c);
-  return key;
-}
-
-// Extends the set of numbers the material text holds to all of its text. A number (digits, maybe
-// a minus sign) can occur only inside a run of such characters, so the set holds every stretch of
-// every run up to the longest number: looking a number up costs one probe instead of a search
-// through the whole text, which a damaged model with thousands of textures made once per texture.
-// The text grows by whole lines, so no run continues past the end indexed before.
-void IndexMaterialNumbers(ModelState& models) {
-  const std::string& text = models.MaterialText;
-  size_t at = models.MaterialTextIndexed;
-  while (at < text.size()) {
-    if (!IsNumberCharacter(text[at])) {
-      ++at;
-      continue;
-    }
-    size_t end = at;
-    while (end < text.size() && IsNumberCharacter(text[end])) ++end;
-    for (size_t first = at; first < end; ++first) {
-      const size_t last = std::min(end, first + kLongestNumberText);
-      uint64_t key = 0;
-      for (size_t c = first; c < last; ++c) {
-        key = AddNumberCharacter(key, text[c]);
-        models.MaterialNumberText.insert(key);
-      }
-    }
-    at = end;
-  }
-  models.MaterialTextIndexed = text.size();
-}
-
 }  // namespace
 
 OutputFile& ModelFiles::modelFile(OutputHealth& health) {
@@ -206,12 +159,11 @@ void ExportModel(Run& run, ModelFiles& files, float heading, float px, float pz,
 
   // A texture counts as present when its identifier's digits occur anywhere in the material file
   // as it stood before this model.
-  IndexMaterialNumbers(run.Models);
   std::vector<uint32_t> missing;  // positions in textureIds
   std::vector<uint32_t> missingIds;
   for (uint32_t i = 0; i < T; ++i) {
     const int32_t t = static_cast<int32_t>(textureIds[i]);
-    if (run.Models.MaterialNumberText.contains(NumberKey(std::to_string(t)))) continue;
+    if (run.Models.Materials.containsNumber(t)) continue;
     missing.push_back(i);
     missingIds.push_back(textureIds[i]);
   }

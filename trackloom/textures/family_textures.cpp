@@ -307,15 +307,29 @@ std::optional<FamilyTexture> LoadObjectTexture(Run& run, uint16_t n) {
                       kBundleHeadWords, "object bundle lacks the image entry"});
 }
 
+namespace {
+
+// Where a model bundle's directory lies: its first word, and the words a search examines.
+struct ModelDirectory {
+  uint64_t start;
+  uint64_t words;
+};
+ModelDirectory ModelDirectoryOf(uint64_t bundle, uint32_t entryCount) {
+  return {bundle + kModelDirectoryAt, kModelEntryWords * uint64_t{entryCount}};
+}
+
+}  // namespace
+
 std::optional<FamilyTexture> LoadModelTexture(Run& run, uint64_t bundle, uint32_t id) {
   const std::optional<FamilySource> family = OpenFamily(run);
   if (!family) return std::nullopt;
   const std::optional<uint32_t> directoryCount =
       RequireWord(*family, bundle + kModelEntryCountAt, "model texture bundle outside the file");
   if (!directoryCount) return std::nullopt;
-  return LoadTexture(*family, {TextureKind::Model, bundle, bundle + kModelDirectoryAt,
-                               kModelEntryWords * uint64_t{*directoryCount}, id, kBundleHeadWords,
-                               "model texture bundle lacks the texture identifier"});
+  const ModelDirectory directory = ModelDirectoryOf(bundle, *directoryCount);
+  return LoadTexture(
+      *family, {TextureKind::Model, bundle, directory.start, directory.words, id, kBundleHeadWords,
+                "model texture bundle lacks the texture identifier"});
 }
 
 void SearchModelTextures(Run& run, uint64_t bundle, std::span<const uint32_t> ids) {
@@ -323,8 +337,8 @@ void SearchModelTextures(Run& run, uint64_t bundle, std::span<const uint32_t> id
   if (!family) return;
   const std::optional<uint32_t> directoryCount = family->reader.wordAt(bundle + kModelEntryCountAt);
   if (!directoryCount) return;
-  SearchDirectoryForTags(*family, bundle + kModelDirectoryAt,
-                         kModelEntryWords * uint64_t{*directoryCount}, ids);
+  const ModelDirectory directory = ModelDirectoryOf(bundle, *directoryCount);
+  SearchDirectoryForTags(*family, directory.start, directory.words, ids);
 }
 
 }  // namespace trackloom

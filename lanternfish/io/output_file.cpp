@@ -1,4 +1,4 @@
-#include "formats/output_file.h"
+#include "io/output_file.h"
 
 #include <atomic>
 #include <cerrno>
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "formats/platform.h"
+#include "io/platform.h"
 
 namespace lanternfish {
 

@@ -1,4 +1,4 @@
-#include "formats/platform.h"
+#include "io/platform.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,0 +1,21 @@
+// The commands over 3DO disc images: "list" prints a disc's tree, "info" its label and counts,
+// and "extract" unpacks the whole tree, as it unpacks BIG archives.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lanternfish {
+
+// list DISC [--long]
+int ListCommand(const std::vector<std::string>& args);
+// Prints what info says of a disc image; false (nothing printed) when the file is none. ok turns
+// false when the disc is damaged.
+bool PrintDiscInfo(const std::string& path, bool& ok);
+// Extracts a disc image into outDir (default: ext_NAME beside it); -1 when the file is no disc
+// image, else the exit status.
+int ExtractDiscImage(const std::string& path, const std::string& outDir);
+// Takes "--out DIR" out of the arguments; false when DIR is missing.
+bool TakeOutOption(std::vector<std::string>& args, std::string& outDir);
+
+}  // namespace lanternfish

@@ -1,0 +1,179 @@
+#include "disc/source_path.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+namespace lanternfish {
+
+namespace {
+
+std::string ReasonOf(int code) {
+  switch (code) {
+    case ENOENT:
+    case ENOTDIR:
+      return "no such file";
+    case EISDIR:
+      return "is a directory";
+    case EACCES:
+    case EPERM:
+      return "permission denied";
+    default:
+      return std::strerror(code);
+  }
+}
+
+// The path inside a disc as a relative path of plain components: a path typed on the command
+// line may hold "." or "..", which must not lead an output out of the extraction folder.
+std::string PlainInnerPath(const std::string& inner) {
+  std::string plain;
+  size_t start = 0;
+  while (start <= inner.size()) {
+    size_t end = inner.find('/', start);
+    if (end == std::string::npos) end = inner.size();
+    const std::string part = inner.substr(start, end - start);
+    if (!part.empty() && part != "." && part != "..") {
+      if (!plain.empty()) plain += '/';
+      plain += part;
+    }
+    start = end + 1;
+  }
+  return plain;
+}
+
+// The disc opened last through a path, kept while its image file is unchanged: naming many files
+// of one disc (a folder converted, a disc dumped, a listing) reads its directories once.
+struct OpenedDisc {
+  std::string path;
+  uint64_t size = 0;
+  std::filesystem::file_time_type written;
+  std::shared_ptr<const DiscImage> disc;
+};
+
+std::mutex openedMutex;
+OpenedDisc opened;
+
+}  // namespace
+
+std::shared_ptr<const DiscImage> OpenDiscImage(const std::string& imagePath, std::string& reason) {
+  reason.clear();
+  std::error_code error;
+  const uint64_t size = std::filesystem::file_size(imagePath, error);
+  const std::filesystem::file_time_type written =
+      error ? std::filesystem::file_time_type{}
+            : std::filesystem::last_write_time(imagePath, error);
+  const bool known = !error;
+  if (known) {
+    const std::lock_guard lock(openedMutex);
+    if (opened.disc && opened.path == imagePath && opened.size == size &&
+        opened.written == written) {
+      return opened.disc;
+    }
+  }
+  int code = 0;
+  std::unique_ptr<ByteSource> file = OpenFileSource(imagePath, code);
+  if (!file) {
+    reason = ReasonOf(code);
+    return nullptr;
+  }
+  std::shared_ptr<const DiscImage> disc = DiscImage::Open(std::move(file));
+  if (!disc) {
+    reason = "not a 3DO disc image";
+    return nullptr;
+  }
+  if (known) {
+    const std::lock_guard lock(openedMutex);
+    opened = {imagePath, size, written, disc};
+  }
+  return disc;
+}
+
+bool SplitDiscPath(const std::string& path, std::string& image, std::string& inner) {
+  image.clear();
+  inner.clear();
+  for (size_t at = path.find("//"); at != std::string::npos; at = path.find("//", at + 1)) {
+    if (at == 0) continue;
+    const std::string left = path.substr(0, at);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(left, error)) continue;
+    image = left;
+    const size_t rest = path.find_first_not_of('/', at);
+    inner = rest == std::string::npos ? "" : path.substr(rest);
+    return true;
+  }
+  return false;
+}
+
+std::unique_ptr<ByteSource> OpenSource(const std::string& path, std::string& reason) {
+  reason.clear();
+  std::string imagePath;
+  std::string inner;
+  const bool insideDisc = SplitDiscPath(path, imagePath, inner);
+  if (!insideDisc) {
+    int code = 0;
+    std::unique_ptr<ByteSource> file = OpenFileSource(path, code);
+    if (!file) reason = ReasonOf(code);
+    return file;
+  }
+  const std::shared_ptr<const DiscImage> disc = OpenDiscImage(imagePath, reason);
+  if (!disc) return nullptr;
+  const DiscEntry* entry = disc->find(inner);
+  if (entry == nullptr || inner.empty()) {
+    reason = inner.empty() ? "is a directory" : "no such file in the disc";
+    return nullptr;
+  }
+  if (entry->directory) {
+    reason = "is a directory";
+    return nullptr;
+  }
+  std::unique_ptr<ByteSource> bytes = disc->openFile(*entry);
+  if (!bytes) reason = "lies outside the disc image";
+  return bytes;
+}
+
+std::string DiscExtractFolder(const std::string& imagePath) {
+  const std::filesystem::path image(imagePath);
+  return (image.parent_path() / ("ext_" + image.filename().string())).string();
+}
+
+std::string OutputPathFor(const std::string& path, const std::string& suffix) {
+  std::string imagePath;
+  std::string inner;
+  if (!SplitDiscPath(path, imagePath, inner)) return path + suffix;
+  const std::filesystem::path target =
+      std::filesystem::path(DiscExtractFolder(imagePath)) / (PlainInnerPath(inner) + suffix);
+  std::error_code ignored;  // a folder that cannot be made shows when the output is written
+  std::filesystem::create_directories(target.parent_path(), ignored);
+  return target.string();
+}
+
+std::string OutputFolderFor(const std::string& path) {
+  return std::filesystem::path(OutputPathFor(path, "")).parent_path().string();
+}
+
+bool DiscFolderFiles(const std::string& path, std::vector<std::string>& files) {
+  files.clear();
+  std::string image;
+  std::string inner;
+  if (!SplitDiscPath(path, image, inner)) return false;
+  while (!inner.empty() && inner.back() == '/') inner.pop_back();
+  std::string reason;
+  const std::shared_ptr<const DiscImage> disc = OpenDiscImage(image, reason);
+  if (!disc) return false;
+  int folder = -1;
+  if (!inner.empty()) {
+    const DiscEntry* entry = disc->find(inner);
+    if (entry == nullptr || !entry->directory) return false;
+    folder = static_cast<int>(entry - disc->entries().data());
+  }
+  for (const DiscEntry& entry : disc->entries()) {
+    if (entry.parent == folder && !entry.directory) files.push_back(image + "//" + entry.path);
+  }
+  std::sort(files.begin(), files.end());
+  return true;
+}
+
+}  // namespace lanternfish

@@ -1,0 +1,120 @@
+// A disc image in the window: selected in the file list it opens like a folder, its files show
+// and save as the same files on disk would, outputs go under the disc's extraction folder, and
+// choosing a folder above the image returns to ordinary browsing.
+#include <QDir>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/fixtures.h"
+#include "app/unit1.h"
+#include "app/window_fixture.h"
+#include "support/disc_builder.h"
+
+using lanternfish::TForm1;
+using namespace apptest;
+
+namespace {
+
+QStringList Items(const QListWidget* list) {
+  QStringList items;
+  for (int i = 0; i < list->count(); ++i) items.append(list->item(i)->text().trimmed());
+  return items;
+}
+
+// game.iso: Art/ (ball.cel, Deep/), movie.str, readme.txt.
+Bytes GameDisc() {
+  support::DiscRecipe recipe;
+  recipe.root = {
+      support::DiscFolder("Art", {support::DiscFile("ball.cel", UnpackedCel16(4, 2)),
+                                  support::DiscFolder("Deep", {})}),
+      support::DiscFile("movie.str", CinepakStream(8, 4, 2, {{0x40, 1, 0}, {0x80, 1, 10}})),
+      support::DiscFile("readme.txt", {'h', 'i'})};
+  return support::BuildDisc(recipe).image;
+}
+
+}  // namespace
+
+class DiscBrowseTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { startDir_ = QDir::currentPath(); }
+  void cleanup() { QDir::setCurrent(startDir_); }
+
+  void aDiscOpensLikeAFolderAndIsLeftByAFolderAbove() {
+    QTemporaryDir dir;
+    QVERIFY(WriteFile(dir.filePath("game.iso"), GameDisc()));
+    QVERIFY(WriteFile(dir.filePath("other.txt"), {1}));
+    Window w(dir.path());
+    TForm1& f = *w.form;
+    QVERIFY(w.select(QStringLiteral("game.iso")));
+    QCOMPARE(f.DiscImagePath(), QFileInfo(dir.filePath("game.iso")).absoluteFilePath());
+    QCOMPARE(Items(f.FileListBox1), (QStringList{"movie.str", "readme.txt"}));
+    // The directory list: the image's folder and ancestors, the image (current), its folder.
+    const QStringList dirs = Items(f.DirectoryListBox1);
+    QCOMPARE(dirs.mid(dirs.size() - 2), (QStringList{"game.iso", "Art"}));
+    QCOMPARE(f.DirectoryListBox1->currentItem()->text().trimmed(), QStringLiteral("game.iso"));
+    QVERIFY(f.Button4->isEnabled());
+
+    // Into a disc folder: its files, its subfolder.
+    emit f.DirectoryListBox1->itemActivated(
+        f.DirectoryListBox1->item(f.DirectoryListBox1->count() - 1));
+    QCOMPARE(Items(f.FileListBox1), QStringList{"ball.cel"});
+    QCOMPARE(Items(f.DirectoryListBox1).last(), QStringLiteral("Deep"));
+    QVERIFY(w.select(QStringLiteral("ball.cel")));
+    QCOMPARE(f.FileListBox1FileName(), f.DiscImagePath() + QStringLiteral("//Art/ball.cel"));
+    QCOMPARE(f.Viewer().picture.width, 4);
+
+    // Save writes under ext_game.iso, never beside the image.
+    f.Save1Click();
+    QVERIFY(w.errors.isEmpty());
+    const Bmp saved = ReadBmp(dir.filePath("ext_game.iso/Art/ball.cel.bmp"));
+    QVERIFY(saved.ok);
+    QCOMPARE(saved.width, 4);
+
+    // The image's own folder, chosen above it, is ordinary browsing again.
+    const QList<QListWidgetItem*> above =
+        f.DirectoryListBox1->findItems(QFileInfo(dir.path()).fileName(), Qt::MatchEndsWith);
+    QVERIFY(!above.isEmpty());
+    emit f.DirectoryListBox1->itemActivated(above.first());
+    QVERIFY(f.DiscImagePath().isEmpty());
+    QVERIFY(Items(f.FileListBox1).contains(QStringLiteral("other.txt")));
+  }
+
+  void aStreamInsideADiscStepsAndExtractUnpacksTheDisc() {
+    QTemporaryDir dir;
+    QVERIFY(WriteFile(dir.filePath("game.iso"), GameDisc()));
+    Window w(dir.path());
+    TForm1& f = *w.form;
+    QVERIFY(w.select(QStringLiteral("game.iso")));
+    QVERIFY(w.select(QStringLiteral("movie.str")));
+    QCOMPARE(f.Viewer().picture.pixels.front(), GreyPixel(0x40));
+    w.step();
+    QCOMPARE(f.Viewer().picture.pixels.front(), GreyPixel(0x80));
+
+    QTest::mouseClick(f.Button4, Qt::LeftButton);
+    QCOMPARE(ReadFile(dir.filePath("ext_game.iso/readme.txt")), (Bytes{'h', 'i'}));
+    QCOMPARE(ReadFile(dir.filePath("ext_game.iso/Art/ball.cel")), UnpackedCel16(4, 2));
+    QVERIFY(QFileInfo(dir.filePath("ext_game.iso/Art/Deep")).isDir());
+  }
+
+  void startingAtAPathInsideADiscSelectsTheFile() {
+    QTemporaryDir dir;
+    QVERIFY(WriteFile(dir.filePath("game.iso"), GameDisc()));
+    TForm1 form;
+    form.Timer1->stop();
+    form.OpenAt(dir.filePath("game.iso") + QStringLiteral("//Art/ball.cel"));
+    QCOMPARE(form.FileListBox1FileName(), QFileInfo(dir.filePath("game.iso")).absoluteFilePath() +
+                                              QStringLiteral("//Art/ball.cel"));
+    QCOMPARE(form.Viewer().picture.width, 4);
+  }
+
+ private:
+  QString startDir_;
+};
+
+QTEST_MAIN(DiscBrowseTest)
+#include "disc_browse_test.moc"
