@@ -13,6 +13,14 @@ quick=0
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
+# The window's sound test plays into a PulseAudio server and records its null sink: the user's own
+# server when one answers, else one started here for the run and stopped at its end.
+if command -v pulseaudio >/dev/null && ! pactl info >/dev/null 2>&1 &&
+  pulseaudio -D --exit-idle-time=-1 -n --load=module-null-sink \
+    --load=module-native-protocol-unix >/dev/null 2>&1; then
+  trap 'pactl exit >/dev/null 2>&1 || true' EXIT
+fi
+
 echo "== build and test"
 scripts/setup.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARNINGS_AS_ERRORS=ON
 # The Windows programs, cross-compiled; the suite compares them under Wine with this build's.

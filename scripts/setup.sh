@@ -8,6 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev xvfb xauth fonts-dejavu-core
+  qt6-multimedia-dev pulseaudio pulseaudio-utils
   ffmpeg libavcodec-dev libavformat-dev libavutil-dev libswresample-dev
   clang libclang-rt-14-dev llvm
   libspng-dev libimagequant-dev

@@ -49,6 +49,9 @@ QStringList HelpLines() {
                      "это может быть и любой другой файл"),
       QStringLiteral("...6) Для сохранения кадров видео в пронумерованные BMP файлы выставьте флаг "
                      "Frames to BMP и нажмите (>) или (->)"),
+      QStringLiteral("...7) Mute: (->) plays videos, animations and sound files without sound"),
+      QStringLiteral("...8) Options - Zoom 1x, 2x, 3x: the picture is drawn 2 or 3 times larger, "
+                     "files are still saved at their own size"),
   };
 }
 

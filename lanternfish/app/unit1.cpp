@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegion>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -32,30 +33,29 @@ namespace {
 
 constexpr int kClientWidth = 733;
 constexpr int kClientHeight = 564;
-// Playback draws frames of at most this many rows; taller ones end the timer handler.
-constexpr int32_t kPlayableRows = 241;
-const QPoint kImageOrigin(8, 8);
 
 size_t PixelCount(int32_t width, int32_t height) {
   if (width <= 0 || height <= 0) return 0;
   return static_cast<size_t>(width) * static_cast<size_t>(height);
 }
 
-std::string LocalPath(const QString& path) {
-  return QFile::encodeName(path).toStdString();
-}
-
-// The bitmap as the screen shows it: the marker byte is not part of the colour, so a transparent
-// cel pixel (0xFF000000) shows black.
-QImage DisplayImage(const Bitmap32& bitmap) {
+// The bitmap as the screen shows it, each pixel a square of zoom x zoom: the marker byte is not
+// part of the colour, so a transparent cel pixel (0xFF000000) shows black.
+QImage DisplayImage(const Bitmap32& bitmap, int zoom) {
   const size_t count = PixelCount(bitmap.width, bitmap.height);
-  if (count == 0 || bitmap.pixels.size() < count) return {};
-  QImage image(bitmap.width, bitmap.height, QImage::Format_RGB32);
+  if (count == 0 || bitmap.pixels.size() < count || zoom < 1) return {};
+  QImage image(bitmap.width * zoom, bitmap.height * zoom, QImage::Format_RGB32);
   if (image.isNull()) return {};
   for (int32_t y = 0; y < bitmap.height; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
     const uint32_t* source = bitmap.pixels.data() + static_cast<size_t>(y) * bitmap.width;
-    for (int32_t x = 0; x < bitmap.width; ++x) row[x] = source[x] | 0xFF000000u;
+    auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y * zoom));
+    for (int32_t x = 0; x < bitmap.width; ++x) {
+      std::fill_n(row + static_cast<ptrdiff_t>(x) * zoom, zoom, source[x] | 0xFF000000u);
+    }
+    // The other rows of the square repeat the first.
+    for (int copy = 1; copy < zoom; ++copy) {
+      std::copy_n(row, image.width(), reinterpret_cast<uint32_t*>(image.scanLine(y * zoom + copy)));
+    }
   }
   return image;
 }
@@ -73,6 +73,8 @@ void PaintTransparency(QImage& image, const std::vector<uint8_t>& transparency) 
   }
 }
 
+}  // namespace
+
 std::vector<uint8_t> TransparencyOf(const CurrentPicture& picture) {
   std::vector<uint8_t> transparency(picture.pixels.size());
   for (size_t i = 0; i < picture.pixels.size(); ++i) {
@@ -81,7 +83,9 @@ std::vector<uint8_t> TransparencyOf(const CurrentPicture& picture) {
   return transparency;
 }
 
-}  // namespace
+std::string LocalPath(const QString& path) {
+  return QFile::encodeName(path).toStdString();
+}
 
 void ResetBitmap(Bitmap32& bitmap, int32_t width, int32_t height) {
   bitmap.width = std::max(width, 0);
@@ -112,12 +116,28 @@ bool SaveBitmapToFile(const Bitmap32& bitmap, const QString& path) {
 ImageControl::ImageControl(QWidget* parent) : QWidget(parent) {}
 
 void ImageControl::Refresh() {
-  shown_ = DisplayImage(bitmap);
-  if (showTransparency && !shown_.isNull()) PaintTransparency(shown_, transparency);
+  // Converted when painted: a hidden control (while playing) costs nothing per frame.
+  stale_ = true;
   update();
 }
 
 void ImageControl::paintEvent(QPaintEvent*) {
+  if (stale_) {
+    if (showTransparency) {
+      // The checker is laid on the picture's own pixels, then enlarged with them.
+      shown_ = DisplayImage(bitmap, 1);
+      if (!shown_.isNull()) {
+        PaintTransparency(shown_, transparency);
+        if (zoom > 1) {
+          shown_ =
+              shown_.scaled(shown_.size() * zoom, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        }
+      }
+    } else {
+      shown_ = DisplayImage(bitmap, zoom);
+    }
+    stale_ = false;
+  }
   QPainter painter(this);
   // The blank area: a rectangle one pixel beyond every edge with the default white brush, so
   // only its fill is visible.
@@ -127,16 +147,19 @@ void ImageControl::paintEvent(QPaintEvent*) {
 
 FormCanvas::FormCanvas(QWidget* parent) : QWidget(parent) {}
 
-void FormCanvas::DrawBitmap(const Bitmap32& bitmap, int x, int y) {
-  drawing_ = DisplayImage(bitmap);
+void FormCanvas::DrawBitmap(const Bitmap32& bitmap, int x, int y, int zoom) {
+  // Only where the frame was and is now is painted again, not the controls around it: playing
+  // repaints this many times a second.
+  const QRect before(drawingAt_, drawing_.size());
+  drawing_ = DisplayImage(bitmap, zoom);
   drawingAt_ = QPoint(x, y);
-  update();
+  update(QRegion(before) | QRegion(QRect(drawingAt_, drawing_.size())));
 }
 
 void FormCanvas::ClearDrawing() {
   if (drawing_.isNull()) return;
+  update(QRect(drawingAt_, drawing_.size()));
   drawing_ = QImage();
-  update();
 }
 
 void FormCanvas::paintEvent(QPaintEvent*) {
@@ -206,10 +229,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   setWindowTitle(captionPrefix_);
   Button4->setEnabled(false);
 
+  SetZoom(SavedZoom());
   Timer1->start();
 }
 
 TForm1::~TForm1() {
+  ResetPlayback();
   CloseStream(viewer_.stream);
 }
 
@@ -288,6 +313,11 @@ void TForm1::CreateComponents() {
     Image1->showTransparency = on;
     Image1->Refresh();
   });
+  // Plays films and sound files without their sound.
+  Mute = new QCheckBox(QStringLiteral("Mute"), ClientArea);
+  Mute->setObjectName(QStringLiteral("Mute"));
+  Mute->setGeometry(335, 201, 97, 17);
+  Mute->setStyleSheet(compact);
 
   SaveDialog1 = new QFileDialog(this);
   SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
@@ -319,6 +349,7 @@ void TForm1::CreateMenu() {
 
   About1 = MainMenu1->addMenu(QStringLiteral("Options"));
   About1->setObjectName(QStringLiteral("About1"));
+  CreateZoomMenu();
   Help1 = MainMenu1->addAction(QStringLiteral("Help"));
   Help1->setObjectName(QStringLiteral("Help1"));
   About2 = MainMenu1->addAction(QStringLiteral("About"));
@@ -481,11 +512,20 @@ void TForm1::FileListBox1Change() {
   ResetBigArchive(viewer_.archive);
   ProbeBigArchive(viewer_.archive, LocalPath(fileName));
   Button4->setEnabled(viewer_.archive.ready || disc_ != nullptr);
-  ShowFile(fileName);
+  // A file that shows no picture may be a sound: its waveform is shown, "->" plays it.
+  if (ShowFile(fileName) != 0) ShowSoundFile(fileName);
 }
 
 int TForm1::ShowFile(const QString& path) {
-  if (!lanternfish::ShowFile(viewer_, LocalPath(path)).shown()) return 1;
+  ResetPlayback();
+  const ShowResult shown = lanternfish::ShowFile(viewer_, LocalPath(path));
+  // Files of many cels and streams that carry pictures step and play as animations; a stream
+  // that carries pictures and no film shows its first picture.
+  const bool animated = (shown.kind == ShownKind::Cel || !shown.shown()) &&
+                        animation_.Open(LocalPath(path), viewer_.picture);
+  if (!shown.shown() && !animated) return 1;
+  shownPath_ = path;
+  animationPlay_.delay = animation_.delayTicks();
   const CurrentPicture& picture = viewer_.picture;
   ResetBitmap(Image1->bitmap, picture.width, picture.height);
   ResetBitmap(WorkBitmap, picture.width, picture.height);
@@ -512,95 +552,6 @@ void TForm1::Button4Click() {
   ExtractBigArchive(viewer_.archive, LocalPath(fileName));
   // The new "ext_" folder shows among the subdirectories.
   FillDirectoryList();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Playback
-
-void TForm1::CopyPictureInto(Bitmap32& target) const {
-  // Cels and IMAG pictures keep their marker byte (a transparent pixel is saved as such); stream
-  // frames, already in display order, are copied with top byte 0.
-  const CurrentPicture& picture = viewer_.picture;
-  const size_t count = std::min(target.pixels.size(), picture.pixels.size());
-  const PixelOrder order = picture.order;
-  std::transform(picture.pixels.begin(), picture.pixels.begin() + static_cast<ptrdiff_t>(count),
-                 target.pixels.begin(), [order](uint32_t p) { return DisplayPixel(p, order); });
-}
-
-void TForm1::Button1Click() {
-  if (NextFrame(viewer_.stream, viewer_.picture) != NextFrameCode::Ok) return;
-  // A stream may change its frame size on the way: the bitmap follows, so the whole frame shows.
-  const CurrentPicture& picture = viewer_.picture;
-  if (Image1->bitmap.width != picture.width || Image1->bitmap.height != picture.height) {
-    ResetBitmap(Image1->bitmap, picture.width, picture.height);
-  }
-  CopyPictureInto(Image1->bitmap);
-  Image1->transparency = TransparencyOf(picture);
-  Image1->Refresh();
-  if (Frame2BMP->isChecked()) {
-    const QString name = OutputName(FileListBox1FileName() + QStringLiteral("_fr_") +
-                                    QString::number(FrameFileCounter) + QStringLiteral(".bmp"));
-    if (!SaveOrReport(Image1->bitmap, name)) return;
-    ++FrameFileCounter;
-  }
-}
-
-void TForm1::Button2Click() {
-  viewer_.stream.playing = true;
-}
-
-void TForm1::Button3Click() {
-  viewer_.stream.playing = false;
-}
-
-void TForm1::Timer1Timer() {
-  StreamState& stream = viewer_.stream;
-  if (!stream.playing || !stream.open) {
-    if (Image1->isHidden()) {
-      Image1->show();
-      ClientArea->ClearDrawing();
-    }
-    return;
-  }
-  Image1->hide();
-  if (NoDelay->isChecked()) {
-    stream.delay = 0;
-  } else if (stream.delay > std::numeric_limits<int32_t>::min()) {
-    stream.delay -= 1;
-  }
-  if (stream.delay > 0) return;
-  if (stream.framesPlayed == stream.frameCount) {
-    stream.playing = false;
-    stream.framesPlayed = 0;
-    return;
-  }
-  stream.framesPlayed += 1;
-  // A fetch that decodes nothing still counts and shows the unchanged picture.
-  (void)NextFrame(stream, viewer_.picture);
-
-  const CurrentPicture& picture = viewer_.picture;
-  ResetBitmap(Image1->bitmap, picture.width, picture.height);
-  ResetBitmap(WorkBitmap, picture.width, picture.height);
-  Image1->Refresh();
-  if (picture.pixels.empty() || WorkBitmap.pixels.empty()) return;
-  // Frames taller than the playable rows are neither drawn nor exported while playing.
-  if (picture.height > kPlayableRows) return;
-  CopyPictureInto(WorkBitmap);
-  ClientArea->DrawBitmap(WorkBitmap, kImageOrigin.x(), kImageOrigin.y());
-  if (Frame2BMP->isChecked()) {
-    Image1->bitmap = WorkBitmap;
-    Image1->Refresh();
-    const QString name = OutputName(FileListBox1FileName() + QStringLiteral("fr") +
-                                    QString::number(FrameFileCounter) + QStringLiteral(".bmp"));
-    if (!SaveBitmapToFile(Image1->bitmap, name)) {
-      // Stopped first: playing on would meet the same error on every tick, even while the error
-      // box is open.
-      stream.playing = false;
-      ReportCannotCreate(name);
-      return;
-    }
-    ++FrameFileCounter;
-  }
 }
 
 // ---------------------------------------------------------------------------------------------

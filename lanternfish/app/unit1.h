@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -12,13 +13,19 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "app/playback_frames.h"
+#include "app/playback_sound.h"
+#include "app/sound_output.h"
 #include "disc/opera_disc.h"
 #include "formats/picture.h"
 #include "show/show_file.h"
 
 class QAction;
+class QActionGroup;
 class QCheckBox;
 class QComboBox;
 class QFileDialog;
@@ -30,6 +37,10 @@ class QTimer;
 
 namespace lanternfish {
 
+// A path as the system's file functions take it.
+std::string LocalPath(const QString& path);
+// One entry per picture pixel, non-zero where the console would not draw it.
+std::vector<uint8_t> TransparencyOf(const CurrentPicture& picture);
 // Gives the bitmap a new size and drops its old image data: every pixel becomes 0.
 void ResetBitmap(Bitmap32& bitmap, int32_t width, int32_t height);
 // Gives the bitmap a new size, keeping the pixels both sizes share; new pixels are 0.
@@ -37,12 +48,13 @@ void ResizeBitmap(Bitmap32& bitmap, int32_t width, int32_t height);
 // Writes the bitmap as a 32-bit BMP file, each word stored as it is held; false on failure.
 bool SaveBitmapToFile(const Bitmap32& bitmap, const QString& path);
 
-// Image1: shows its bitmap unscaled from the top-left corner, clipped to the control; the rest
-// of the area stays blank (white).
+// Image1: shows its bitmap from the top-left corner, each pixel as a square of zoom x zoom
+// screen pixels, clipped to the control; the rest of the area stays blank (white).
 class ImageControl : public QWidget {
  public:
   explicit ImageControl(QWidget* parent);
   Bitmap32 bitmap;
+  int zoom = 1;
   // One entry per bitmap pixel, non-zero where the console would not draw it; with
   // showTransparency those pixels are drawn as a checker pattern (the bitmap keeps them as they
   // are saved).
@@ -56,13 +68,15 @@ class ImageControl : public QWidget {
 
  private:
   QImage shown_;
+  bool stale_ = true;
 };
 
 // The form's own client area: while Image1 is hidden, playback paints frames straight onto it.
 class FormCanvas : public QWidget {
  public:
   explicit FormCanvas(QWidget* parent);
-  void DrawBitmap(const Bitmap32& bitmap, int x, int y);
+  // Draws the bitmap with its top-left corner at (x, y), enlarged zoom times.
+  void DrawBitmap(const Bitmap32& bitmap, int x, int y, int zoom = 1);
   // Forgets what playback painted (the next repaint of the form shows only its controls).
   void ClearDrawing();
   const QImage& Drawing() const { return drawing_; }
@@ -115,6 +129,7 @@ class TForm1 : public QMainWindow {
   QCheckBox* Frame2BMP = nullptr;
   // Draws the pixels the console would not draw as a checker pattern; off at start.
   QCheckBox* ShowTransparency = nullptr;
+  QCheckBox* Mute = nullptr;
   QFileDialog* SaveDialog1 = nullptr;
   QFileDialog* OpenDialog1 = nullptr;
   QTimer* Timer1 = nullptr;
@@ -125,6 +140,10 @@ class TForm1 : public QMainWindow {
   QAction* N1 = nullptr;
   QAction* SaveLog1 = nullptr;
   QMenu* About1 = nullptr;
+  QActionGroup* ZoomGroup = nullptr;
+  QAction* Zoom1x = nullptr;
+  QAction* Zoom2x = nullptr;
+  QAction* Zoom3x = nullptr;
   QAction* Help1 = nullptr;
   QAction* About2 = nullptr;
 
@@ -138,6 +157,11 @@ class TForm1 : public QMainWindow {
   std::function<std::optional<QString>()> RunSaveDialog;
   // Shows a failure of the toolkit (a file that cannot be written) in a modal error box.
   std::function<void(const QString&)> ShowToolkitError;
+  // Makes the output that plays sound, when sound is first played. Replaceable so that tests can
+  // supply an output of their own.
+  std::function<std::unique_ptr<SoundOutput>()> CreateSoundOutput;
+  // Called each time playing has drawn a frame on the form (for timing measurements).
+  std::function<void()> FrameDrawn;
 
   // Handlers.
   void DriveComboBox1Change();
@@ -167,6 +191,19 @@ class TForm1 : public QMainWindow {
   QString DiscImagePath() const { return discImage_; }
 
   ViewerState& Viewer() { return viewer_; }
+  const AnimationFrames& Animation() const { return animation_; }
+  // The frames played since "->" of what is open: a film, an animation, or nothing.
+  int32_t FramesPlayed() const;
+  bool Playing() const;
+  // Whether the sound device's clock paces the pictures now.
+  bool SoundClockRunning() const { return soundClock_.running; }
+  // The stream time of the sound heard now, while it paces the pictures.
+  std::optional<double> HeardStreamTime() const;
+
+  // The picture drawn 1, 2 or 3 times its size; the image area and the window grow to fit. The
+  // choice is kept for the next run.
+  void SetZoom(int factor);
+  int Zoom() const { return zoom_; }
 
  private:
   void CreateComponents();
@@ -189,7 +226,62 @@ class TForm1 : public QMainWindow {
   bool EnterDisc(const QString& image, const QString& folder);
   void LeaveDisc();
 
+  // Playback of films, animations and sound files.
+  struct PlayCounters;
+  struct AnimationPlay {
+    bool playing = false;
+    int32_t delay = 0;
+    int32_t framesPlayed = 0;
+  };
+  struct SoundClock {
+    bool running = false;
+    double originTicks = 0;  // stream time at which the device started
+    uint32_t shownTime = 0;  // of the frame on screen when last checked
+  };
+  struct SoundFile {
+    bool shown = false;
+    bool playing = false;
+    TrackSound track;
+    int64_t resumeFrame = 0;    // where "->" plays on from
+    int64_t startFrame = 0;     // where the device started
+    int32_t cursorColumn = -1;  // of the waveform, where the line of the heard sound is drawn
+  };
+  void ResetPlayback();
+  bool ShowSoundFile(const QString& path);
+  PlayCounters Counters();
+  bool FetchFrame();
+  bool FrameDue(PlayCounters& play, bool again);
+  // Draws a fetched frame on the form (and exports it); false when playing had to stop.
+  bool DrawPlayedFrame();
+  std::optional<uint32_t> ShownFrameTime() const;
+  std::optional<uint32_t> NextFrameTime() const;
+  double SoundClockTicks() const;
+  bool SoundAllowed() const;
+  const TrackSound* StreamTrack();
+  bool StartSound(const TrackSound& track, int64_t firstFrame);
+  void StopSound();
+  void KeepSoundWithFrames();
+  void SoundFileTick();
+  void ShowSoundPosition();
+  void CreateZoomMenu();
+  void LayOutForZoom();
+  static int SavedZoom();
+
   ViewerState viewer_;
+  AnimationFrames animation_;
+  AnimationPlay animationPlay_;
+  SoundClock soundClock_;
+  std::unique_ptr<SoundOutput> soundOutput_;
+  // The shown stream's sound, decoded when it is first played.
+  bool streamTrackDecoded_ = false;
+  std::optional<TrackSound> streamTrack_;
+  bool soundFailed_ = false;  // since the last "->": the device did not start
+  bool noSoundReported_ = false;
+  SoundFile soundFile_;
+  QString shownPath_;
+  int zoom_ = 1;
+  // Every control's place at 1x, which the larger zooms shift and stretch.
+  std::vector<std::pair<QWidget*, QRect>> placesAt1x_;
   QString directory_;
   // While browsing inside a disc image: the image (absolute), the folder inside it ("" for its
   // root) and the disc read once when it was entered.

@@ -69,7 +69,7 @@ class WindowTest : public QObject {
         {"FileListBox1", {436, 240, 289, 313}}, {"Button1", {363, 8, 41, 25}},
         {"Button2", {363, 40, 41, 25}},         {"Button3", {363, 72, 41, 25}},
         {"Button4", {355, 104, 57, 25}},        {"NoDelay", {335, 144, 59, 17}},
-        {"Frame2BMP", {335, 163, 97, 17}},
+        {"Frame2BMP", {335, 163, 97, 17}},      {"Mute", {335, 201, 97, 17}},
     };
     for (const auto& p : places) {
       auto* widget = f.findChild<QWidget*>(QString::fromLatin1(p.name));
@@ -83,20 +83,22 @@ class WindowTest : public QObject {
     QCOMPARE(f.Button4->text(), QStringLiteral("Extract"));
     QCOMPARE(f.NoDelay->text(), QStringLiteral("NoDelay"));
     QCOMPARE(f.Frame2BMP->text(), QStringLiteral("Frames to BMP"));
+    QCOMPARE(f.Mute->text(), QStringLiteral("Mute"));
     QVERIFY(!f.Button4->isEnabled());
     QVERIFY(!f.NoDelay->isChecked());
     QVERIFY(!f.Frame2BMP->isChecked());
+    QVERIFY(!f.Mute->isChecked());
     QCOMPARE(f.windowTitle(), QStringLiteral("Lanternfish 0.0.7 "));
     QVERIFY(f.SaveDialog1 != nullptr && f.OpenDialog1 != nullptr);
 
-    // The menu bar: "Command" with its four entries, an empty "Options", "Help", "About".
+    // The menu bar: "Command" with its four entries, "Options" (the zoom), "Help", "About".
     QStringList bar;
     for (QAction* a : f.MainMenu1->actions()) bar.append(a->text());
     QCOMPARE(bar, (QStringList{"Command", "Options", "Help", "About"}));
     QStringList command;
     for (QAction* a : f.Command1->actions()) command.append(a->isSeparator() ? "-" : a->text());
     QCOMPARE(command, (QStringList{"Convert Current Dir", "Save", "-", "Save Log"}));
-    QVERIFY(f.About1->actions().isEmpty());
+    QCOMPARE(f.About1->actions().size(), 3);
     QCOMPARE(f.Memo1->Lines(), lanternfish::MemoInitialLines());
   }
 
@@ -497,6 +499,9 @@ class WindowTest : public QObject {
         "...6) Для сохранения кадров видео в пронумерованные BMP файлы выставьте флаг Frames to "
         "BMP "
         "и нажмите (>) или (->)",
+        "...7) Mute: (->) plays videos, animations and sound files without sound",
+        "...8) Options - Zoom 1x, 2x, 3x: the picture is drawn 2 or 3 times larger, files are "
+        "still saved at their own size",
     };
     CompareLines(f.Memo1->Lines(), help);
     QVERIFY(f.Memo1->Lines()[3].contains("3DO CD-ROM"));

@@ -1,0 +1,377 @@
+// Stepping and playing: Cinepak films, animations (files of many cels, pictures carried in
+// streams) and sound files, paced by the frame times or, while sound plays, by the sound device's
+// clock; and "Frames to BMP".
+#include <QCheckBox>
+#include <QFile>
+#include <algorithm>
+#include <limits>
+
+#include "app/unit1.h"
+
+namespace lanternfish {
+
+namespace {
+
+// Playback draws frames of at most this many rows; taller ones end the timer handler.
+constexpr int32_t kPlayableRows = 241;
+const QPoint kImageOrigin(8, 8);
+// Frames fetched in one tick at most when the sound has run ahead of the pictures; the rest follow
+// on the next ticks.
+constexpr int kMaxFetchesPerTick = 8;
+// A shown frame this far (in stream ticks, half a second) ahead of the sound heard moves the sound
+// to the frame.
+constexpr double kResyncTicks = 120.0;
+// The line across a sound file's waveform where the sound is heard (display order: yellow).
+constexpr uint32_t kSoundCursor = 0x00F0F000u;
+// Streams are read whole for their sound.
+constexpr uint64_t kMaxSoundStreamLength = uint64_t{1} << 30;
+
+}  // namespace
+
+// What the timer advances: the film's counters (in StreamState), or those of an animation.
+struct TForm1::PlayCounters {
+  bool& playing;
+  int32_t& delay;
+  int32_t& framesPlayed;
+  int32_t frameCount;
+};
+
+TForm1::PlayCounters TForm1::Counters() {
+  if (animation_.open()) {
+    return {animationPlay_.playing, animationPlay_.delay, animationPlay_.framesPlayed,
+            static_cast<int32_t>(std::min<size_t>(animation_.frameCount(), INT32_MAX))};
+  }
+  StreamState& stream = viewer_.stream;
+  return {stream.playing, stream.delay, stream.framesPlayed, stream.frameCount};
+}
+
+int32_t TForm1::FramesPlayed() const {
+  return animation_.open() ? animationPlay_.framesPlayed : viewer_.stream.framesPlayed;
+}
+
+bool TForm1::Playing() const {
+  if (soundFile_.shown) return soundFile_.playing;
+  return animation_.open() ? animationPlay_.playing : viewer_.stream.playing;
+}
+
+void TForm1::ResetPlayback() {
+  StopSound();
+  animation_.Close();
+  animationPlay_ = {};
+  streamTrackDecoded_ = false;
+  streamTrack_.reset();
+  soundFile_ = {};
+  shownPath_.clear();
+}
+
+void TForm1::CopyPictureInto(Bitmap32& target) const {
+  // Cels and IMAG pictures keep their marker byte (a transparent pixel is saved as such); stream
+  // frames, already in display order, are copied with top byte 0.
+  const CurrentPicture& picture = viewer_.picture;
+  const size_t count = std::min(target.pixels.size(), picture.pixels.size());
+  const PixelOrder order = picture.order;
+  std::transform(picture.pixels.begin(), picture.pixels.begin() + static_cast<ptrdiff_t>(count),
+                 target.pixels.begin(), [order](uint32_t p) { return DisplayPixel(p, order); });
+}
+
+bool TForm1::FetchFrame() {
+  if (viewer_.stream.open) return NextFrame(viewer_.stream, viewer_.picture) == NextFrameCode::Ok;
+  if (!animation_.open()) return false;
+  const bool decoded = animation_.Next(viewer_.picture);
+  animationPlay_.delay = animation_.delayTicks();
+  return decoded;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sound files
+
+bool TForm1::ShowSoundFile(const QString& path) {
+  FileImage image;
+  if (!StartsLikeChunks(LocalPath(path)) ||
+      ReadFileImage(LocalPath(path), kMaxSoundStreamLength, image) != FileImageResult::Ok) {
+    return false;
+  }
+  TrackSound track;
+  if (!DecodeSoundOnlyStream(image.file(), track)) return false;
+  soundFile_.shown = true;
+  soundFile_.track = std::move(track);
+  DrawWaveform(*soundFile_.track.sound, viewer_.picture);
+  ResetBitmap(Image1->bitmap, viewer_.picture.width, viewer_.picture.height);
+  ResetBitmap(WorkBitmap, viewer_.picture.width, viewer_.picture.height);
+  CopyPictureInto(Image1->bitmap);
+  Image1->transparency = TransparencyOf(viewer_.picture);
+  Image1->Refresh();
+  return true;
+}
+
+void TForm1::SoundFileTick() {
+  if (soundClock_.running && (!soundFile_.playing || !SoundAllowed() || !soundOutput_->Running())) {
+    soundFile_.playing = false;
+    StopSound();
+  }
+  if (soundFile_.playing && !soundClock_.running) {
+    // Muted, or no device: there is nothing else to play.
+    if (!SoundAllowed() || soundFailed_ || !StartSound(soundFile_.track, soundFile_.resumeFrame)) {
+      soundFile_.playing = false;
+    }
+    soundFile_.startFrame = soundFile_.resumeFrame;
+  }
+  const PlaybackSound& sound = *soundFile_.track.sound;
+  if (soundClock_.running) {
+    const int64_t heard = soundFile_.startFrame + soundOutput_->PlayedMicroseconds() *
+                                                      static_cast<int64_t>(sound.sampleRate) /
+                                                      1000000;
+    soundFile_.resumeFrame = heard;
+    if (heard >= static_cast<int64_t>(sound.frames())) {
+      soundFile_.playing = false;
+      soundFile_.resumeFrame = 0;
+      StopSound();
+    }
+  }
+  ShowSoundPosition();
+}
+
+void TForm1::ShowSoundPosition() {
+  // A line across the waveform where the sound is heard, while it plays; the picture itself (what
+  // "Save" writes) stays without it.
+  const int32_t width = viewer_.picture.width;
+  const uint64_t frames = soundFile_.track.sound->frames();
+  const int32_t column =
+      soundFile_.playing && frames > 0 && width > 0
+          ? static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(soundFile_.resumeFrame) *
+                                                        static_cast<uint64_t>(width) / frames,
+                                                    static_cast<uint64_t>(width - 1)))
+          : -1;
+  if (column == soundFile_.cursorColumn) return;
+  soundFile_.cursorColumn = column;
+  if (Image1->bitmap.width != width || Image1->bitmap.height != viewer_.picture.height) return;
+  CopyPictureInto(Image1->bitmap);
+  if (column >= 0) {
+    for (int32_t y = 0; y < Image1->bitmap.height; ++y) {
+      Image1->bitmap.pixels[static_cast<size_t>(y) * static_cast<size_t>(width) +
+                            static_cast<size_t>(column)] = kSoundCursor;
+    }
+  }
+  Image1->Refresh();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The sound of films and carried pictures
+
+bool TForm1::SoundAllowed() const {
+  return !NoDelay->isChecked() && !Mute->isChecked();
+}
+
+const TrackSound* TForm1::StreamTrack() {
+  if (!streamTrackDecoded_) {
+    streamTrackDecoded_ = true;
+    FileImage image;
+    std::span<const uint8_t> bytes = animation_.streamBytes();
+    if (bytes.empty() && viewer_.stream.open &&
+        ReadFileImage(LocalPath(shownPath_), kMaxSoundStreamLength, image) == FileImageResult::Ok) {
+      bytes = image.file();
+    }
+    TrackSound track;
+    std::string problem;
+    switch (DecodeStreamSound(bytes, track, problem)) {
+      case StreamSoundResult::Ok:
+        streamTrack_ = std::move(track);
+        break;
+      case StreamSoundResult::Undecodable:
+        Memo1->AddLine(QStringLiteral("Sound not played: ") + QString::fromStdString(problem));
+        break;
+      case StreamSoundResult::NoSound:
+        break;
+    }
+  }
+  return streamTrack_ ? &*streamTrack_ : nullptr;
+}
+
+bool TForm1::StartSound(const TrackSound& track, int64_t firstFrame) {
+  StopSound();
+  if (!soundOutput_) {
+    soundOutput_ = CreateSoundOutput ? CreateSoundOutput() : CreateDeviceSoundOutput();
+  }
+  std::string reason;
+  if (!soundOutput_ || !soundOutput_->Start(track.sound, firstFrame, reason)) {
+    soundFailed_ = true;
+    // Said once a run: without a device the window plays silently, as it always did.
+    if (!noSoundReported_) {
+      noSoundReported_ = true;
+      Memo1->AddLine(QStringLiteral("No sound (%1): playing without sound.")
+                         .arg(QString::fromStdString(reason)));
+    }
+    return false;
+  }
+  soundClock_.running = true;
+  return true;
+}
+
+void TForm1::StopSound() {
+  if (soundOutput_) soundOutput_->Stop();
+  soundClock_ = {};
+}
+
+// Times on the stream clock exist for films whose frames carry rising times, and for carried
+// pictures paced by their chunk times; none for anything else.
+std::optional<uint32_t> TForm1::ShownFrameTime() const {
+  if (viewer_.stream.open) {
+    if (!streamTrack_ || !streamTrack_->timesFilm) return std::nullopt;
+    return viewer_.stream.presentationTime;
+  }
+  return animation_.streamTime();
+}
+
+std::optional<uint32_t> TForm1::NextFrameTime() const {
+  if (viewer_.stream.open) {
+    const std::optional<uint32_t> next = viewer_.stream.nextPresentationTime;
+    // A film header or the end of the file comes next, or the times stop rising here.
+    if (!next || *next <= viewer_.stream.presentationTime) return std::nullopt;
+    return next;
+  }
+  return animation_.nextStreamTime();
+}
+
+double TForm1::SoundClockTicks() const {
+  return StreamTicksAfter(soundClock_.originTicks, soundOutput_->PlayedMicroseconds());
+}
+
+std::optional<double> TForm1::HeardStreamTime() const {
+  if (!soundClock_.running || soundFile_.shown) return std::nullopt;
+  return SoundClockTicks();
+}
+
+// Starts the sound with the frame on screen when it may play, stops it when it may not, and moves
+// it to the frame when the two have come apart.
+void TForm1::KeepSoundWithFrames() {
+  if (soundClock_.running && (!SoundAllowed() || !soundOutput_->Running())) StopSound();
+  if (!SoundAllowed() || soundFailed_) return;
+  const TrackSound* track = StreamTrack();
+  if (track == nullptr) return;
+  const std::optional<uint32_t> shown = ShownFrameTime();
+  if (!shown) return;
+  if (soundClock_.running) {
+    // Back to an earlier frame (the film ran round to its start), or far ahead of the sound
+    // (frames stepped while playing). Frames behind the sound catch up by themselves.
+    const bool wentBack = *shown < soundClock_.shownTime;
+    soundClock_.shownTime = *shown;
+    if (!wentBack && *shown - SoundClockTicks() <= kResyncTicks) return;
+  }
+  if (StartSound(*track, SampleFrameAt(*shown, *track))) {
+    soundClock_.originTicks = *shown;
+    soundClock_.shownTime = *shown;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The buttons and the timer
+
+void TForm1::Button1Click() {
+  if (!FetchFrame()) return;
+  // A stream may change its frame size on the way: the bitmap follows, so the whole frame shows.
+  const CurrentPicture& picture = viewer_.picture;
+  if (Image1->bitmap.width != picture.width || Image1->bitmap.height != picture.height) {
+    ResetBitmap(Image1->bitmap, picture.width, picture.height);
+  }
+  CopyPictureInto(Image1->bitmap);
+  Image1->transparency = TransparencyOf(picture);
+  Image1->Refresh();
+  if (Frame2BMP->isChecked()) {
+    const QString name = OutputName(FileListBox1FileName() + QStringLiteral("_fr_") +
+                                    QString::number(FrameFileCounter) + QStringLiteral(".bmp"));
+    if (!SaveOrReport(Image1->bitmap, name)) return;
+    ++FrameFileCounter;
+  }
+}
+
+void TForm1::Button2Click() {
+  soundFailed_ = false;
+  if (soundFile_.shown) {
+    soundFile_.playing = true;
+  } else if (animation_.open()) {
+    animationPlay_.playing = true;
+  } else {
+    viewer_.stream.playing = true;
+  }
+}
+
+void TForm1::Button3Click() {
+  soundFile_.playing = false;
+  animationPlay_.playing = false;
+  viewer_.stream.playing = false;
+  StopSound();
+}
+
+bool TForm1::FrameDue(PlayCounters& play, bool again) {
+  if (NoDelay->isChecked()) {
+    play.delay = 0;
+    return !again;
+  }
+  // While sound plays, its clock says when the next frame is due, when its time is known.
+  if (soundClock_.running) {
+    if (const std::optional<uint32_t> next = NextFrameTime()) return *next <= SoundClockTicks();
+  }
+  if (again) return false;
+  if (play.delay > std::numeric_limits<int32_t>::min()) play.delay -= 1;
+  return play.delay <= 0;
+}
+
+void TForm1::Timer1Timer() {
+  if (soundFile_.shown) SoundFileTick();
+  PlayCounters play = Counters();
+  if (!play.playing || !(viewer_.stream.open || animation_.open())) {
+    if (soundClock_.running && !soundFile_.shown) StopSound();
+    if (Image1->isHidden()) {
+      Image1->show();
+      ClientArea->ClearDrawing();
+    }
+    return;
+  }
+  Image1->hide();
+  KeepSoundWithFrames();
+  for (int fetches = 0; fetches < kMaxFetchesPerTick && FrameDue(play, fetches > 0); ++fetches) {
+    if (play.framesPlayed == play.frameCount) {
+      play.playing = false;
+      play.framesPlayed = 0;
+      StopSound();
+      return;
+    }
+    play.framesPlayed += 1;
+    // A fetch that decodes nothing still counts and shows the unchanged picture.
+    (void)FetchFrame();
+    if (!DrawPlayedFrame()) return;
+    // A film that ran round to its start takes its sound back with it before going on.
+    KeepSoundWithFrames();
+  }
+}
+
+bool TForm1::DrawPlayedFrame() {
+  const CurrentPicture& picture = viewer_.picture;
+  ResetBitmap(Image1->bitmap, picture.width, picture.height);
+  ResetBitmap(WorkBitmap, picture.width, picture.height);
+  Image1->Refresh();
+  if (picture.pixels.empty() || WorkBitmap.pixels.empty()) return true;
+  // Frames taller than the playable rows are neither drawn nor exported while playing.
+  if (picture.height > kPlayableRows) return true;
+  CopyPictureInto(WorkBitmap);
+  ClientArea->DrawBitmap(WorkBitmap, kImageOrigin.x(), kImageOrigin.y(), zoom_);
+  if (FrameDrawn) FrameDrawn();
+  if (Frame2BMP->isChecked()) {
+    Image1->bitmap = WorkBitmap;
+    Image1->Refresh();
+    const QString name = OutputName(FileListBox1FileName() + QStringLiteral("fr") +
+                                    QString::number(FrameFileCounter) + QStringLiteral(".bmp"));
+    if (!SaveBitmapToFile(Image1->bitmap, name)) {
+      // Stopped first: playing on would meet the same error on every tick, even while the error
+      // box is open.
+      Counters().playing = false;
+      StopSound();
+      ReportCannotCreate(name);
+      return false;
+    }
+    ++FrameFileCounter;
+  }
+  return true;
+}
+
+}  // namespace lanternfish
