@@ -86,13 +86,25 @@ bool TForm1::FetchFrame() {
 // Sound files
 
 bool TForm1::ShowSoundFile(const QString& path) {
+  // Sound files begin as AIFF files ("FORM") or as streams.
+  uint8_t start[4] = {};
+  const bool aiff = ReadFileStart(LocalPath(path), start) && ByteReader(start).tagAt(0, "FORM");
   FileImage image;
-  if (!StartsLikeChunks(LocalPath(path)) ||
+  if (!(aiff || StartsLikeChunks(LocalPath(path))) ||
       ReadFileImage(LocalPath(path), kMaxSoundStreamLength, image) != FileImageResult::Ok) {
     return false;
   }
   TrackSound track;
-  if (!DecodeSoundOnlyStream(image.file(), track)) return false;
+  std::string problem;
+  switch (DecodeSoundFile(image.file(), track, problem)) {
+    case SoundFileResult::Decoded:
+      break;
+    case SoundFileResult::Undecodable:
+      Memo1->AddLine(QStringLiteral("Sound not played: ") + QString::fromStdString(problem));
+      return false;
+    case SoundFileResult::NotSound:
+      return false;
+  }
   soundFile_.shown = true;
   soundFile_.track = std::move(track);
   DrawWaveform(*soundFile_.track.sound, viewer_.picture);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sound/aiff.h"
 #include "stream/sound.h"
 #include "stream/stream_pictures.h"
 
@@ -53,6 +54,26 @@ bool DecodeSoundOnlyStream(std::span<const uint8_t> stream, TrackSound& track) {
   if (StreamPictures(stream).next(picture, info)) return false;
   std::string problem;
   return DecodeStreamSound(stream, track, problem) == StreamSoundResult::Ok;
+}
+
+SoundFileResult DecodeSoundFile(std::span<const uint8_t> file, TrackSound& track,
+                                std::string& problem) {
+  if (!IsAiff(file)) {
+    return DecodeSoundOnlyStream(file, track) ? SoundFileResult::Decoded
+                                              : SoundFileResult::NotSound;
+  }
+  SoundFile decoded;
+  if (DecodeAiff(file, decoded, problem) != AiffResult::Ok) return SoundFileResult::Undecodable;
+  if (decoded.samples.empty() || decoded.channels == 0 || decoded.sampleRate == 0) {
+    problem = "no samples";
+    return SoundFileResult::Undecodable;
+  }
+  auto sound = std::make_shared<PlaybackSound>();
+  sound->sampleRate = decoded.sampleRate;
+  sound->channels = decoded.channels;
+  sound->samples = std::move(decoded.samples);
+  track = {std::move(sound), 0, false};
+  return SoundFileResult::Decoded;
 }
 
 int64_t SampleFrameAt(double streamTicks, const TrackSound& track) {

@@ -30,6 +30,12 @@ StreamSoundResult DecodeStreamSound(std::span<const uint8_t> stream, TrackSound&
 // A stream that holds sound and no pictures: its sound. False for any other file.
 bool DecodeSoundOnlyStream(std::span<const uint8_t> stream, TrackSound& track);
 
+enum class SoundFileResult { Decoded, NotSound, Undecodable };
+// A sound file: an AIFF or AIFF-C file, or a stream that holds sound and no pictures. Undecodable,
+// with the reason in problem, for an AIFF file whose samples cannot be played.
+SoundFileResult DecodeSoundFile(std::span<const uint8_t> file, TrackSound& track,
+                                std::string& problem);
+
 // The sample frame of the track heard at a time of the stream clock (stream ticks); negative
 // before the track starts.
 int64_t SampleFrameAt(double streamTicks, const TrackSound& track);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/fixtures.h"
@@ -16,6 +17,7 @@
 #include "app/sound_output.h"
 #include "app/unit1.h"
 #include "app/window_fixture.h"
+#include "support/aiff_builder.h"
 #include "support/anim_builder.h"
 #include "support/sound_builder.h"
 #include "support/stream_picture_builder.h"
@@ -132,6 +134,44 @@ class SoundTest : public QObject {
     QVERIFY(!w.device->running);
     QVERIFY(!w.form->SoundClockRunning());
     QVERIFY(!w.form->Memo1->Lines().join('\n').contains("sound"));
+  }
+
+  // AIFF (16-bit PCM) and AIFF-C (SDX2) files show their waveform and play from their start; a
+  // compression that cannot be played is said in the log and shows nothing.
+  void aiffFilesShowTheirWaveformAndPlay() {
+    QTemporaryDir dir;
+    const std::vector<int16_t> tone = snd::ToneSamples(22050, 2, 0.4);
+    snd::AiffRecipe pcm;
+    pcm.data = snd::Pcm16(tone);
+    snd::AiffRecipe sdx2;
+    sdx2.compressed = true;
+    sdx2.compression = "SDX2";
+    sdx2.sampleSize = 8;
+    sdx2.rate = 44100;
+    sdx2.data = snd::EncodeSdx2(tone, 2);
+    snd::AiffRecipe adp4 = sdx2;
+    adp4.compression = "ADP4";
+    QVERIFY(WriteFile(dir.filePath("a.aiff"), snd::BuildAiff(pcm)));
+    QVERIFY(WriteFile(dir.filePath("b.aifc"), snd::BuildAiff(sdx2)));
+    QVERIFY(WriteFile(dir.filePath("c.aifc"), snd::BuildAiff(adp4)));
+    SoundWindow w(dir.path());
+    for (const auto& [name, rate] : {std::pair{"a.aiff", 22050u}, std::pair{"b.aifc", 44100u}}) {
+      QVERIFY(w.select(name));
+      QCOMPARE(w.form->Image1->bitmap.width, lanternfish::kWaveformWidth);
+      w.form->Button2Click();
+      w.play(0);
+      QVERIFY(w.device->running);
+      QCOMPARE(w.device->starts.back(), int64_t{0});
+      QCOMPARE(w.device->sound->sampleRate, rate);
+      QCOMPARE(w.device->sound->channels, 2u);
+      QCOMPARE(w.device->sound->frames(), uint64_t{tone.size() / 2});
+      w.form->Button3Click();
+    }
+    const qsizetype lines = w.form->Memo1->Lines().size();
+    QVERIFY(w.select("c.aifc"));
+    QCOMPARE(w.form->Image1->bitmap.width, 0);
+    QCOMPARE(w.form->Memo1->Lines().size(), lines + 1);
+    QVERIFY(w.form->Memo1->Lines().last().startsWith(QStringLiteral("Sound not played: ")));
   }
 
   // A stream carrying a cel animation and sound: the animation's chunk times follow the sound.
