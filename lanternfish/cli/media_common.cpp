@@ -1,17 +1,12 @@
 #include "cli/media_common.h"
 
-#include <charconv>
 #include <cstdio>
 
+#include "cli/messages.h"
+#include "disc/source_path.h"
 #include "formats/byte_reader.h"
 
 namespace lanternfish {
-
-int MediaUsageError(const std::string& message) {
-  std::fprintf(stderr, "lanternfish-cli: %s\n", message.c_str());
-  std::fputs("Try 'lanternfish-cli --help'.\n", stderr);
-  return 2;
-}
 
 bool StartsWithChunk(const std::string& path, std::initializer_list<const char*> ids) {
   uint8_t start[4] = {};
@@ -32,20 +27,18 @@ bool ReadStreamFile(const std::string& path, FileImage& image) {
   switch (ReadFileImage(path, kMaxStreamFileLength, image)) {
     case FileImageResult::Ok:
       return true;
-    case FileImageResult::CannotOpen:
-      std::fprintf(stderr, "lanternfish-cli: %s: cannot open\n", path.c_str());
+    case FileImageResult::CannotOpen: {
+      std::string reason;
+      if (OpenSource(path, reason)) reason = "not readable";
+      Failure(path, "cannot open: " + reason);
       return false;
+    }
     case FileImageResult::TooLong:
       std::fprintf(stderr, "lanternfish-cli: %s: longer than %llu bytes\n", path.c_str(),
                    static_cast<unsigned long long>(kMaxStreamFileLength));
       return false;
   }
   return false;
-}
-
-bool ParseTrackNumber(const std::string& text, uint32_t& channel) {
-  const auto parsed = std::from_chars(text.data(), text.data() + text.size(), channel);
-  return parsed.ec == std::errc() && parsed.ptr == text.data() + text.size() && channel <= 0xFFFF;
 }
 
 bool DecodeChosenTracks(const std::string& path, std::span<const uint8_t> data,

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "cli/media_common.h"
+#include "cli/messages.h"
 #include "disc/source_path.h"
 #include "formats/byte_reader.h"
 #include "formats/cel_animation.h"
@@ -64,10 +65,6 @@ class FrameWriter {
   std::map<uint16_t, long long> perChannel_;
   long long written_ = 0;
 };
-
-std::string Plural(long long count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
 
 std::string Hex(uint64_t value) {
   char text[24];
@@ -162,19 +159,13 @@ int WriteFilmFrames(const FrameFiles& files, FilmFrames& film) {
   }
   if (writer.written() < wanted && !failed) {
     // The walk went to the end of the film: held() counts every frame it holds.
-    std::string cut;
-    if (film.cutFrame()) cut = "; the file ends inside the frame at " + Hex(*film.cutFrame());
     if (files.count >= 0) {
-      std::fprintf(stderr,
-                   "lanternfish-cli: %s: %s asked for, the stream holds %lld (its film header "
-                   "promises %d)%s\n",
-                   files.source.c_str(), Plural(files.count, "frame", "frames").c_str(),
-                   film.held(), film.promised(), cut.c_str());
+      Failure(files.source, Plural(files.count, "frame", "frames") +
+                                " asked for, the stream holds " + std::to_string(film.held()) +
+                                " (its film header promises " + std::to_string(film.promised()) +
+                                ")" + film.cutNote());
     } else {
-      std::fprintf(stderr,
-                   "lanternfish-cli: %s: the film header promises %d frames, the stream "
-                   "holds %lld%s\n",
-                   files.source.c_str(), film.promised(), film.held(), cut.c_str());
+      Failure(files.source, film.shortfall());
     }
     failed = true;
   }
@@ -274,6 +265,15 @@ bool FilmFrames::next() {
   return false;
 }
 
+std::string FilmFrames::cutNote() const {
+  return cutFrame_ ? "; the file ends inside the frame at " + Hex(*cutFrame_) : std::string();
+}
+
+std::string FilmFrames::shortfall() const {
+  return "the film header promises " + Plural(promised_, "frame", "frames") +
+         ", the stream holds " + std::to_string(held_) + cutNote();
+}
+
 void FilmFrames::close() {
   CloseStream(stream_);
   started_ = false;
@@ -289,9 +289,11 @@ int WriteFrames(const FrameFiles& files) {
   const OpenStreamCode opened = film.open(files.source);
   if (opened == OpenStreamCode::Ok) return WriteFilmFrames(files, film);
   if (const int status = WriteStreamPictureFrames(files); status >= 0) return status;
-  std::fprintf(stderr, "lanternfish-cli: %s: not a stream (OpenStream %d)\n", files.source.c_str(),
-               static_cast<int>(opened));
-  return 1;
+  std::string reason;
+  if (!OpenSource(files.source, reason)) return Failure(files.source, "cannot open: " + reason);
+  const std::string code =
+      files.verbose ? " (OpenStream " + std::to_string(static_cast<int>(opened)) + ")" : "";
+  return Failure(files.source, "not a stream" + code);
 }
 
 std::string StreamPictureProblem(const StreamPicture& info) {

@@ -8,6 +8,7 @@
 
 #include "cli/media_commands.h"
 #include "cli/media_common.h"
+#include "cli/messages.h"
 
 #if defined(LANTERNFISH_MOVIE)
 #include <functional>
@@ -27,7 +28,8 @@ bool MovieExportBuiltIn() {
   return false;
 }
 
-int VideoCommand(const std::vector<std::string>&) {
+int WriteVideo(const std::string&, const std::string&, const TrackChoice&,
+               const std::optional<uint16_t>&, bool) {
   std::fputs(
       "lanternfish-cli: this build has no video command (it was built without libavformat)\n",
       stderr);
@@ -77,8 +79,14 @@ bool ChooseCarriedPictures(std::span<const uint8_t> data, const std::optional<ui
   return false;
 }
 
-int Video(const std::string& path, const std::string& target, MovieContainer container,
-          const TrackChoice& choice, const std::optional<uint16_t>& pictureChannel) {
+}  // namespace
+
+int WriteVideo(const std::string& path, const std::string& target, const TrackChoice& choice,
+               const std::optional<uint16_t>& pictureChannel, bool verbose) {
+  MovieContainer container = MovieContainer::Matroska;
+  if (!MovieContainerFor(target, container)) {
+    return UsageError("the movie file must end in .mkv or .mp4: " + target);
+  }
   FileImage image;
   if (!ReadStreamFile(path, image)) return 1;
   const StreamContents contents = FindStreamContents(image.file());
@@ -99,9 +107,10 @@ int Video(const std::string& path, const std::string& target, MovieContainer con
                    *pictureChannel);
       return 1;
     }
-    std::fprintf(stderr, "lanternfish-cli: %s: no pictures to export (OpenStream %d)%s\n",
-                 path.c_str(), static_cast<int>(opened),
-                 contents.tracks.empty() ? "" : "; 'audio' writes its sound");
+    const std::string code =
+        verbose ? " (OpenStream " + std::to_string(static_cast<int>(opened)) + ")" : "";
+    std::fprintf(stderr, "lanternfish-cli: %s: no pictures to export%s%s\n", path.c_str(),
+                 code.c_str(), contents.tracks.empty() ? "" : "; 'audio' writes its sound");
     return 1;
   }
   const bool isFilm = opened == OpenStreamCode::Ok;
@@ -206,70 +215,22 @@ int Video(const std::string& path, const std::string& target, MovieContainer con
     std::fprintf(stderr, "lanternfish-cli: cannot write %s: %s\n", target.c_str(), error.c_str());
     return 1;
   }
-  std::printf("%s: %zu %s", path.c_str(), written, written == 1 ? "frame" : "frames");
+  std::printf("%s: %s", path.c_str(),
+              Plural(static_cast<long long>(written), "frame", "frames").c_str());
   if (!isFilm && carried.channelCount > 1) std::printf(" of picture channel %u", carried.channel);
   for (const DecodedSound& sound : sounds) {
-    std::printf(", %.3f s of sound (%u Hz, %u channels)",
+    std::printf(", %.3f s of sound (%u Hz, %s)",
                 static_cast<double>(sound.sampleFrames()) / sound.sampleRate, sound.sampleRate,
-                sound.channels);
+                Plural(sound.channels, "channel", "channels").c_str());
   }
   std::printf(" written to %s\n", target.c_str());
   // A film that ends before the frames its header promises was cut short.
   bool filmShort = false;
   if (isFilm && film.held() < film.promised()) {
-    std::string cut;
-    if (film.cutFrame()) {
-      char where[48];
-      std::snprintf(where, sizeof where, "; the file ends inside the frame at 0x%llx",
-                    static_cast<unsigned long long>(*film.cutFrame()));
-      cut = where;
-    }
-    std::fprintf(stderr,
-                 "lanternfish-cli: %s: the film header promises %d frames, the stream "
-                 "holds %lld%s\n",
-                 path.c_str(), film.promised(), film.held(), cut.c_str());
+    Failure(path, film.shortfall());
     filmShort = true;
   }
   return soundOk && !filmShort && !pictureProblems ? 0 : 1;
-}
-
-}  // namespace
-
-int VideoCommand(const std::vector<std::string>& args) {
-  std::vector<std::string> paths;
-  TrackChoice choice;
-  std::optional<uint16_t> pictureChannel;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--channel") {
-      uint32_t channel = 0;
-      if (i + 1 >= args.size()) return MediaUsageError("option needs a value");
-      if (!ParseTrackNumber(args[++i], channel)) {
-        return MediaUsageError("--channel needs a channel number from 0 to 65535");
-      }
-      pictureChannel = static_cast<uint16_t>(channel);
-    } else if (arg == "--track") {
-      if (i + 1 >= args.size()) return MediaUsageError("option needs a value");
-      if (!ParseTrackNumber(args[++i], choice.channel)) {
-        return MediaUsageError("--track needs a channel number from 0 to 65535");
-      }
-      choice.byChannel = true;
-    } else if (arg == "--all-tracks") {
-      choice.all = true;
-    } else if (arg.starts_with("--")) {
-      return MediaUsageError("unknown option");
-    } else {
-      paths.push_back(arg);
-    }
-  }
-  if (choice.all && choice.byChannel)
-    return MediaUsageError("--track and --all-tracks exclude each other");
-  if (paths.size() != 2) return MediaUsageError("video takes a stream and a movie file");
-  MovieContainer container;
-  if (!MovieContainerFor(paths[1], container)) {
-    return MediaUsageError("the movie file must end in .mkv or .mp4");
-  }
-  return Video(paths[0], paths[1], container, choice, pictureChannel);
 }
 
 #endif

@@ -130,13 +130,15 @@ TEST(CliInfo, DescribesEachFile) {
   const std::string stream = folder.write("d.stream", TwoFrameStream());
   const std::string big = folder.write("s.big", support::BuildBig({{1, 2}, {3}}));
   const std::string text = folder.write("t.txt", {'x'});
-  RunResult run = RunCli("info " + Quoted(cel) + " " + Quoted(stream) + " " + Quoted(big));
+  RunResult run =
+      RunCli("info --verbose " + Quoted(cel) + " " + Quoted(stream) + " " + Quoted(big));
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_NE(run.out.find(cel + ": " + std::to_string(PackedCel().size()) +
                          " bytes, cel 5 x 3, DepthCode 5 (8 bits per pixel), packed, uncoded"),
             std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("LoadCel 0 (loaded), DecodeCel 0\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  loader codes: LoadCel 0 (loaded), DecodeCel 0\n"), std::string::npos)
+      << run.out;
   EXPECT_NE(run.out.find(stream + ": " + std::to_string(TwoFrameStream().size()) +
                          " bytes, stream 16 x 4, 2 frames"),
             std::string::npos)
@@ -147,9 +149,10 @@ TEST(CliInfo, DescribesEachFile) {
   EXPECT_NE(run.out.find("LoadCel 3 (no \"CCB \" at the start), LoadImag 3"), std::string::npos)
       << run.out;
 
+  // The loaders' codes only when asked for.
   run = RunCli("info " + Quoted(text));
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.out.find(text + ": 1 bytes, nothing"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out, text + ": 1 byte, nothing\n");
 }
 
 TEST(CliExtract, UnpacksArchivesAndRefusesOtherFiles) {
