@@ -1,6 +1,7 @@
 // Runs the built lanternfish-cli on files from the builders and checks its outputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -211,7 +212,114 @@ TEST(CliUsage, ExitCodes) {
   };
   for (const auto& c : cases) EXPECT_EQ(RunCli(c.arguments).exitCode, c.exitCode) << c.arguments;
   EXPECT_NE(RunCli("--help").out.find("Usage: lanternfish-cli"), std::string::npos);
+  EXPECT_EQ(RunCli("frames --help").out, RunCli("--help").out);
   EXPECT_EQ(RunCli("--version").out, "lanternfish-cli " PROJECT_VERSION "\n");
+}
+
+// Usage errors name what was wrong: the command, the option, the value.
+TEST(CliUsage, MessagesNameTheCommandOrOption) {
+  const struct {
+    const char* arguments;
+    const char* message;
+  } cases[] = {
+      {"frobnicate x", "unknown command 'frobnicate'"},
+      {"-r", "unknown option -r"},
+      {"convert -r x", "convert has no option -r"},
+      {"frames a --bogus=1", "frames has no option --bogus"},
+      {"frames a --count", "--count needs a value: N"},
+      {"frames a --count=-1", "--count needs a number from 0 to 100000000, not '-1'"},
+      {"frames a --channel 70000", "--channel needs a number from 0 to 65535, not '70000'"},
+      {"frames a --format=gif", "--format takes png or bmp, not 'gif'"},
+      {"frames a b", "frames takes one stream"},
+      {"make-cel a b --bpp 7", "--bpp takes 1, 2, 4, 6, 8 or 16, not '7'"},
+      {"make-cel a b --bpp=eight", "--bpp takes 1, 2, 4, 6, 8 or 16, not 'eight'"},
+      {"make-cel a b --transparent red", "--transparent needs a colour as RRGGBB, not 'red'"},
+      {"audio a b.mp3", "the sound file must end in .wav: b.mp3"},
+      {"audio a b.wav --track=x", "--track needs a number from 0 to 65535, not 'x'"},
+      {"video a b.avi", "the movie file must end in .mkv or .mp4: b.avi"},
+      {"video a b.mkv --track 1 --all-tracks", "--track and --all-tracks exclude each other"},
+      {"extract --out", "--out needs a value: DIR"},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = RunCli(c.arguments);
+    EXPECT_EQ(run.exitCode, 2) << c.arguments;
+    EXPECT_EQ(run.err,
+              "lanternfish-cli: " + std::string(c.message) + "\nTry 'lanternfish-cli --help'.\n")
+        << c.arguments;
+  }
+}
+
+// A file that cannot be used is named once, with the reason; the loaders' codes only with
+// --verbose.
+TEST(CliMessages, EachFileOnceWithItsReason) {
+  support::FixtureFolder folder;
+  const std::string cel = folder.write("a.cel", PackedCel());
+  const std::string text = folder.write("b.txt", {'x'});
+  const std::string missing = folder.file("missing.cel");
+  const std::string dir = folder.path().string();
+  fs::create_directories(folder.path() / "x.cel.bmp");  // the output cannot be created
+  const std::string blocked = folder.write("x.cel", PackedCel());
+  const struct {
+    std::string arguments;
+    std::string err;
+  } cases[] = {
+      {"convert " + Quoted(missing), missing + ": cannot open: no such file"},
+      {"info " + Quoted(missing), missing + ": cannot open: no such file"},
+      {"frames " + Quoted(missing), missing + ": cannot open: no such file"},
+      {"audio " + Quoted(missing) + " o.wav", missing + ": cannot open: no such file"},
+      {"extract " + Quoted(missing), missing + ": cannot open: no such file"},
+      {"frames " + Quoted(dir), dir + ": cannot open: is a directory"},
+      {"convert " + Quoted(text), text + ": not converted: no loader accepts it"},
+      {"convert --verbose " + Quoted(text),
+       text + ": not converted: no loader accepts it (LoadCel 3 (no \"CCB \" at the start), " +
+           "LoadImag 3 (no \"IMAG\" with \"PDAT\" and no banner signature), OpenStream 2 (no " +
+           "stream chunk at the start))"},
+      {"frames " + Quoted(text), text + ": not a stream"},
+      {"frames --verbose " + Quoted(text), text + ": not a stream (OpenStream 2)"},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = RunCli(c.arguments);
+    EXPECT_EQ(run.exitCode, 1) << c.arguments;
+    EXPECT_EQ(run.err, "lanternfish-cli: " + c.err + "\n") << c.arguments;
+  }
+  // An output that cannot be written: one line, no second "not converted".
+  const RunResult run = RunCli("convert " + Quoted(blocked));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(
+      run.err.rfind("lanternfish-cli: " + blocked + ": cannot write " + blocked + ".bmp: ", 0), 0u)
+      << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_EQ(run.out, "Converted 0 of 1 file.\n");
+  EXPECT_EQ(RunCli("info " + Quoted(cel)).out.find("LoadCel"), std::string::npos);
+}
+
+// --out makes its folder and takes the pictures by their names; a PNG line says what the picture
+// was, a BMP line keeps the window's words.
+TEST(CliConvert, OutFolderAndWhatEachPictureWas) {
+  support::FixtureFolder folder;
+  fs::create_directories(folder.path() / "in");
+  const std::string cel = folder.write("in/a.cel", PackedCel());
+  const std::string imag = folder.write("in/b.imag", Imag());
+  const std::string banner = folder.write("in/c.banner", Banner());
+  const std::string stream = folder.write("in/d.stream", TwoFrameStream());
+  const std::string out = folder.file("made/for/it");
+  RunResult run =
+      RunCli("convert " + Quoted(folder.file("in")) + " --out=" + Quoted(out) + " --format png");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, cel + " - Cel saved as PNG.\n" + imag + " - IMAG picture saved as PNG.\n" +
+                         banner + " - Banner saved as PNG.\n" + stream +
+                         " - Stream frame saved as PNG.\nConverted 4 of 4 files.\n");
+  for (const char* name : {"a.cel.png", "b.imag.png", "c.banner.png", "d.stream.png"}) {
+    EXPECT_TRUE(fs::exists(fs::path(out) / name)) << name;
+  }
+  EXPECT_FALSE(fs::exists(imag + ".png"));
+  run = RunCli("convert " + Quoted(imag) + " --out " + Quoted(out));
+  EXPECT_EQ(run.out, imag + " - Cel saved as BMP.\nConverted 1 of 1 file.\n");
+  EXPECT_EQ(support::ReadWholeFile(out + "/b.imag.bmp"), WindowSave(imag));
+  // A file where the folder should be.
+  run = RunCli("convert " + Quoted(imag) + " --out " + Quoted(cel));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find(cel + ": cannot create the folder: "), std::string::npos) << run.err;
 }
 
 }  // namespace
