@@ -147,6 +147,39 @@ std::string LoaderCodes(const ShowResult& shown) {
   return codes;
 }
 
+std::string DamageNote(const ViewerState& viewer, const ShowResult& shown,
+                       const std::string& path) {
+  const std::string tooLong = "longer than " + std::to_string(kMaxPictureFileLength) + " bytes";
+  if (shown.celCode == CelResult::TooLong) return tooLong;
+  if (shown.celUnsupportedDepth) {
+    return "a cel of DepthCode " + std::to_string(viewer.cel.depthCode()) +
+           ", which has no pixel format";
+  }
+  if (shown.celCode == CelResult::BadSize) {
+    const CelState& cel = viewer.cel;
+    if (cel.dataAsked > 0) {
+      return "cel data ends at byte " + std::to_string(cel.dataEnd) + ", the header asks for " +
+             std::to_string(cel.dataAsked);
+    }
+    return "a cel of " + std::to_string(cel.width) + " x " + std::to_string(cel.height) +
+           ", more than the " + std::to_string(kMaxCelPixels) + " pixels a cel may have";
+  }
+  if (!shown.imagTried || shown.imagCode != ImagResult::BadSize) return {};
+  FileImage image;
+  CurrentPicture picture;
+  ImagDetails details;
+  if (ReadFileImage(path, kMaxPictureFileLength, image) != FileImageResult::Ok) return {};
+  LoadImagBytes(picture, image.file(), &details);
+  const char* kind = details.form == ImagForm::Banner ? "banner" : "IMAG";
+  if (details.dataAsked > 0) {
+    return std::string(kind) + " pixel data ends at byte " + std::to_string(details.dataEnd) +
+           ", the header asks for " + std::to_string(details.dataAsked);
+  }
+  return std::string(details.form == ImagForm::Banner ? "a banner" : "an IMAG picture") + " of " +
+         std::to_string(picture.width) + " x " + std::to_string(picture.height) +
+         ", more than the " + std::to_string(kMaxImagPixels) + " pixels it may have";
+}
+
 namespace {
 
 bool Info(ViewerState& viewer, const std::string& path, bool verbose) {
@@ -193,6 +226,11 @@ bool Info(ViewerState& viewer, const std::string& path, bool verbose) {
   }
   std::printf("\n");
   if (verbose) std::printf("  loader codes: %s\n", LoaderCodes(shown).c_str());
+  if (!shown.shown()) {
+    if (const std::string note = DamageNote(viewer, shown, path); !note.empty()) {
+      std::printf("  %s\n", note.c_str());
+    }
+  }
   std::fputs(outline.lines.c_str(), stdout);
   CloseStream(viewer.stream);
   const bool hasSound = PrintStreamMedia(path);

@@ -146,7 +146,8 @@ bool ConvertFile(ViewerState& viewer, const std::string& path, PictureFileFormat
   const ShowResult shown = ShowFile(viewer, path);
   if (!shown.shown()) {
     if (!named) return true;
-    Failure(path, "not converted: no loader accepts it" +
+    const std::string damage = DamageNote(viewer, shown, path);
+    Failure(path, "not converted: " + (damage.empty() ? "no loader accepts it" : damage) +
                       (verbose ? " (" + LoaderCodes(shown) + ")" : std::string()));
     return false;
   }

@@ -259,6 +259,11 @@ TEST(CliMessages, EachFileOnceWithItsReason) {
   const std::string dir = folder.path().string();
   fs::create_directories(folder.path() / "x.cel.bmp");  // the output cannot be created
   const std::string blocked = folder.write("x.cel", PackedCel());
+  // Cut inside the pixel data, beyond the zeros a reader may take past the end.
+  std::vector<uint8_t> cutCel = PackedCel();
+  const size_t celEnd = cutCel.size();
+  cutCel.resize(celEnd - 12);
+  const std::string shortCel = folder.write("short.cel", cutCel);
   const struct {
     std::string arguments;
     std::string err;
@@ -274,6 +279,9 @@ TEST(CliMessages, EachFileOnceWithItsReason) {
        text + ": not converted: no loader accepts it (LoadCel 3 (no \"CCB \" at the start), " +
            "LoadImag 3 (no \"IMAG\" with \"PDAT\" and no banner signature), OpenStream 2 (no " +
            "stream chunk at the start))"},
+      {"convert " + Quoted(shortCel), shortCel + ": not converted: cel data ends at byte " +
+                                          std::to_string(celEnd - 12) + ", the header asks for " +
+                                          std::to_string(celEnd)},
       {"frames " + Quoted(text), text + ": not a stream"},
       {"frames --verbose " + Quoted(text), text + ": not a stream (OpenStream 2)"},
   };
