@@ -9,6 +9,7 @@
 
 #include "formats/picture.h"
 #include "stream/sound.h"
+#include "stream/stream_timing.h"
 
 namespace lanternfish {
 

@@ -72,11 +72,6 @@ std::string Hex(uint64_t value) {
   return text;
 }
 
-double TickSeconds(uint32_t ticks) {
-  return static_cast<double>(ticks) * static_cast<double>(kTickSampleFrames) /
-         static_cast<double>(kTickSampleRate);
-}
-
 bool StartsLikeCels(const std::string& path) {
   return StartsWithChunk(path, {"ANIM", "OFST", "CCB ", "PLUT", "PDAT"});
 }

@@ -44,7 +44,6 @@ bool MovieExportBuiltIn() {
 
 namespace {
 
-constexpr double kTickSeconds = static_cast<double>(kTickSampleFrames) / kTickSampleRate;
 // Frames that the stream gives the same time, or times out of order, are shown this far apart at
 // least, so that each lasts a moment of its own in the movie.
 constexpr double kMinFrameSpacing = 1e-6;
@@ -171,11 +170,10 @@ int WriteVideo(const std::string& path, const std::string& target, const TrackCh
 
   // The movie starts at the earliest of the first frame and the first sound.
   double origin = seconds;
-  for (const DecodedSound& sound : sounds)
-    origin = std::min(origin, sound.startTime * kTickSeconds);
+  for (const DecodedSound& sound : sounds) origin = std::min(origin, TickSeconds(sound.startTime));
   std::vector<MovieSound> movieSounds;
   for (const DecodedSound& sound : sounds) {
-    movieSounds.push_back({&sound, sound.startTime * kTickSeconds - origin});
+    movieSounds.push_back({&sound, TickSeconds(sound.startTime) - origin});
   }
 
   // The temporary file is made here, exclusively, so that the muxer only ever reopens a file of
