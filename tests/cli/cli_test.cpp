@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -328,6 +330,66 @@ TEST(CliConvert, OutFolderAndWhatEachPictureWas) {
   run = RunCli("convert " + Quoted(imag) + " --out " + Quoted(cel));
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find(cel + ": cannot create the folder: "), std::string::npos) << run.err;
+}
+
+// Words separated by single blanks, so that line breaks and alignment do not count.
+std::string Words(const std::string& text) {
+  std::string words;
+  for (const char c : text) {
+    if (c == ' ' || c == '\n') {
+      if (!words.empty() && words.back() != ' ') words += ' ';
+    } else {
+      words += c;
+    }
+  }
+  while (!words.empty() && words.back() == ' ') words.pop_back();
+  return words;
+}
+
+// The README's command table is the usage text's: each command line there, without its comment,
+// stands in --help, and every command --help names is in the table.
+TEST(CliUsage, TheReadmeTableIsTheUsageText) {
+  const std::vector<uint8_t> bytes = support::ReadWholeFile(PROJECT_SOURCE_DIR "/README.md");
+  const std::string readme(bytes.begin(), bytes.end());
+  const size_t section = readme.find("## lanternfish-cli\n");
+  ASSERT_NE(section, std::string::npos);
+  const size_t start = readme.find("```sh\n", section) + 6;
+  const std::string table = readme.substr(start, readme.find("```", start) - start);
+  std::vector<std::string> synopses;
+  size_t at = 0;
+  while (at < table.size()) {
+    const size_t end = table.find('\n', at);
+    std::string line = table.substr(at, end - at);
+    at = end == std::string::npos ? table.size() : end + 1;
+    line = line.substr(0, line.find("  #"));
+    if (line.starts_with("lanternfish-cli ")) {
+      synopses.push_back(line.substr(16));
+    } else if (!synopses.empty()) {
+      synopses.back() += " " + line;
+    }
+  }
+  const std::string usage = Words(RunCli("--help").out);
+  // The commands are the lines of the usage text's command list indented by two blanks and a
+  // lower-case letter.
+  const std::string all = RunCli("--help").out;
+  const size_t list = all.find("Commands:\n");
+  ASSERT_NE(list, std::string::npos);
+  const std::string help = all.substr(list, all.find("\n\n", list) - list + 1);
+  std::set<std::string> inTable;
+  for (const std::string& synopsis : synopses) {
+    EXPECT_NE(usage.find(Words(synopsis)), std::string::npos) << synopsis;
+    inTable.insert(synopsis.substr(0, synopsis.find(' ')));
+  }
+  std::set<std::string> inHelp;
+  for (size_t line = 0; line < help.size(); line = help.find('\n', line) + 1) {
+    if (help.compare(line, 2, "  ") == 0 &&
+        std::islower(static_cast<unsigned char>(help[line + 2]))) {
+      inHelp.insert(help.substr(line + 2, help.find_first_of(" \n", line + 2) - line - 2));
+    }
+    if (help.find('\n', line) == std::string::npos) break;
+  }
+  EXPECT_EQ(inTable, inHelp);
+  EXPECT_EQ(inTable.size(), 9u);
 }
 
 }  // namespace
