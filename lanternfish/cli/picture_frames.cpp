@@ -72,6 +72,27 @@ std::string Hex(uint64_t value) {
   return text;
 }
 
+// Why a frame did not decode. The walk's codes 2 to 4 are shared with the Cinepak decoder's.
+const char* FrameProblem(NextFrameCode code) {
+  switch (code) {
+    case NextFrameCode::Ok:
+      return "decoded";
+    case NextFrameCode::NotOpen:
+      return "the stream is not open";
+    case NextFrameCode::NoFilmChunk:
+      return "no film chunk follows, or the frame has more strips than the decoder takes";
+    case NextFrameCode::ChunkTooLarge:
+      return "the frame chunk is too large, or memory ran short";
+    case NextFrameCode::NotAFrame:
+      return "the chunk holds no frame, or memory ran short";
+    case NextFrameCode::StripHeaderPastEnd:
+      return "a strip header runs past the frame data";
+    case NextFrameCode::StripOutsideFrame:
+      return "a strip lies outside the frame";
+  }
+  return "an unknown problem";
+}
+
 bool StartsLikeCels(const std::string& path) {
   return StartsWithChunk(path, {"ANIM", "OFST", "CCB ", "PLUT", "PDAT"});
 }
@@ -249,8 +270,7 @@ bool FilmFrames::next() {
     }
     ++held_;
     if (code != NextFrameCode::Ok) {
-      std::fprintf(stderr, "lanternfish-cli: %s: the frame at %s does not decode (NextFrame %d)\n",
-                   path_.c_str(), Hex(position).c_str(), static_cast<int>(code));
+      Failure(path_, "the frame at " + Hex(position) + " does not decode: " + FrameProblem(code));
       continue;
     }
     offset_ = position;
