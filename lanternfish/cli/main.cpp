@@ -138,12 +138,14 @@ const char* SavedKindName(ShownKind kind, PictureFileFormat format) {
 bool ConvertFile(ViewerState& viewer, const std::string& path, PictureFileFormat format,
                  const std::string& outDir, bool named, bool verbose, bool& converted) {
   converted = false;
-  std::string reason;
-  if (!OpenSource(path, reason)) {
+  const ShowResult shown = ShowFile(viewer, path);
+  // The cel loader is tried first: when it cannot open the file, no loader can.
+  if (!shown.shown() && shown.celCode == CelResult::CannotOpen) {
+    std::string reason;
+    if (OpenSource(path, reason)) reason = "not readable";
     Failure(path, "cannot open: " + reason);
     return false;
   }
-  const ShowResult shown = ShowFile(viewer, path);
   if (!shown.shown()) {
     if (!named) return true;
     const std::string damage = DamageNote(viewer, shown, path);
