@@ -266,6 +266,10 @@ TEST(CliMessages, EachFileOnceWithItsReason) {
   const size_t celEnd = cutCel.size();
   cutCel.resize(celEnd - 12);
   const std::string shortCel = folder.write("short.cel", cutCel);
+  // The IMAG loader counts the pixel bytes from the "PDAT" chunk's start: 20 of its 32 bytes go.
+  std::vector<uint8_t> cutImag = Imag();
+  cutImag.resize(cutImag.size() - 20);
+  const std::string shortImag = folder.write("short.imag", cutImag);
   const struct {
     std::string arguments;
     std::string err;
@@ -292,6 +296,14 @@ TEST(CliMessages, EachFileOnceWithItsReason) {
     EXPECT_EQ(run.exitCode, 1) << c.arguments;
     EXPECT_EQ(run.err, "lanternfish-cli: " + c.err + "\n") << c.arguments;
   }
+  const RunResult imag = RunCli("convert " + Quoted(shortImag));
+  EXPECT_EQ(imag.err.rfind("lanternfish-cli: " + shortImag +
+                               ": not converted: IMAG pixel data ends at byte " +
+                               std::to_string(cutImag.size()) + ", the header asks for " +
+                               std::to_string(cutImag.size() - 12 + 18) + "\n",
+                           0),
+            0u)
+      << imag.err;
   // An output that cannot be written: one line, no second "not converted".
   const RunResult run = RunCli("convert " + Quoted(blocked));
   EXPECT_EQ(run.exitCode, 1);
@@ -326,6 +338,9 @@ TEST(CliConvert, OutFolderAndWhatEachPictureWas) {
   run = RunCli("convert " + Quoted(imag) + " --out " + Quoted(out));
   EXPECT_EQ(run.out, imag + " - Cel saved as BMP.\nConverted 1 of 1 file.\n");
   EXPECT_EQ(support::ReadWholeFile(out + "/b.imag.bmp"), WindowSave(imag));
+  const std::string frames = folder.file("made/frames");
+  EXPECT_EQ(RunCli("frames " + Quoted(stream) + " --out=" + Quoted(frames)).exitCode, 0);
+  EXPECT_TRUE(fs::exists(frames + "/d.stream_fr_1.bmp"));
   // A file where the folder should be.
   run = RunCli("convert " + Quoted(imag) + " --out " + Quoted(cel));
   EXPECT_EQ(run.exitCode, 1);
