@@ -20,13 +20,12 @@ int WriteAudio(const std::string& path, const std::string& target, const TrackCh
   const DecodedSound& sound = sounds.front();
   const std::vector<uint8_t> wav = WavFile(sound);
   if (wav.empty()) {
-    std::fprintf(stderr, "lanternfish-cli: %s: the sound is too long for a WAV file\n",
-                 path.c_str());
+    Failure(path, "the sound is too long for a WAV file");
     return 1;
   }
   std::string error;
   if (!WriteFileAtomically(target, wav, &error)) {
-    std::fprintf(stderr, "lanternfish-cli: cannot write %s: %s\n", target.c_str(), error.c_str());
+    CannotWrite(target, error);
     return 1;
   }
   std::printf(

@@ -21,15 +21,14 @@ std::unique_ptr<DiscImage> OpenDisc(const std::string& path, bool quiet) {
   std::unique_ptr<DiscImage> disc =
       file ? DiscImage::Open(std::shared_ptr<const ByteSource>(std::move(file))) : nullptr;
   if (!disc && !quiet) {
-    std::fprintf(stderr, "lanternfish-cli: %s: %s\n", path.c_str(),
-                 reason.empty() ? "not a 3DO disc image" : reason.c_str());
+    Failure(path, reason.empty() ? "not a 3DO disc image" : reason);
   }
   return disc;
 }
 
 void ReportProblems(const std::string& path, const DiscImage& disc) {
   for (const std::string& problem : disc.problems()) {
-    std::fprintf(stderr, "lanternfish-cli: %s: %s\n", path.c_str(), problem.c_str());
+    Failure(path, problem);
   }
 }
 
@@ -94,7 +93,7 @@ int ExtractDiscImage(const std::string& path, const std::string& outDir) {
               Plural(static_cast<long long>(files), "file", "files").c_str(),
               summary.folder.c_str());
   for (const std::string& failure : summary.failures) {
-    std::fprintf(stderr, "lanternfish-cli: %s: not extracted: %s\n", path.c_str(), failure.c_str());
+    Failure(path, "not extracted: " + failure);
   }
   return summary.failures.empty() && !disc->damaged() ? 0 : 1;
 }

@@ -212,7 +212,7 @@ int Extract(const std::vector<std::string>& paths, const std::string& outDir) {
         if (status != 0) failed = true;
         continue;
       }
-      std::fprintf(stderr, "lanternfish-cli: %s: not a BIG archive\n", path.c_str());
+      Failure(path, "not a BIG archive");
       failed = true;
       continue;
     }
@@ -227,7 +227,7 @@ int Extract(const std::vector<std::string>& paths, const std::string& outDir) {
                 Plural(static_cast<long long>(archive.items.Count()), "item", "items").c_str(),
                 summary.folder.c_str());
     for (const std::string& failure : summary.failures) {
-      std::fprintf(stderr, "lanternfish-cli: %s: cannot write %s\n", path.c_str(), failure.c_str());
+      Failure(path, "cannot write " + failure);
     }
     if (summary.itemsSkipped > 0) failed = true;
   }

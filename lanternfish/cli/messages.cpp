@@ -15,6 +15,11 @@ int Failure(const std::string& path, const std::string& message) {
   return 1;
 }
 
+int CannotWrite(const std::string& target, const std::string& reason) {
+  std::fprintf(stderr, "lanternfish-cli: cannot write %s: %s\n", target.c_str(), reason.c_str());
+  return 1;
+}
+
 std::string Plural(long long count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }

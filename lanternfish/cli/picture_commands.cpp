@@ -21,7 +21,7 @@ namespace {
 bool WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::string error;
   if (WriteFileAtomically(path, bytes, &error)) return true;
-  std::fprintf(stderr, "lanternfish-cli: cannot write %s: %s\n", path.c_str(), error.c_str());
+  CannotWrite(path, error);
   return false;
 }
 
@@ -71,10 +71,8 @@ int MakeCel(const CelRequest& request) {
     return Failure(in, error);
   }
   if (cel.droppedLastRow) {
-    std::fprintf(stderr,
-                 "lanternfish-cli: %s: warning: row %d, the last, is left out: a left/right-form "
-                 "cel holds rows in pairs\n",
-                 in.c_str(), cel.height);
+    Failure(in, "warning: row " + std::to_string(cel.height) +
+                    ", the last, is left out: a left/right-form cel holds rows in pairs");
   }
   if (!WriteOutput(out, bytes)) return 1;
   std::printf("%s: %s, cel of %d x %d, %d bits per pixel, %s%s, ", in.c_str(), out.c_str(),

@@ -49,7 +49,7 @@ class FrameWriter {
     const std::string target = (folder_ / name).string();
     std::string error;
     if (!WritePictureFile(picture, target, files_.format, error)) {
-      std::fprintf(stderr, "lanternfish-cli: cannot write %s: %s\n", target.c_str(), error.c_str());
+      CannotWrite(target, error);
       return false;
     }
     ++number;
@@ -119,18 +119,15 @@ int Finish(const FrameFiles& files, const FrameWriter& writer, const std::set<ui
     if (writer.writtenOn(channel) >= files.count) continue;
     const std::string holder =
         channels.size() > 1 || files.channel ? "channel " + std::to_string(channel) : "the file";
-    std::fprintf(stderr, "lanternfish-cli: %s: %s asked for, %s holds %lld\n", files.source.c_str(),
-                 Plural(files.count, "frame", "frames").c_str(), holder.c_str(),
-                 writer.writtenOn(channel));
+    Failure(files.source, Plural(files.count, "frame", "frames") + " asked for, " + holder +
+                              " holds " + std::to_string(writer.writtenOn(channel)));
     failed = true;
   }
   return failed ? 1 : 0;
 }
 
 int RefuseChannel(const FrameFiles& files, const char* what) {
-  std::fprintf(stderr, "lanternfish-cli: %s: %s has no picture channels (--channel)\n",
-               files.source.c_str(), what);
-  return 1;
+  return Failure(files.source, std::string(what) + " has no picture channels (--channel)");
 }
 
 // The frames of a file of many cels (more than one, or led by an "ANIM" header or an "OFST"
@@ -152,8 +149,7 @@ int WriteCelAnimationFrames(const FrameFiles& files) {
   bool failed = false;
   for (size_t k = 0; k < animation.frames.size() && writer.wantsMore(); ++k) {
     if (DecodeCelChunks(cel, picture, animation.frames[k]) != CelFrameResult::Decoded) {
-      std::fprintf(stderr, "lanternfish-cli: %s: cel %zu does not decode\n", files.source.c_str(),
-                   k);
+      Failure(files.source, "cel " + std::to_string(k) + " does not decode");
       failed = true;
       continue;
     }
@@ -201,10 +197,9 @@ int WriteStreamPictureFrames(const FrameFiles& files) {
     std::string list;
     for (const uint16_t channel : channels)
       list += (list.empty() ? "" : ", ") + std::to_string(channel);
-    std::fprintf(stderr, "lanternfish-cli: %s: no pictures on channel %u (pictures on %s %s)\n",
-                 files.source.c_str(), *files.channel,
-                 channels.size() == 1 ? "channel" : "channels", list.c_str());
-    return 1;
+    return Failure(files.source,
+                   "no pictures on channel " + std::to_string(*files.channel) + " (pictures on " +
+                       (channels.size() == 1 ? "channel " : "channels ") + list + ")");
   }
 
   // Names tell the channels apart wherever the stream has several, chosen or not.
@@ -221,8 +216,7 @@ int WriteStreamPictureFrames(const FrameFiles& files) {
       continue;
     }
     if (info.result != StreamPictureResult::Decoded) {
-      std::fprintf(stderr, "lanternfish-cli: %s: %s\n", files.source.c_str(),
-                   StreamPictureProblem(info).c_str());
+      Failure(files.source, StreamPictureProblem(info));
       failed = true;
       continue;
     }

@@ -95,22 +95,18 @@ int WriteVideo(const std::string& path, const std::string& target, const TrackCh
   const OpenStreamCode opened = film.open(path);
   CarriedMovie carried;
   if (opened == OpenStreamCode::Ok && pictureChannel) {
-    std::fprintf(stderr, "lanternfish-cli: %s: a film has no picture channels (--channel)\n",
-                 path.c_str());
+    Failure(path, "a film has no picture channels (--channel)");
     return 1;
   }
   if (opened != OpenStreamCode::Ok &&
       !ChooseCarriedPictures(image.file(), pictureChannel, carried)) {
     if (pictureChannel && carried.channelCount > 0) {
-      std::fprintf(stderr, "lanternfish-cli: %s: no pictures on channel %u\n", path.c_str(),
-                   *pictureChannel);
-      return 1;
+      return Failure(path, "no pictures on channel " + std::to_string(*pictureChannel));
     }
     const std::string code =
         verbose ? " (OpenStream " + std::to_string(static_cast<int>(opened)) + ")" : "";
-    std::fprintf(stderr, "lanternfish-cli: %s: no pictures to export%s%s\n", path.c_str(),
-                 code.c_str(), contents.tracks.empty() ? "" : "; 'audio' writes its sound");
-    return 1;
+    return Failure(path, "no pictures to export" + code +
+                             (contents.tracks.empty() ? "" : "; 'audio' writes its sound"));
   }
   const bool isFilm = opened == OpenStreamCode::Ok;
   const FrameTiming timing = isFilm ? TimeFrames(contents) : carried.timing;
@@ -144,8 +140,7 @@ int WriteVideo(const std::string& path, const std::string& target, const TrackCh
       while (pictures.next(carriedPicture, info)) {
         if (info.result == StreamPictureResult::NotAPicture) continue;
         if (info.result != StreamPictureResult::Decoded) {
-          std::fprintf(stderr, "lanternfish-cli: %s: %s\n", path.c_str(),
-                       StreamPictureProblem(info).c_str());
+          Failure(path, StreamPictureProblem(info));
           pictureProblems = true;
           continue;
         }
@@ -160,7 +155,7 @@ int WriteVideo(const std::string& path, const std::string& target, const TrackCh
   const CurrentPicture* picture = nullptr;
   double seconds = 0;
   if (!next(picture, seconds)) {
-    std::fprintf(stderr, "lanternfish-cli: %s: no whole frame to export\n", path.c_str());
+    Failure(path, "no whole frame to export");
     return 1;
   }
 
@@ -180,15 +175,14 @@ int WriteVideo(const std::string& path, const std::string& target, const TrackCh
   // ours; nothing is written through the PendingFile itself.
   PendingFile output(target);
   if (!output.open()) {
-    std::fprintf(stderr, "lanternfish-cli: cannot write %s: %s\n", target.c_str(),
-                 output.error().c_str());
+    CannotWrite(target, output.error());
     return 1;
   }
   MovieWriter writer;
   std::string error;
   if (!writer.open(output.temporaryPath(), container, picture->width, picture->height,
                    timing.framesPerSecond, movieSounds, 0, error)) {
-    std::fprintf(stderr, "lanternfish-cli: cannot write %s: %s\n", target.c_str(), error.c_str());
+    CannotWrite(target, error);
     return 1;
   }
 
@@ -210,7 +204,7 @@ int WriteVideo(const std::string& path, const std::string& target, const TrackCh
     ok = false;
   }
   if (!ok) {
-    std::fprintf(stderr, "lanternfish-cli: cannot write %s: %s\n", target.c_str(), error.c_str());
+    CannotWrite(target, error);
     return 1;
   }
   std::printf("%s: %s", path.c_str(),
