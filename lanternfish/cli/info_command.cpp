@@ -130,6 +130,10 @@ const char* StreamCodeText(OpenStreamCode code) {
 
 }  // namespace
 
+std::string StreamCode(OpenStreamCode code) {
+  return "OpenStream " + std::to_string(static_cast<int>(code)) + " (" + StreamCodeText(code) + ")";
+}
+
 std::string LoaderCodes(const ShowResult& shown) {
   std::string codes = "LoadCel " + std::to_string(static_cast<int>(shown.celCode)) + " (" +
                       CelCodeText(shown.celCode) + ")";
@@ -140,10 +144,7 @@ std::string LoaderCodes(const ShowResult& shown) {
     codes += ", LoadImag " + std::to_string(static_cast<int>(shown.imagCode)) + " (" +
              ImagCodeText(shown.imagCode) + ")";
   }
-  if (shown.streamTried) {
-    codes += ", OpenStream " + std::to_string(static_cast<int>(shown.streamCode)) + " (" +
-             StreamCodeText(shown.streamCode) + ")";
-  }
+  if (shown.streamTried) codes += ", " + StreamCode(shown.streamCode);
   return codes;
 }
 

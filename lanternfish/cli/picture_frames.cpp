@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "cli/info_command.h"
 #include "cli/media_common.h"
 #include "cli/messages.h"
 #include "disc/source_path.h"
@@ -300,8 +301,7 @@ int WriteFrames(const FrameFiles& files) {
   if (const int status = WriteStreamPictureFrames(files); status >= 0) return status;
   std::string reason;
   if (!OpenSource(files.source, reason)) return Failure(files.source, "cannot open: " + reason);
-  const std::string code =
-      files.verbose ? " (OpenStream " + std::to_string(static_cast<int>(opened)) + ")" : "";
+  const std::string code = files.verbose ? " (" + StreamCode(opened) + ")" : "";
   return Failure(files.source, "not a stream" + code);
 }
 

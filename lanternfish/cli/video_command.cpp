@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/info_command.h"
 #include "cli/media_commands.h"
 #include "cli/media_common.h"
 #include "cli/messages.h"
@@ -103,8 +104,7 @@ int WriteVideo(const std::string& path, const std::string& target, const TrackCh
     if (pictureChannel && carried.channelCount > 0) {
       return Failure(path, "no pictures on channel " + std::to_string(*pictureChannel));
     }
-    const std::string code =
-        verbose ? " (OpenStream " + std::to_string(static_cast<int>(opened)) + ")" : "";
+    const std::string code = verbose ? " (" + StreamCode(opened) + ")" : "";
     return Failure(path, "no pictures to export" + code +
                              (contents.tracks.empty() ? "" : "; 'audio' writes its sound"));
   }

@@ -289,7 +289,8 @@ TEST(CliMessages, EachFileOnceWithItsReason) {
                                           std::to_string(celEnd - 12) + ", the header asks for " +
                                           std::to_string(celEnd)},
       {"frames " + Quoted(text), text + ": not a stream"},
-      {"frames --verbose " + Quoted(text), text + ": not a stream (OpenStream 2)"},
+      {"frames --verbose " + Quoted(text),
+       text + ": not a stream (OpenStream 2 (no stream chunk at the start))"},
   };
   for (const auto& c : cases) {
     const RunResult run = RunCli(c.arguments);
