@@ -227,7 +227,7 @@ bool Info(ViewerState& viewer, const std::string& path, bool verbose) {
   }
   std::printf("\n");
   if (verbose) std::printf("  loader codes: %s\n", LoaderCodes(shown).c_str());
-  if (!shown.shown()) {
+  if (!shown.shown() && !shown.celUnsupportedDepth) {
     if (const std::string note = DamageNote(viewer, shown, path); !note.empty()) {
       std::printf("  %s\n", note.c_str());
     }
