@@ -5,6 +5,7 @@
 #include <string>
 
 #include "stream/sound.h"
+#include "stream/stream_timing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);

@@ -12,6 +12,7 @@ packages=(
   ffmpeg libavcodec-dev libavformat-dev libavutil-dev libswresample-dev
   clang libclang-rt-14-dev llvm
   libspng-dev libimagequant-dev
+  libcli11-dev
   g++-mingw-w64-x86-64-posix wine64 zip lintian desktop-file-utils man-db file
 )
 missing=()

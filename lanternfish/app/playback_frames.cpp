@@ -6,6 +6,7 @@
 #include "formats/byte_reader.h"
 #include "stream/sound.h"
 #include "stream/stream_pictures.h"
+#include "stream/stream_timing.h"
 
 namespace lanternfish {
 

@@ -6,6 +6,7 @@
 #include "sound/aiff.h"
 #include "stream/sound.h"
 #include "stream/stream_pictures.h"
+#include "stream/stream_timing.h"
 
 namespace lanternfish {
 

@@ -1,10 +1,12 @@
-// "audio STREAM|SOUNDFILE OUT.wav [--track N]" and the sound and timing lines of "info".
+// "audio STREAM|SOUNDFILE OUT.wav [--track N]": a sound track of a stream, or an AIFF or AIFF-C
+// sound file, as a 16-bit PCM WAV file; and the line "info" gives for a sound file.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cli/media_commands.h"
 #include "cli/media_common.h"
+#include "cli/messages.h"
 #include "io/output_file.h"
 #include "sound/aiff.h"
 
@@ -12,55 +14,28 @@ namespace lanternfish {
 
 namespace {
 
-const char* CodecName(const SoundTrack& track) {
-  switch (track.codec()) {
-    case SoundCodec::Pcm:
-      return track.bitsPerSample == 8 ? "8-bit PCM" : "16-bit PCM";
-    case SoundCodec::Sdx2:
-      return "SDX2";
-    case SoundCodec::Adp4:
-      return "ADP4 (not supported)";
-    case SoundCodec::Unknown:
-      break;
-  }
-  return "unknown compression";
-}
-
-bool WriteWav(const std::string& path, const std::string& target, uint32_t sampleRate,
-              uint32_t channels, std::span<const int16_t> samples) {
+int WriteWav(const std::string& path, const std::string& target, uint32_t sampleRate,
+             uint32_t channels, std::span<const int16_t> samples) {
   const std::vector<uint8_t> wav = WavFile(sampleRate, channels, samples);
-  if (wav.empty()) {
-    std::fprintf(stderr, "lanternfish-cli: %s: the sound is too long for a WAV file\n",
-                 path.c_str());
-    return false;
-  }
+  if (wav.empty()) return Failure(path, "the sound is too long for a WAV file");
   std::string error;
-  if (!WriteFileAtomically(target, wav, &error)) {
-    std::fprintf(stderr, "lanternfish-cli: cannot write %s: %s\n", target.c_str(), error.c_str());
-    return false;
-  }
-  std::printf("%s: %llu sample frames, %u Hz, %u channels written to %s\n", path.c_str(),
-              static_cast<unsigned long long>(samples.size() / channels), sampleRate, channels,
-              target.c_str());
-  return true;
+  if (!WriteFileAtomically(target, wav, &error)) return CannotWrite(target, error);
+  std::printf(
+      "%s: %s, %u Hz, %s written to %s\n", path.c_str(),
+      Plural(static_cast<long long>(samples.size() / channels), "sample frame", "sample frames")
+          .c_str(),
+      sampleRate, Plural(channels, "channel", "channels").c_str(), target.c_str());
+  return 0;
 }
 
 int SoundFileAudio(const std::string& path, std::span<const uint8_t> file,
                    const std::string& target) {
   SoundFile sound;
   std::string message;
-  if (DecodeAiff(file, sound, message) != AiffResult::Ok) {
-    std::fprintf(stderr, "lanternfish-cli: %s: %s\n", path.c_str(), message.c_str());
-    return 1;
-  }
-  for (const std::string& warning : sound.warnings) {
-    std::fprintf(stderr, "lanternfish-cli: %s: %s\n", path.c_str(), warning.c_str());
-  }
-  if (sound.samples.empty()) {
-    std::fprintf(stderr, "lanternfish-cli: %s: the sound file holds no samples\n", path.c_str());
-    return 1;
-  }
-  return WriteWav(path, target, sound.sampleRate, sound.channels, sound.samples) ? 0 : 1;
+  if (DecodeAiff(file, sound, message) != AiffResult::Ok) return Failure(path, message);
+  for (const std::string& warning : sound.warnings) Failure(path, warning);
+  if (sound.samples.empty()) return Failure(path, "the sound file holds no samples");
+  return WriteWav(path, target, sound.sampleRate, sound.channels, sound.samples);
 }
 
 }  // namespace
@@ -78,80 +53,20 @@ bool PrintSoundFile(const std::string& path) {
     std::printf("%s\n", message.c_str());
     return false;
   }
-  std::printf("%s, %u Hz, %u channels, %llu sample frames, %.3f s\n", info.codingName(),
-              info.rate(), info.channels, static_cast<unsigned long long>(info.frames()),
-              info.seconds());
+  std::printf(
+      "%s, %u Hz, %s, %s, %.3f s\n", info.codingName(), info.rate(),
+      Plural(info.channels, "channel", "channels").c_str(),
+      Plural(static_cast<long long>(info.frames()), "sample frame", "sample frames").c_str(),
+      info.seconds());
   return true;
 }
 
-bool PrintStreamMedia(const std::string& path) {
-  if (!StartsLikeStream(path)) return false;
-  FileImage image;
-  if (ReadFileImage(path, kMaxStreamFileLength, image) != FileImageResult::Ok) return false;
-  const StreamContents contents = FindStreamContents(image.file());
-  const SoundTrack* chosen = contents.defaultTrack();
-  for (const SoundTrack& track : contents.tracks) {
-    std::printf("  sound track %u: ", track.channel);
-    if (!track.hasHeader) {
-      std::printf("no sound header, %llu chunks\n",
-                  static_cast<unsigned long long>(track.dataChunks));
-      continue;
-    }
-    const double seconds =
-        track.sampleRate == 0 ? 0.0 : static_cast<double>(track.sampleFrames()) / track.sampleRate;
-    std::printf("%s, %u Hz, %u channels, %.3f s", CodecName(track), track.sampleRate,
-                track.channels, seconds);
-    if (contents.hasStreamHeader && contents.clockChannel == track.channel) {
-      std::printf(", the clock track");
-    }
-    if (&track == chosen) std::printf(", taken by default");
-    std::printf("\n");
-  }
-  if (!contents.frames.empty()) {
-    const FrameTiming timing = TimeFrames(contents);
-    const double last = timing.seconds.back() - timing.seconds.front();
-    std::printf("  video timing: %zu frames from %.3f s, %.3f frames per second %s, %.3f s\n",
-                contents.frames.size(), timing.seconds.front(), timing.framesPerSecond,
-                timing.fromChunkTimes ? "from the frame times" : "from the film header",
-                last + 1.0 / timing.framesPerSecond);
-  }
-  if (contents.brokenBlocks > 0) {
-    std::printf("  %llu blocks end in damaged chunks, the first at 0x%llx\n",
-                static_cast<unsigned long long>(contents.brokenBlocks),
-                static_cast<unsigned long long>(contents.firstBrokenOffset));
-  }
-  return !contents.tracks.empty();
-}
-
-int AudioCommand(const std::vector<std::string>& args) {
-  std::vector<std::string> paths;
-  TrackChoice choice;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--track") {
-      if (i + 1 >= args.size()) return MediaUsageError("option needs a value");
-      if (!ParseTrackNumber(args[++i], choice.channel)) {
-        return MediaUsageError("--track needs a channel number from 0 to 65535");
-      }
-      choice.byChannel = true;
-    } else if (arg.starts_with("--")) {
-      return MediaUsageError("unknown option");
-    } else {
-      paths.push_back(arg);
-    }
-  }
-  if (paths.size() != 2) return MediaUsageError("audio takes a stream and a WAV file");
-  const std::string& path = paths[0];
-  const std::string& target = paths[1];
-
+int WriteAudio(const std::string& path, const std::string& target, const TrackChoice& choice) {
   FileImage image;
   if (!ReadStreamFile(path, image)) return 1;
   if (IsAiff(image.file())) {
     if (choice.byChannel) {
-      std::fprintf(stderr,
-                   "lanternfish-cli: %s: a sound file has one track; --track is for streams\n",
-                   path.c_str());
-      return 1;
+      return Failure(path, "a sound file has one track; --track is for streams");
     }
     return SoundFileAudio(path, image.file(), target);
   }
@@ -159,7 +74,7 @@ int AudioCommand(const std::vector<std::string>& args) {
   std::vector<DecodedSound> sounds;
   if (!DecodeChosenTracks(path, image.file(), contents, choice, sounds)) return 1;
   const DecodedSound& sound = sounds.front();
-  return WriteWav(path, target, sound.sampleRate, sound.channels, sound.samples) ? 0 : 1;
+  return WriteWav(path, target, sound.sampleRate, sound.channels, sound.samples);
 }
 
 }  // namespace lanternfish

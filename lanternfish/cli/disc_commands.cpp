@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "cli/messages.h"
 #include "disc/opera_disc.h"
 #include "disc/source_path.h"
 #include "show/show_file.h"
@@ -20,15 +21,14 @@ std::unique_ptr<DiscImage> OpenDisc(const std::string& path, bool quiet) {
   std::unique_ptr<DiscImage> disc =
       file ? DiscImage::Open(std::shared_ptr<const ByteSource>(std::move(file))) : nullptr;
   if (!disc && !quiet) {
-    std::fprintf(stderr, "lanternfish-cli: %s: %s\n", path.c_str(),
-                 reason.empty() ? "not a 3DO disc image" : reason.c_str());
+    Failure(path, reason.empty() ? "not a 3DO disc image" : reason);
   }
   return disc;
 }
 
 void ReportProblems(const std::string& path, const DiscImage& disc) {
   for (const std::string& problem : disc.problems()) {
-    std::fprintf(stderr, "lanternfish-cli: %s: %s\n", path.c_str(), problem.c_str());
+    Failure(path, problem);
   }
 }
 
@@ -40,30 +40,9 @@ const char* RecognisedAs(ViewerState& viewer, const std::string& path, const Dis
   return shown.celUnsupportedDepth ? "cel" : "-";
 }
 
-const char* Plural(size_t count) {
-  return count == 1 ? "" : "s";
-}
-
 }  // namespace
 
-int ListCommand(const std::vector<std::string>& args) {
-  std::string path;
-  bool longForm = false;
-  for (const std::string& arg : args) {
-    if (arg == "--long") {
-      longForm = true;
-    } else if (arg.starts_with("--") || !path.empty()) {
-      std::fputs("lanternfish-cli: list takes one disc image and --long\n", stderr);
-      std::fputs("Try 'lanternfish-cli --help'.\n", stderr);
-      return 2;
-    } else {
-      path = arg;
-    }
-  }
-  if (path.empty()) {
-    std::fputs("lanternfish-cli: list needs a disc image\nTry 'lanternfish-cli --help'.\n", stderr);
-    return 2;
-  }
+int ListCommand(const std::string& path, bool longForm) {
   const std::unique_ptr<DiscImage> disc = OpenDisc(path, false);
   if (!disc) return 1;
   ViewerState viewer;
@@ -95,7 +74,8 @@ bool PrintDiscInfo(const std::string& path, bool& ok) {
   if (disc->imageBlocks() != label.blockCount) {
     std::printf(" (the image holds %" PRIu64 ")", disc->imageBlocks());
   }
-  std::printf(", %zu file%s in %zu folder%s\n", files, Plural(files), folders, Plural(folders));
+  std::printf(", %s in %s\n", Plural(static_cast<long long>(files), "file", "files").c_str(),
+              Plural(static_cast<long long>(folders), "folder", "folders").c_str());
   ReportProblems(path, *disc);
   if (disc->damaged()) ok = false;
   return true;
@@ -109,24 +89,13 @@ int ExtractDiscImage(const std::string& path, const std::string& outDir) {
   for (const DiscEntry& entry : disc->entries()) files += entry.directory ? 0 : 1;
   const DiscExtractSummary summary =
       ExtractDisc(*disc, outDir.empty() ? DiscExtractFolder(path) : outDir);
-  std::printf("%s: %zu of %zu files extracted to %s\n", path.c_str(), summary.filesWritten, files,
+  std::printf("%s: %zu of %s extracted to %s\n", path.c_str(), summary.filesWritten,
+              Plural(static_cast<long long>(files), "file", "files").c_str(),
               summary.folder.c_str());
   for (const std::string& failure : summary.failures) {
-    std::fprintf(stderr, "lanternfish-cli: %s: not extracted: %s\n", path.c_str(), failure.c_str());
+    Failure(path, "not extracted: " + failure);
   }
   return summary.failures.empty() && !disc->damaged() ? 0 : 1;
-}
-
-bool TakeOutOption(std::vector<std::string>& args, std::string& outDir) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] != "--out") continue;
-    if (i + 1 >= args.size()) return false;
-    outDir = args[i + 1];
-    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
-               args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
-    return true;
-  }
-  return true;
 }
 
 }  // namespace lanternfish

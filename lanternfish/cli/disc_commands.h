@@ -3,19 +3,16 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace lanternfish {
 
-// list DISC [--long]
-int ListCommand(const std::vector<std::string>& args);
+// Lists a disc image's entries, --long with their blocks, copies and kinds; the exit status.
+int ListCommand(const std::string& path, bool longForm);
 // Prints what info says of a disc image; false (nothing printed) when the file is none. ok turns
 // false when the disc is damaged.
 bool PrintDiscInfo(const std::string& path, bool& ok);
 // Extracts a disc image into outDir (default: ext_NAME beside it); -1 when the file is no disc
 // image, else the exit status.
 int ExtractDiscImage(const std::string& path, const std::string& outDir);
-// Takes "--out DIR" out of the arguments; false when DIR is missing.
-bool TakeOutOption(std::vector<std::string>& args, std::string& outDir);
 
 }  // namespace lanternfish

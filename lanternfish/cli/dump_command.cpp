@@ -42,6 +42,7 @@
 #include "sound/aiff.h"
 #include "stream/sound.h"
 #include "stream/stream_pictures.h"
+#include "stream/stream_timing.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -73,16 +74,6 @@ constexpr const char* kIndexName = "index.csv";
 // An archive inside an archive is unpacked in turn, down to this depth; deeper ones (or an
 // archive whose entries hold itself) are copied as they are.
 constexpr int kMaxArchiveDepth = 4;
-
-struct DumpOptions {
-  std::string source;
-  std::string outDir;
-  unsigned jobs = 0;
-  bool mkv = false;
-  bool copy = true;
-  bool force = false;
-  bool quiet = false;
-};
 
 // One file of the source: where it sits in the tree and the name its bytes are read by.
 struct SourceFile {
@@ -553,7 +544,8 @@ void Dump::writeStream(const SourceFile& file, std::span<const uint8_t> bytes, b
       const std::string output = file.relative + (options_.mkv ? ".mkv" : ".mp4");
       if (!claimed(file, output, row)) {
         makeParent(output);
-        const int status = VideoCommand({file.open, target(output)});
+        const int status =
+            WriteVideo(file.open, target(output), TrackChoice{}, std::nullopt, false);
         std::error_code error;
         const bool written = fs::exists(target(output), error);
         if (written) row.outputs.push_back(output);
@@ -886,42 +878,8 @@ int Dump::run() {
 
 }  // namespace
 
-int DumpCommand(const std::vector<std::string>& args) {
-  DumpOptions options;
-  options.jobs = std::max(1u, std::thread::hardware_concurrency());
-  std::vector<std::string> paths;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--jobs" || arg == "--video") {
-      if (i + 1 >= args.size()) return MediaUsageError("option needs a value");
-      const std::string& value = args[++i];
-      if (arg == "--video") {
-        if (value != "mp4" && value != "mkv") return MediaUsageError("--video takes mp4 or mkv");
-        options.mkv = value == "mkv";
-        continue;
-      }
-      unsigned jobs = 0;
-      const auto parsed = std::from_chars(value.data(), value.data() + value.size(), jobs);
-      if (parsed.ec != std::errc() || parsed.ptr != value.data() + value.size() || jobs < 1 ||
-          jobs > 256) {
-        return MediaUsageError("--jobs needs a number from 1 to 256");
-      }
-      options.jobs = jobs;
-    } else if (arg == "--no-copy") {
-      options.copy = false;
-    } else if (arg == "--force") {
-      options.force = true;
-    } else if (arg == "--quiet") {
-      options.quiet = true;
-    } else if (arg.starts_with("--")) {
-      return MediaUsageError("unknown option");
-    } else {
-      paths.push_back(arg);
-    }
-  }
-  if (paths.size() != 2) return MediaUsageError("dump takes a source and an output folder");
-  options.source = paths[0];
-  options.outDir = paths[1];
+int RunDump(DumpOptions options) {
+  if (options.jobs == 0) options.jobs = std::max(1u, std::thread::hardware_concurrency());
   Dump dump(std::move(options));
   return dump.run();
 }

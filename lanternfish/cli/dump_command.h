@@ -4,10 +4,20 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace lanternfish {
 
-int DumpCommand(const std::vector<std::string>& args);
+struct DumpOptions {
+  std::string source;  // a folder, a BIG archive or a disc image
+  std::string outDir;
+  unsigned jobs = 0;   // workers; 0: one per processor
+  bool mkv = false;    // movies as lossless MKV instead of MP4
+  bool copy = true;    // copy files that are none of the known kinds
+  bool force = false;  // do again what an earlier run finished
+  bool quiet = false;  // no progress line
+};
+
+// Dumps the source; the exit status (1 when any file failed).
+int RunDump(DumpOptions options);
 
 }  // namespace lanternfish

@@ -1,12 +1,14 @@
 // lanternfish-cli: the viewer's loaders without the window, for scripts and servers. Converts
 // pictures to the same BMP files the window saves, reports what a file is recognised as, unpacks
 // BIG archives and writes the frames of a stream.
+#include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cerrno>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -15,12 +17,13 @@
 #include "archive/big_archive.h"
 #include "cli/disc_commands.h"
 #include "cli/dump_command.h"
+#include "cli/info_command.h"
 #include "cli/media_commands.h"
 #include "cli/media_common.h"
+#include "cli/messages.h"
 #include "cli/picture_commands.h"
 #include "cli/picture_frames.h"
 #include "disc/source_path.h"
-#include "formats/bmp_writer.h"
 #include "show/show_file.h"
 
 namespace lanternfish {
@@ -33,12 +36,13 @@ constexpr const char* kUsage =
     "Usage: lanternfish-cli COMMAND ARGUMENTS\n"
     "\n"
     "Commands:\n"
-    "  convert PATH... [--format png|bmp]\n"
+    "  convert PATH... [--format png|bmp] [--out DIR]\n"
     "                       convert every file a loader accepts (CEL, IMAG, banner, the first\n"
-    "                       frame of a stream) to NAME.bmp (or NAME.png) beside it; a directory\n"
-    "                       converts the files it holds (not its subdirectories)\n"
-    "  info FILE...         show what each file is recognised as, its size and the loaders'\n"
-    "                       codes; for a 3DO disc image its volume name, block count and files\n"
+    "                       frame of a stream) to NAME.bmp (or NAME.png) beside it, or into DIR\n"
+    "                       (made when missing); a directory converts the files it holds (not\n"
+    "                       its subdirectories)\n"
+    "  info FILE...         show what each file is recognised as and its size; for a 3DO disc\n"
+    "                       image its volume name, block count and files\n"
     "  list DISC [--long]   list the files and folders of a 3DO disc image (cooked or raw): kind,\n"
     "                       size, type and path; --long adds the block, the number of copies and\n"
     "                       what the file is recognised as\n"
@@ -47,8 +51,9 @@ constexpr const char* kUsage =
     "                       beside each (a disc image into DIR when given)\n"
     "  frames STREAM [--count N] [--out DIR] [--format png|bmp] [--channel N]\n"
     "                       write the frames of a stream as NAME_fr_K.bmp or .png (K from 0), N\n"
-    "                       frames (default: the count its film header gives), into DIR (default:\n"
-    "                       beside the stream), ending at the last whole frame; a file of many\n"
+    "                       frames (default: the count its film header gives), into DIR (made\n"
+    "                       when missing; default: beside the stream), ending at the last whole "
+    "frame; a file of many\n"
     "                       cels, or a stream of cel animations and joined pictures, gives every\n"
     "                       frame it holds, a stream of several picture channels each channel's\n"
     "                       as NAME_ch_C_fr_K (--channel N: channel N's alone)\n"
@@ -87,6 +92,11 @@ constexpr const char* kUsage =
     "                       whether it failed. N workers (default: one per processor); a\n"
     "                       second run skips files already done (unless --force); a progress\n"
     "                       line on a terminal (not with --quiet)\n"
+    "\n"
+    "Every command also takes --verbose (name the loaders' result codes, with what each\n"
+    "means, where no loader accepts a file) and --help. An option's value follows it, or\n"
+    "is joined to it with '=' (--count=5).\n"
+    "\n"
     "  --help               show this text\n"
     "  --version            show the version\n"
 #if !LANTERNFISH_PNG || !defined(LANTERNFISH_MOVIE)
@@ -104,12 +114,6 @@ constexpr const char* kUsage =
     "Exit status: 0 when everything asked for succeeded; 1 when a file named on the command line\n"
     "was not accepted, or some output could not be written; 2 for a usage error.\n";
 
-int UsageError(const char* message) {
-  std::fprintf(stderr, "lanternfish-cli: %s\n", message);
-  std::fputs("Try 'lanternfish-cli --help'.\n", stderr);
-  return 2;
-}
-
 // The files of a directory in name order, taken before anything is written into it.
 std::vector<std::string> DirectoryFiles(const std::string& directory) {
   std::vector<std::string> files;
@@ -123,26 +127,64 @@ std::vector<std::string> DirectoryFiles(const std::string& directory) {
   return files;
 }
 
-// Shows one file and saves it as the window's "Save" would. Returns false when it was shown but
-// could not be written.
+// What a converted picture is announced as. The BMP lines keep the window's wording whatever the
+// picture was; a PNG line says what it was drawn from.
+const char* SavedKindName(ShownKind kind, PictureFileFormat format) {
+  if (format == PictureFileFormat::Bmp) return "Cel";
+  switch (kind) {
+    case ShownKind::Imag:
+      return "IMAG picture";
+    case ShownKind::Banner:
+      return "Banner";
+    case ShownKind::Stream:
+      return "Stream frame";
+    case ShownKind::Cel:
+    case ShownKind::Nothing:
+      break;
+  }
+  return "Cel";
+}
+
+// Shows one file and saves it as the window's "Save" would, into outDir when given. Each file
+// gets one message at most: why it could not be read or written, or, when it was named on the
+// command line, that no loader accepts it. Returns false when that message was printed.
 bool ConvertFile(ViewerState& viewer, const std::string& path, PictureFileFormat format,
-                 bool& converted) {
-  const ShowResult shown = ShowFile(viewer, path);
+                 const std::string& outDir, bool named, bool verbose, bool& converted) {
   converted = false;
-  if (!shown.shown()) return true;
-  const std::string target = OutputPathFor(path, PictureFileExtension(format));
+  const ShowResult shown = ShowFile(viewer, path);
+  // The cel loader is tried first: when it cannot open the file, no loader can.
+  if (!shown.shown() && shown.celCode == CelResult::CannotOpen) {
+    std::string reason;
+    if (OpenSource(path, reason)) reason = "not readable";
+    Failure(path, "cannot open: " + reason);
+    return false;
+  }
+  if (!shown.shown()) {
+    if (!named) return true;
+    const std::string damage = DamageNote(viewer, shown, path);
+    Failure(path, "not converted: " + (damage.empty() ? "no loader accepts it" : damage) +
+                      (verbose ? " (" + LoaderCodes(shown) + ")" : std::string()));
+    return false;
+  }
+  const std::string extension = PictureFileExtension(format);
+  const std::string target =
+      outDir.empty()
+          ? OutputPathFor(path, extension)
+          : (std::filesystem::path(outDir) / std::filesystem::path(path).filename()).string() +
+                extension;
   std::string error;
   if (!WritePictureFile(viewer.picture, target, format, error)) {
-    std::fprintf(stderr, "lanternfish-cli: %s: cannot write %s: %s\n", path.c_str(), target.c_str(),
-                 error.c_str());
+    Failure(path, "cannot write " + target + ": " + error);
     return false;
   }
   converted = true;
-  std::printf("%s - Cel saved as %s.\n", path.c_str(), PictureFileFormatName(format));
+  std::printf("%s - %s saved as %s.\n", path.c_str(), SavedKindName(shown.kind, format),
+              PictureFileFormatName(format));
   return true;
 }
 
-int Convert(const std::vector<std::string>& paths, PictureFileFormat format) {
+int Convert(const std::vector<std::string>& paths, PictureFileFormat format,
+            const std::string& outDir, bool verbose) {
   ViewerState viewer;
   size_t converted = 0;
   size_t examined = 0;
@@ -151,131 +193,19 @@ int Convert(const std::vector<std::string>& paths, PictureFileFormat format) {
     std::error_code error;
     std::vector<std::string> discFiles;
     const bool discFolder = DiscFolderFiles(path, discFiles);
-    if (discFolder || std::filesystem::is_directory(path, error)) {
-      // In a directory, files no loader accepts are simply not pictures.
-      for (const std::string& file : discFolder ? discFiles : DirectoryFiles(path)) {
-        bool done = false;
-        ++examined;
-        if (!ConvertFile(viewer, file, format, done)) failed = true;
-        if (done) ++converted;
-      }
-      continue;
-    }
-    bool done = false;
-    ++examined;
-    if (!ConvertFile(viewer, path, format, done)) failed = true;
-    if (done) {
-      ++converted;
-    } else {
-      std::fprintf(stderr, "lanternfish-cli: %s: not converted (no loader accepts it)\n",
-                   path.c_str());
-      failed = true;
+    const bool folder = discFolder || std::filesystem::is_directory(path, error);
+    // In a directory, files no loader accepts are simply not pictures.
+    for (const std::string& file : folder ? (discFolder ? discFiles : DirectoryFiles(path))
+                                          : std::vector<std::string>{path}) {
+      bool done = false;
+      ++examined;
+      if (!ConvertFile(viewer, file, format, outDir, !folder, verbose, done)) failed = true;
+      if (done) ++converted;
     }
   }
   CloseStream(viewer.stream);
-  std::printf("Converted %zu of %zu files.\n", converted, examined);
-  return failed ? 1 : 0;
-}
-
-const char* CelCodeText(CelResult code) {
-  switch (code) {
-    case CelResult::Loaded:
-      return "loaded";
-    case CelResult::CannotOpen:
-      return "cannot open";
-    case CelResult::TooLong:
-      return "longer than 100,000,000 bytes";
-    case CelResult::NotACel:
-      return "no \"CCB \" at the start";
-    case CelResult::NoPixelData:
-      return "no \"PDAT\"";
-    case CelResult::BadSize:
-      return "bad size";
-  }
-  return "";
-}
-
-const char* ImagCodeText(ImagResult code) {
-  switch (code) {
-    case ImagResult::Loaded:
-      return "loaded";
-    case ImagResult::CannotOpen:
-      return "cannot open";
-    case ImagResult::TooLong:
-      return "longer than 100,000,000 bytes";
-    case ImagResult::NotAnImage:
-      return "no \"IMAG\" with \"PDAT\" and no banner signature";
-    case ImagResult::BadSize:
-      return "bad size";
-  }
-  return "";
-}
-
-bool Info(ViewerState& viewer, const std::string& path) {
-  std::string reason;
-  const std::unique_ptr<ByteSource> source = OpenSource(path, reason);
-  if (!source) {
-    std::printf("%s: cannot open\n", path.c_str());
-    return false;
-  }
-  const uint64_t length = source->size();
-  ResetBigArchive(viewer.archive);
-  ProbeBigArchive(viewer.archive, path);
-  const ShowResult shown = ShowFile(viewer, path);
-  const CurrentPicture& picture = viewer.picture;
-
-  // Files of many cels, and streams of pictures or sound that no loader shows.
-  const FramesOutline outline = OutlineFrames(path, shown.kind == ShownKind::Stream);
-  std::printf("%s: %ju bytes, %s", path.c_str(), static_cast<uintmax_t>(length),
-              shown.celUnsupportedDepth                 ? "cel of an unsupported depth"
-              : !shown.shown() && !outline.kind.empty() ? outline.kind.c_str()
-                                                        : ShownKindName(shown.kind));
-  if (shown.shown() || shown.celUnsupportedDepth) {
-    std::printf(" %d x %d", picture.width, picture.height);
-  }
-  if (shown.kind == ShownKind::Cel || shown.celUnsupportedDepth) {
-    const CelState& cel = viewer.cel;
-    std::printf(", DepthCode %u (%d bits per pixel), %s, %s", cel.depthCode(),
-                CelBitsPerPixel(cel.depthCode()), cel.packed() ? "packed" : "unpacked",
-                cel.uncoded() ? "uncoded" : "coded");
-  }
-  if (shown.kind == ShownKind::Imag || shown.kind == ShownKind::Banner) {
-    std::printf("%s", ImagLayoutNote(path).c_str());
-  }
-  if (shown.kind == ShownKind::Stream) {
-    std::printf(", %d frames", viewer.stream.frameCount);
-  }
-  std::printf("%s", outline.note.c_str());
-  if (viewer.archive.ready) {
-    std::printf(", BIG archive of %zu packed files", viewer.archive.items.Count() - 1);
-  }
-  std::printf("\n  LoadCel %d (%s)", static_cast<int>(shown.celCode), CelCodeText(shown.celCode));
-  if (shown.celCode == CelResult::Loaded && !shown.celUnsupportedDepth) {
-    std::printf(", DecodeCel %d", static_cast<int>(shown.decodeCode));
-  }
-  if (shown.imagTried) {
-    std::printf(", LoadImag %d (%s)", static_cast<int>(shown.imagCode),
-                ImagCodeText(shown.imagCode));
-  }
-  if (shown.streamTried) std::printf(", OpenStream %d", static_cast<int>(shown.streamCode));
-  std::printf("\n");
-  std::fputs(outline.lines.c_str(), stdout);
-  CloseStream(viewer.stream);
-  const bool hasSound = PrintStreamMedia(path) || PrintSoundFile(path);
-  return shown.shown() || viewer.archive.ready || hasSound || outline.any();
-}
-
-int InfoAll(const std::vector<std::string>& paths) {
-  ViewerState viewer;
-  bool failed = false;
-  for (const std::string& path : paths) {
-    bool discOk = true;
-    if (PrintDiscInfo(path, discOk)) {
-      if (!discOk) failed = true;
-      continue;
-    }
-    if (!Info(viewer, path)) failed = true;
-  }
+  std::printf("Converted %zu of %s.\n", converted,
+              Plural(static_cast<long long>(examined), "file", "files").c_str());
   return failed ? 1 : 0;
 }
 
@@ -286,108 +216,379 @@ int Extract(const std::vector<std::string>& paths, const std::string& outDir) {
     ResetBigArchive(archive);
     ProbeBigArchive(archive, path);
     if (!archive.ready) {
+      if (std::string reason; !OpenSource(path, reason)) {
+        Failure(path, "cannot open: " + reason);
+        failed = true;
+        continue;
+      }
       if (const int status = ExtractDiscImage(path, outDir); status >= 0) {
         if (status != 0) failed = true;
         continue;
       }
-      std::fprintf(stderr, "lanternfish-cli: %s: not a BIG archive\n", path.c_str());
+      Failure(path, "not a BIG archive");
       failed = true;
       continue;
     }
     const BigExtractSummary summary = ExtractBigArchive(archive, path);
     if (!summary.attempted) {
-      std::fprintf(stderr, "lanternfish-cli: %s: cannot open\n", path.c_str());
+      std::string reason;
+      Failure(path, "cannot open: " + (OpenSource(path, reason) ? "not readable" : reason));
       failed = true;
       continue;
     }
-    std::printf("%s: %zu of %zu items extracted to %s\n", path.c_str(), summary.itemsWritten,
-                archive.items.Count(), summary.folder.c_str());
+    std::printf("%s: %zu of %s extracted to %s\n", path.c_str(), summary.itemsWritten,
+                Plural(static_cast<long long>(archive.items.Count()), "item", "items").c_str(),
+                summary.folder.c_str());
     for (const std::string& failure : summary.failures) {
-      std::fprintf(stderr, "lanternfish-cli: %s: cannot write %s\n", path.c_str(), failure.c_str());
+      Failure(path, "cannot write " + failure);
     }
     if (summary.itemsSkipped > 0) failed = true;
   }
   return failed ? 1 : 0;
 }
 
-int FramesCommand(const std::vector<std::string>& args, PictureFileFormat format) {
+// What a command line holds once parsed: the operands in order, and the options given, each by
+// its long name (a flag with an empty value).
+struct Arguments {
+  std::vector<std::string> operands;
+  std::map<std::string, std::string> options;
+
+  bool flag(const std::string& name) const { return options.count(name) != 0; }
+  const std::string* value(const std::string& name) const {
+    const auto found = options.find(name);
+    return found == options.end() ? nullptr : &found->second;
+  }
+};
+
+// An option: its long name, and the name of its value (null for a flag).
+struct OptionSpec {
+  const char* name;
+  const char* valueName;
+};
+
+constexpr OptionSpec kOptionSpecs[] = {
+    {"--format", "png|bmp"}, {"--out", "DIR"},
+    {"--count", "N"},        {"--channel", "N"},
+    {"--track", "N"},        {"--all-tracks", nullptr},
+    {"--bpp", "N"},          {"--transparent", "RRGGBB"},
+    {"--packed", nullptr},   {"--coded", nullptr},
+    {"--uncoded", nullptr},  {"--lrform", nullptr},
+    {"--long", nullptr},     {"--jobs", "N"},
+    {"--video", "mp4|mkv"},  {"--no-copy", nullptr},
+    {"--force", nullptr},    {"--quiet", nullptr},
+};
+
+const OptionSpec* FindOptionSpec(std::string_view name) {
+  for (const OptionSpec& spec : kOptionSpecs) {
+    if (name == spec.name) return &spec;
+  }
+  return nullptr;
+}
+
+// Reads an option's value as a whole number from min to max; a usage error names the option.
+bool NumberOption(const Arguments& args, const char* name, long long min, long long max,
+                  long long& number, int& status) {
+  const std::string* text = args.value(name);
+  if (text == nullptr) return true;
+  const auto parsed = std::from_chars(text->data(), text->data() + text->size(), number);
+  if (parsed.ec == std::errc() && parsed.ptr == text->data() + text->size() && number >= min &&
+      number <= max) {
+    return true;
+  }
+  status = UsageError(std::string(name) + " needs a number from " + std::to_string(min) + " to " +
+                      std::to_string(max) + ", not '" + *text + "'");
+  return false;
+}
+
+// --track and --channel name a stream channel: 0 to 65535.
+bool ChannelOption(const Arguments& args, const char* name, std::optional<uint16_t>& channel,
+                   int& status) {
+  long long number = 0;
+  if (!NumberOption(args, name, 0, 0xFFFF, number, status)) return false;
+  if (args.value(name) != nullptr) channel = static_cast<uint16_t>(number);
+  return true;
+}
+
+bool FormatOption(const Arguments& args, PictureFileFormat& format, int& status) {
+  const std::string* text = args.value("--format");
+  if (text == nullptr || *text == "bmp") return true;
+  if (*text == "png") {
+    format = PictureFileFormat::Png;
+    return true;
+  }
+  status = UsageError("--format takes png or bmp, not '" + *text + "'");
+  return false;
+}
+
+// The folder of --out, created with its parents when missing; false with the reason printed.
+bool OutFolder(const Arguments& args, std::string& folder) {
+  const std::string* text = args.value("--out");
+  if (text == nullptr) return true;
+  folder = *text;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error || !std::filesystem::is_directory(folder, error)) {
+    Failure(folder, "cannot create the folder: " +
+                        (error ? error.message() : std::string("a file of that name is there")));
+    return false;
+  }
+  return true;
+}
+
+int ConvertCommand(const Arguments& args) {
+  if (args.operands.empty()) return UsageError("convert needs files or folders");
+  int status = 0;
+  PictureFileFormat format = PictureFileFormat::Bmp;
+  if (!FormatOption(args, format, status)) return status;
+  std::string outDir;
+  if (!OutFolder(args, outDir)) return 1;
+  return Convert(args.operands, format, outDir, args.flag("--verbose"));
+}
+
+int InfoCommand(const Arguments& args) {
+  if (args.operands.empty()) return UsageError("info needs files");
+  return InfoAll(args.operands, args.flag("--verbose"));
+}
+
+int ExtractCommand(const Arguments& args) {
+  if (args.operands.empty()) return UsageError("extract needs archives or disc images");
+  const std::string* outDir = args.value("--out");
+  return Extract(args.operands, outDir != nullptr ? *outDir : std::string());
+}
+
+int ListDiscCommand(const Arguments& args) {
+  if (args.operands.empty()) return UsageError("list needs a disc image");
+  if (args.operands.size() > 1) return UsageError("list takes one disc image");
+  return ListCommand(args.operands[0], args.flag("--long"));
+}
+
+int FramesCommand(const Arguments& args) {
+  if (args.operands.empty()) return UsageError("frames needs a stream");
+  if (args.operands.size() > 1) return UsageError("frames takes one stream");
   FrameFiles files;
-  files.format = format;
-  std::string& stream = files.source;
-  long long& count = files.count;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--count" || arg == "--out" || arg == "--channel") {
-      if (i + 1 >= args.size()) return UsageError("option needs a value");
-      const std::string& value = args[++i];
-      if (arg == "--out") {
-        files.outDir = value;
-        continue;
-      }
-      if (arg == "--channel") {
-        uint32_t channel = 0;
-        if (!ParseTrackNumber(value, channel)) {
-          return UsageError("--channel needs a channel number from 0 to 65535");
-        }
-        files.channel = static_cast<uint16_t>(channel);
-        continue;
-      }
-      const auto parsed = std::from_chars(value.data(), value.data() + value.size(), count);
-      if (parsed.ec != std::errc() || parsed.ptr != value.data() + value.size() || count < 0 ||
-          count > 100000000) {
-        return UsageError("--count needs a number from 0 to 100000000");
-      }
-    } else if (arg.starts_with("--")) {
-      return UsageError("unknown option");
-    } else if (stream.empty()) {
-      stream = arg;
-    } else {
-      return UsageError("frames takes one stream");
+  files.source = args.operands[0];
+  files.verbose = args.flag("--verbose");
+  int status = 0;
+  if (!FormatOption(args, files.format, status) ||
+      !NumberOption(args, "--count", 0, kMaxFrameCount, files.count, status) ||
+      !ChannelOption(args, "--channel", files.channel, status)) {
+    return status;
+  }
+  if (!OutFolder(args, files.outDir)) return 1;
+  return WriteFrames(files);
+}
+
+int MakeCelCommand(const Arguments& args) {
+  if (args.operands.size() != 2) return UsageError("make-cel takes a picture and a cel file");
+  CelRequest request;
+  request.in = args.operands[0];
+  request.out = args.operands[1];
+  if (const std::string* bpp = args.value("--bpp")) {
+    constexpr int kDepths[] = {1, 2, 4, 6, 8, 16};
+    const auto parsed =
+        std::from_chars(bpp->data(), bpp->data() + bpp->size(), request.format.bitsPerPixel);
+    if (parsed.ec != std::errc() || parsed.ptr != bpp->data() + bpp->size() ||
+        std::find(std::begin(kDepths), std::end(kDepths), request.format.bitsPerPixel) ==
+            std::end(kDepths)) {
+      return UsageError("--bpp takes 1, 2, 4, 6, 8 or 16, not '" + *bpp + "'");
     }
   }
-  if (stream.empty()) return UsageError("frames needs a stream");
-  return WriteFrames(files);
+  if (const std::string* colour = args.value("--transparent")) {
+    request.transparent = ParseRgb(*colour);
+    if (!request.transparent) {
+      return UsageError("--transparent needs a colour as RRGGBB, not '" + *colour + "'");
+    }
+  }
+  if (args.flag("--coded") && args.flag("--uncoded")) {
+    return UsageError("--coded and --uncoded exclude each other");
+  }
+  if (args.flag("--coded") || args.flag("--uncoded")) request.coded = args.flag("--coded");
+  request.format.packed = args.flag("--packed");
+  request.format.leftRightForm = args.flag("--lrform");
+  return MakeCel(request);
+}
+
+int MakeImagCommand(const Arguments& args) {
+  if (args.operands.size() != 2) return UsageError("make-imag takes a picture and an IMAG file");
+  return MakeImag(args.operands[0], args.operands[1]);
+}
+
+// The sound tracks --track and --all-tracks choose.
+bool TrackOptions(const Arguments& args, TrackChoice& choice, int& status) {
+  std::optional<uint16_t> track;
+  if (!ChannelOption(args, "--track", track, status)) return false;
+  choice.all = args.flag("--all-tracks");
+  choice.byChannel = track.has_value();
+  choice.channel = track.value_or(0);
+  if (choice.all && choice.byChannel) {
+    status = UsageError("--track and --all-tracks exclude each other");
+    return false;
+  }
+  return true;
+}
+
+bool EndsWith(const std::string& text, const char* ending) {
+  const std::string_view tail(ending);
+  if (text.size() < tail.size()) return false;
+  return std::equal(tail.begin(), tail.end(), text.end() - static_cast<std::ptrdiff_t>(tail.size()),
+                    [](char a, char b) {
+                      return std::tolower(static_cast<unsigned char>(a)) ==
+                             std::tolower(static_cast<unsigned char>(b));
+                    });
+}
+
+int AudioCommand(const Arguments& args) {
+  if (args.operands.size() != 2) return UsageError("audio takes a stream and a WAV file");
+  if (!EndsWith(args.operands[1], ".wav")) {
+    return UsageError("the sound file must end in .wav: " + args.operands[1]);
+  }
+  TrackChoice choice;
+  int status = 0;
+  if (!TrackOptions(args, choice, status)) return status;
+  return WriteAudio(args.operands[0], args.operands[1], choice);
+}
+
+int VideoCommand(const Arguments& args) {
+  TrackChoice choice;
+  std::optional<uint16_t> channel;
+  int status = 0;
+  if (!TrackOptions(args, choice, status) || !ChannelOption(args, "--channel", channel, status)) {
+    return status;
+  }
+  if (args.operands.size() != 2) return UsageError("video takes a stream and a movie file");
+  if (!EndsWith(args.operands[1], ".mkv") && !EndsWith(args.operands[1], ".mp4")) {
+    return UsageError("the movie file must end in .mkv or .mp4: " + args.operands[1]);
+  }
+  return WriteVideo(args.operands[0], args.operands[1], choice, channel, args.flag("--verbose"));
+}
+
+// Every command: its name, the options it takes besides --verbose and --help, and what runs it.
+struct Command {
+  const char* name;
+  std::vector<const char*> options;
+  int (*run)(const Arguments&);
+};
+
+int DumpCommand(const Arguments& args) {
+  if (args.operands.size() != 2) return UsageError("dump takes a source and an output folder");
+  DumpOptions options;
+  options.source = args.operands[0];
+  options.outDir = args.operands[1];
+  long long jobs = 0;
+  int status = 0;
+  if (!NumberOption(args, "--jobs", 1, 256, jobs, status)) return status;
+  options.jobs = static_cast<unsigned>(jobs);
+  if (const std::string* video = args.value("--video")) {
+    if (*video != "mp4" && *video != "mkv") {
+      return UsageError("--video takes mp4 or mkv, not '" + *video + "'");
+    }
+    options.mkv = *video == "mkv";
+  }
+  options.copy = !args.flag("--no-copy");
+  options.force = args.flag("--force");
+  options.quiet = args.flag("--quiet");
+  return RunDump(std::move(options));
+}
+
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> commands = {
+      {"convert", {"--format", "--out"}, ConvertCommand},
+      {"info", {}, InfoCommand},
+      {"list", {"--long"}, ListDiscCommand},
+      {"extract", {"--out"}, ExtractCommand},
+      {"frames", {"--count", "--out", "--format", "--channel"}, FramesCommand},
+      {"make-cel",
+       {"--bpp", "--packed", "--coded", "--uncoded", "--lrform", "--transparent"},
+       MakeCelCommand},
+      {"make-imag", {}, MakeImagCommand},
+      {"audio", {"--track"}, AudioCommand},
+      {"video", {"--track", "--all-tracks", "--channel"}, VideoCommand},
+      {"dump", {"--jobs", "--video", "--no-copy", "--force", "--quiet"}, DumpCommand},
+  };
+  return commands;
+}
+
+int PrintUsage() {
+  std::fputs(kUsage, stdout);
+  if (!MovieExportBuiltIn()) {
+    std::fputs("\nThis build has no video command: it was built without libavformat.\n", stdout);
+  }
+  return 0;
+}
+
+// The option an unknown argument names, without a value given with '='.
+std::string OptionName(const std::string& argument) {
+  return argument.substr(0, argument.find('='));
+}
+
+// The parser reports an option given without its value as "--count: 1 required N missing".
+std::string ParseErrorText(const std::string& message) {
+  const size_t colon = message.find(':');
+  if (colon != std::string::npos && message.find(" required ") != std::string::npos &&
+      message.ends_with(" missing")) {
+    if (const OptionSpec* spec = FindOptionSpec(message.substr(0, colon))) {
+      return std::string(spec->name) + " needs a value: " + spec->valueName;
+    }
+  }
+  return message;
 }
 
 int Run(int argc, char** argv) {
   if (argc < 2) return UsageError("no command given");
-  const std::string_view command = argv[1];
-  if (command == "--help" || command == "-h") {
-    std::fputs(kUsage, stdout);
-    if (!MovieExportBuiltIn()) {
-      std::fputs("\nThis build has no video command: it was built without libavformat.\n", stdout);
-    }
-    return 0;
-  }
-  if (command == "--version") {
+  const std::string_view name = argv[1];
+  if (name == "--help" || name == "-h") return PrintUsage();
+  if (name == "--version") {
     std::printf("%s\n", kVersion);
     return 0;
   }
-  std::vector<std::string> args(argv + 2, argv + argc);
-  if (command == "audio") return AudioCommand(args);
-  if (command == "dump") return DumpCommand(args);
-  if (command == "video") return VideoCommand(args);
-  if (command == "make-cel") return MakeCelCommand(args);
-  if (command == "make-imag") return MakeImagCommand(args);
-  PictureFileFormat format = PictureFileFormat::Bmp;
-  if ((command == "convert" || command == "frames") && !TakeFormatOption(args, format)) {
-    return UsageError("--format takes png or bmp");
+  const auto& commands = Commands();
+  const auto command = std::find_if(commands.begin(), commands.end(),
+                                    [name](const Command& known) { return name == known.name; });
+  if (command == commands.end()) {
+    if (name.starts_with("-")) return UsageError("unknown option " + std::string(name));
+    return UsageError("unknown command '" + std::string(name) + "'");
   }
-  if (command == "frames") return FramesCommand(args, format);
-  if (command == "list") return ListCommand(args);
-  std::string outDir;
-  if (command == "extract" && !TakeOutOption(args, outDir)) {
-    return UsageError("--out needs a folder");
-  }
-  if (command != "convert" && command != "info" && command != "extract") {
-    return UsageError("unknown command");
-  }
-  if (args.empty()) return UsageError("no files given");
-  if (command == "convert") return Convert(args, format);
-  if (command == "info") return InfoAll(args);
-  return Extract(args, outDir);
-}
 
+  // The command's name stands where the parser expects the program's.
+  CLI::App parser;
+  parser.set_help_flag();
+  parser.allow_extras();
+  parser.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  Arguments args;
+  std::map<std::string, CLI::Option*> given;
+  bool help = false;
+  bool verbose = false;
+  parser.add_flag("-h,--help", help);
+  parser.add_flag("--verbose", verbose);
+  for (const char* option : command->options) {
+    const OptionSpec* spec = FindOptionSpec(option);
+    given[option] =
+        spec->valueName == nullptr
+            ? parser.add_flag(option)
+            : parser.add_option(option, args.options[option])->type_name(spec->valueName);
+  }
+  parser.add_option("operands", args.operands);
+  try {
+    parser.parse(argc - 1, argv + 1);
+  } catch (const CLI::ParseError& error) {
+    return UsageError(ParseErrorText(error.what()));
+  }
+  if (help) return PrintUsage();
+  for (const std::string& extra : parser.remaining()) {
+    if (extra.size() > 1 && extra[0] == '-') {
+      return UsageError(std::string(command->name) + " has no option " + OptionName(extra));
+    }
+  }
+  for (const auto& [option, parsed] : given) {
+    if (parsed->count() == 0) {
+      args.options.erase(option);
+    } else if (FindOptionSpec(option)->valueName == nullptr) {
+      args.options[option];
+    }
+  }
+  if (verbose) args.options["--verbose"];
+  return command->run(args);
+}
 }  // namespace
 
 }  // namespace lanternfish

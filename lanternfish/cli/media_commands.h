@@ -1,20 +1,26 @@
 // The commands over sound and a stream's timing: "audio" writes a stream's sound track or an AIFF
 // sound file as a WAV file, "video" the pictures with their sound as a movie file (when the movie
-// library is built in), and the lines "info" adds for sound files, sound tracks and frame timing.
+// library is built in).
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
-#include <vector>
+
+#include "cli/media_common.h"
 
 namespace lanternfish {
 
-int AudioCommand(const std::vector<std::string>& args);
-int VideoCommand(const std::vector<std::string>& args);
+// Writes the chosen sound track of the stream as a WAV file; returns the exit status.
+int WriteAudio(const std::string& path, const std::string& target, const TrackChoice& choice);
+// Writes the stream's pictures (a film, or the pictures carried on pictureChannel, default the
+// first channel that has any) with the chosen sound as a movie; returns the exit status. verbose
+// adds the loader's code where the stream holds no pictures.
+int WriteVideo(const std::string& path, const std::string& target, const TrackChoice& choice,
+               const std::optional<uint16_t>& pictureChannel, bool verbose);
 // False when the program was built without the movie library (no libavformat).
 bool MovieExportBuiltIn();
 // Prints what an AIFF or AIFF-C sound file holds; false when it is none or cannot be read.
 bool PrintSoundFile(const std::string& path);
-// Prints the sound tracks and the frame timing of a stream file; false when it holds neither.
-bool PrintStreamMedia(const std::string& path);
 
 }  // namespace lanternfish

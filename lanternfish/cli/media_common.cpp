@@ -1,17 +1,12 @@
 #include "cli/media_common.h"
 
-#include <charconv>
 #include <cstdio>
 
+#include "cli/messages.h"
+#include "disc/source_path.h"
 #include "formats/byte_reader.h"
 
 namespace lanternfish {
-
-int MediaUsageError(const std::string& message) {
-  std::fprintf(stderr, "lanternfish-cli: %s\n", message.c_str());
-  std::fputs("Try 'lanternfish-cli --help'.\n", stderr);
-  return 2;
-}
 
 bool StartsWithChunk(const std::string& path, std::initializer_list<const char*> ids) {
   uint8_t start[4] = {};
@@ -32,20 +27,17 @@ bool ReadStreamFile(const std::string& path, FileImage& image) {
   switch (ReadFileImage(path, kMaxStreamFileLength, image)) {
     case FileImageResult::Ok:
       return true;
-    case FileImageResult::CannotOpen:
-      std::fprintf(stderr, "lanternfish-cli: %s: cannot open\n", path.c_str());
+    case FileImageResult::CannotOpen: {
+      std::string reason;
+      if (OpenSource(path, reason)) reason = "not readable";
+      Failure(path, "cannot open: " + reason);
       return false;
+    }
     case FileImageResult::TooLong:
-      std::fprintf(stderr, "lanternfish-cli: %s: longer than %llu bytes\n", path.c_str(),
-                   static_cast<unsigned long long>(kMaxStreamFileLength));
+      Failure(path, "longer than " + std::to_string(kMaxStreamFileLength) + " bytes");
       return false;
   }
   return false;
-}
-
-bool ParseTrackNumber(const std::string& text, uint32_t& channel) {
-  const auto parsed = std::from_chars(text.data(), text.data() + text.size(), channel);
-  return parsed.ec == std::errc() && parsed.ptr == text.data() + text.size() && channel <= 0xFFFF;
 }
 
 bool DecodeChosenTracks(const std::string& path, std::span<const uint8_t> data,
@@ -57,8 +49,7 @@ bool DecodeChosenTracks(const std::string& path, std::span<const uint8_t> data,
   } else if (choice.byChannel) {
     const SoundTrack* track = contents.track(choice.channel);
     if (track == nullptr) {
-      std::fprintf(stderr, "lanternfish-cli: %s: no sound track %u\n", path.c_str(),
-                   choice.channel);
+      Failure(path, "no sound track " + std::to_string(choice.channel));
       return false;
     }
     chosen.push_back(track);
@@ -66,7 +57,7 @@ bool DecodeChosenTracks(const std::string& path, std::span<const uint8_t> data,
     chosen.push_back(track);
   }
   if (chosen.empty()) {
-    std::fprintf(stderr, "lanternfish-cli: %s: no sound track\n", path.c_str());
+    Failure(path, "no sound track");
     return false;
   }
   bool ok = true;
@@ -74,16 +65,15 @@ bool DecodeChosenTracks(const std::string& path, std::span<const uint8_t> data,
     DecodedSound sound;
     std::string message;
     if (DecodeSoundTrack(data, *track, sound, message) != SoundResult::Ok) {
-      std::fprintf(stderr, "lanternfish-cli: %s: %s\n", path.c_str(), message.c_str());
+      Failure(path, message);
       ok = false;
       continue;
     }
     for (const std::string& warning : sound.warnings) {
-      std::fprintf(stderr, "lanternfish-cli: %s: %s\n", path.c_str(), warning.c_str());
+      Failure(path, warning);
     }
     if (sound.samples.empty()) {
-      std::fprintf(stderr, "lanternfish-cli: %s: sound track %u holds no samples\n", path.c_str(),
-                   track->channel);
+      Failure(path, "sound track " + std::to_string(track->channel) + " holds no samples");
       ok = false;
       continue;
     }

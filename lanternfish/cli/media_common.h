@@ -9,13 +9,13 @@
 
 #include "formats/picture.h"
 #include "stream/sound.h"
+#include "stream/stream_timing.h"
 
 namespace lanternfish {
 
 // Streams are read whole; longer files are refused.
 constexpr uint64_t kMaxStreamFileLength = uint64_t{1} << 30;
 
-int MediaUsageError(const std::string& message);
 // True when the file's first four bytes are one of the chunk identifiers, so that only files of
 // the kind are read whole.
 bool StartsWithChunk(const std::string& path, std::initializer_list<const char*> ids);
@@ -30,8 +30,6 @@ struct TrackChoice {
   bool byChannel = false;
   uint32_t channel = 0;
 };
-// Parses the value of --track; false when it is no channel number.
-bool ParseTrackNumber(const std::string& text, uint32_t& channel);
 
 // Decodes the chosen tracks. Each failure and warning goes to stderr, prefixed with the path;
 // false when a chosen track could not be decoded or none exists.

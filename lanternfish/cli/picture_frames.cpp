@@ -5,7 +5,9 @@
 #include <map>
 #include <set>
 
+#include "cli/info_command.h"
 #include "cli/media_common.h"
+#include "cli/messages.h"
 #include "disc/source_path.h"
 #include "formats/byte_reader.h"
 #include "formats/cel_animation.h"
@@ -48,7 +50,7 @@ class FrameWriter {
     const std::string target = (folder_ / name).string();
     std::string error;
     if (!WritePictureFile(picture, target, files_.format, error)) {
-      std::fprintf(stderr, "lanternfish-cli: cannot write %s: %s\n", target.c_str(), error.c_str());
+      CannotWrite(target, error);
       return false;
     }
     ++number;
@@ -65,19 +67,31 @@ class FrameWriter {
   long long written_ = 0;
 };
 
-std::string Plural(long long count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 std::string Hex(uint64_t value) {
   char text[24];
   std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
   return text;
 }
 
-double TickSeconds(uint32_t ticks) {
-  return static_cast<double>(ticks) * static_cast<double>(kTickSampleFrames) /
-         static_cast<double>(kTickSampleRate);
+// Why a frame did not decode. The walk's codes 2 to 4 are shared with the Cinepak decoder's.
+const char* FrameProblem(NextFrameCode code) {
+  switch (code) {
+    case NextFrameCode::Ok:
+      return "decoded";
+    case NextFrameCode::NotOpen:
+      return "the stream is not open";
+    case NextFrameCode::NoFilmChunk:
+      return "no film chunk follows, or the frame has more strips than the decoder takes";
+    case NextFrameCode::ChunkTooLarge:
+      return "the frame chunk is too large, or memory ran short";
+    case NextFrameCode::NotAFrame:
+      return "the chunk holds no frame, or memory ran short";
+    case NextFrameCode::StripHeaderPastEnd:
+      return "a strip header runs past the frame data";
+    case NextFrameCode::StripOutsideFrame:
+      return "a strip lies outside the frame";
+  }
+  return "an unknown problem";
 }
 
 bool StartsLikeCels(const std::string& path) {
@@ -106,18 +120,15 @@ int Finish(const FrameFiles& files, const FrameWriter& writer, const std::set<ui
     if (writer.writtenOn(channel) >= files.count) continue;
     const std::string holder =
         channels.size() > 1 || files.channel ? "channel " + std::to_string(channel) : "the file";
-    std::fprintf(stderr, "lanternfish-cli: %s: %s asked for, %s holds %lld\n", files.source.c_str(),
-                 Plural(files.count, "frame", "frames").c_str(), holder.c_str(),
-                 writer.writtenOn(channel));
+    Failure(files.source, Plural(files.count, "frame", "frames") + " asked for, " + holder +
+                              " holds " + std::to_string(writer.writtenOn(channel)));
     failed = true;
   }
   return failed ? 1 : 0;
 }
 
 int RefuseChannel(const FrameFiles& files, const char* what) {
-  std::fprintf(stderr, "lanternfish-cli: %s: %s has no picture channels (--channel)\n",
-               files.source.c_str(), what);
-  return 1;
+  return Failure(files.source, std::string(what) + " has no picture channels (--channel)");
 }
 
 // The frames of a file of many cels (more than one, or led by an "ANIM" header or an "OFST"
@@ -139,8 +150,7 @@ int WriteCelAnimationFrames(const FrameFiles& files) {
   bool failed = false;
   for (size_t k = 0; k < animation.frames.size() && writer.wantsMore(); ++k) {
     if (DecodeCelChunks(cel, picture, animation.frames[k]) != CelFrameResult::Decoded) {
-      std::fprintf(stderr, "lanternfish-cli: %s: cel %zu does not decode\n", files.source.c_str(),
-                   k);
+      Failure(files.source, "cel " + std::to_string(k) + " does not decode");
       failed = true;
       continue;
     }
@@ -162,19 +172,13 @@ int WriteFilmFrames(const FrameFiles& files, FilmFrames& film) {
   }
   if (writer.written() < wanted && !failed) {
     // The walk went to the end of the film: held() counts every frame it holds.
-    std::string cut;
-    if (film.cutFrame()) cut = "; the file ends inside the frame at " + Hex(*film.cutFrame());
     if (files.count >= 0) {
-      std::fprintf(stderr,
-                   "lanternfish-cli: %s: %s asked for, the stream holds %lld (its film header "
-                   "promises %d)%s\n",
-                   files.source.c_str(), Plural(files.count, "frame", "frames").c_str(),
-                   film.held(), film.promised(), cut.c_str());
+      Failure(files.source, Plural(files.count, "frame", "frames") +
+                                " asked for, the stream holds " + std::to_string(film.held()) +
+                                " (its film header promises " + std::to_string(film.promised()) +
+                                ")" + film.cutNote());
     } else {
-      std::fprintf(stderr,
-                   "lanternfish-cli: %s: the film header promises %d frames, the stream "
-                   "holds %lld%s\n",
-                   files.source.c_str(), film.promised(), film.held(), cut.c_str());
+      Failure(files.source, film.shortfall());
     }
     failed = true;
   }
@@ -194,10 +198,9 @@ int WriteStreamPictureFrames(const FrameFiles& files) {
     std::string list;
     for (const uint16_t channel : channels)
       list += (list.empty() ? "" : ", ") + std::to_string(channel);
-    std::fprintf(stderr, "lanternfish-cli: %s: no pictures on channel %u (pictures on %s %s)\n",
-                 files.source.c_str(), *files.channel,
-                 channels.size() == 1 ? "channel" : "channels", list.c_str());
-    return 1;
+    return Failure(files.source,
+                   "no pictures on channel " + std::to_string(*files.channel) + " (pictures on " +
+                       (channels.size() == 1 ? "channel " : "channels ") + list + ")");
   }
 
   // Names tell the channels apart wherever the stream has several, chosen or not.
@@ -214,8 +217,7 @@ int WriteStreamPictureFrames(const FrameFiles& files) {
       continue;
     }
     if (info.result != StreamPictureResult::Decoded) {
-      std::fprintf(stderr, "lanternfish-cli: %s: %s\n", files.source.c_str(),
-                   StreamPictureProblem(info).c_str());
+      Failure(files.source, StreamPictureProblem(info));
       failed = true;
       continue;
     }
@@ -263,8 +265,7 @@ bool FilmFrames::next() {
     }
     ++held_;
     if (code != NextFrameCode::Ok) {
-      std::fprintf(stderr, "lanternfish-cli: %s: the frame at %s does not decode (NextFrame %d)\n",
-                   path_.c_str(), Hex(position).c_str(), static_cast<int>(code));
+      Failure(path_, "the frame at " + Hex(position) + " does not decode: " + FrameProblem(code));
       continue;
     }
     offset_ = position;
@@ -272,6 +273,15 @@ bool FilmFrames::next() {
   }
   ended_ = true;
   return false;
+}
+
+std::string FilmFrames::cutNote() const {
+  return cutFrame_ ? "; the file ends inside the frame at " + Hex(*cutFrame_) : std::string();
+}
+
+std::string FilmFrames::shortfall() const {
+  return "the film header promises " + Plural(promised_, "frame", "frames") +
+         ", the stream holds " + std::to_string(held_) + cutNote();
 }
 
 void FilmFrames::close() {
@@ -289,9 +299,10 @@ int WriteFrames(const FrameFiles& files) {
   const OpenStreamCode opened = film.open(files.source);
   if (opened == OpenStreamCode::Ok) return WriteFilmFrames(files, film);
   if (const int status = WriteStreamPictureFrames(files); status >= 0) return status;
-  std::fprintf(stderr, "lanternfish-cli: %s: not a stream (OpenStream %d)\n", files.source.c_str(),
-               static_cast<int>(opened));
-  return 1;
+  std::string reason;
+  if (!OpenSource(files.source, reason)) return Failure(files.source, "cannot open: " + reason);
+  const std::string code = files.verbose ? " (" + StreamCode(opened) + ")" : "";
+  return Failure(files.source, "not a stream" + code);
 }
 
 std::string StreamPictureProblem(const StreamPicture& info) {

@@ -21,7 +21,11 @@ struct FrameFiles {
   long long count = -1;
   PictureFileFormat format = PictureFileFormat::Bmp;
   std::optional<uint16_t> channel;  // of the pictures a stream carries: only this one
+  bool verbose = false;             // name the loader's code when the file holds no frames
 };
+
+// The most frames --count asks for.
+constexpr long long kMaxFrameCount = 100000000;
 
 // Writes the frames of the file: the cels of a file of many cels, a film's frames, or the
 // pictures a stream carries. Returns the exit status.
@@ -44,6 +48,10 @@ class FilmFrames {
   long long held() const { return held_; }
   // Where the file cuts the film short inside a frame chunk, once the walk has met it.
   std::optional<uint64_t> cutFrame() const { return cutFrame_; }
+  // "; the file ends inside the frame at 0x..." once the walk has met the cut; else empty.
+  std::string cutNote() const;
+  // "the film header promises N frames, the stream holds M", with the cut where there is one.
+  std::string shortfall() const;
   void close();
 
  private:

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/info_command.h"
 #include "cli/media_commands.h"
 #include "cli/media_common.h"
+#include "cli/messages.h"
 
 #if defined(LANTERNFISH_MOVIE)
 #include <functional>
@@ -27,7 +29,8 @@ bool MovieExportBuiltIn() {
   return false;
 }
 
-int VideoCommand(const std::vector<std::string>&) {
+int WriteVideo(const std::string&, const std::string&, const TrackChoice&,
+               const std::optional<uint16_t>&, bool) {
   std::fputs(
       "lanternfish-cli: this build has no video command (it was built without libavformat)\n",
       stderr);
@@ -42,7 +45,6 @@ bool MovieExportBuiltIn() {
 
 namespace {
 
-constexpr double kTickSeconds = static_cast<double>(kTickSampleFrames) / kTickSampleRate;
 // Frames that the stream gives the same time, or times out of order, are shown this far apart at
 // least, so that each lasts a moment of its own in the movie.
 constexpr double kMinFrameSpacing = 1e-6;
@@ -77,8 +79,14 @@ bool ChooseCarriedPictures(std::span<const uint8_t> data, const std::optional<ui
   return false;
 }
 
-int Video(const std::string& path, const std::string& target, MovieContainer container,
-          const TrackChoice& choice, const std::optional<uint16_t>& pictureChannel) {
+}  // namespace
+
+int WriteVideo(const std::string& path, const std::string& target, const TrackChoice& choice,
+               const std::optional<uint16_t>& pictureChannel, bool verbose) {
+  MovieContainer container = MovieContainer::Matroska;
+  if (!MovieContainerFor(target, container)) {
+    return UsageError("the movie file must end in .mkv or .mp4: " + target);
+  }
   FileImage image;
   if (!ReadStreamFile(path, image)) return 1;
   const StreamContents contents = FindStreamContents(image.file());
@@ -88,21 +96,17 @@ int Video(const std::string& path, const std::string& target, MovieContainer con
   const OpenStreamCode opened = film.open(path);
   CarriedMovie carried;
   if (opened == OpenStreamCode::Ok && pictureChannel) {
-    std::fprintf(stderr, "lanternfish-cli: %s: a film has no picture channels (--channel)\n",
-                 path.c_str());
+    Failure(path, "a film has no picture channels (--channel)");
     return 1;
   }
   if (opened != OpenStreamCode::Ok &&
       !ChooseCarriedPictures(image.file(), pictureChannel, carried)) {
     if (pictureChannel && carried.channelCount > 0) {
-      std::fprintf(stderr, "lanternfish-cli: %s: no pictures on channel %u\n", path.c_str(),
-                   *pictureChannel);
-      return 1;
+      return Failure(path, "no pictures on channel " + std::to_string(*pictureChannel));
     }
-    std::fprintf(stderr, "lanternfish-cli: %s: no pictures to export (OpenStream %d)%s\n",
-                 path.c_str(), static_cast<int>(opened),
-                 contents.tracks.empty() ? "" : "; 'audio' writes its sound");
-    return 1;
+    const std::string code = verbose ? " (" + StreamCode(opened) + ")" : "";
+    return Failure(path, "no pictures to export" + code +
+                             (contents.tracks.empty() ? "" : "; 'audio' writes its sound"));
   }
   const bool isFilm = opened == OpenStreamCode::Ok;
   const FrameTiming timing = isFilm ? TimeFrames(contents) : carried.timing;
@@ -136,8 +140,7 @@ int Video(const std::string& path, const std::string& target, MovieContainer con
       while (pictures.next(carriedPicture, info)) {
         if (info.result == StreamPictureResult::NotAPicture) continue;
         if (info.result != StreamPictureResult::Decoded) {
-          std::fprintf(stderr, "lanternfish-cli: %s: %s\n", path.c_str(),
-                       StreamPictureProblem(info).c_str());
+          Failure(path, StreamPictureProblem(info));
           pictureProblems = true;
           continue;
         }
@@ -152,7 +155,7 @@ int Video(const std::string& path, const std::string& target, MovieContainer con
   const CurrentPicture* picture = nullptr;
   double seconds = 0;
   if (!next(picture, seconds)) {
-    std::fprintf(stderr, "lanternfish-cli: %s: no whole frame to export\n", path.c_str());
+    Failure(path, "no whole frame to export");
     return 1;
   }
 
@@ -162,26 +165,24 @@ int Video(const std::string& path, const std::string& target, MovieContainer con
 
   // The movie starts at the earliest of the first frame and the first sound.
   double origin = seconds;
-  for (const DecodedSound& sound : sounds)
-    origin = std::min(origin, sound.startTime * kTickSeconds);
+  for (const DecodedSound& sound : sounds) origin = std::min(origin, TickSeconds(sound.startTime));
   std::vector<MovieSound> movieSounds;
   for (const DecodedSound& sound : sounds) {
-    movieSounds.push_back({&sound, sound.startTime * kTickSeconds - origin});
+    movieSounds.push_back({&sound, TickSeconds(sound.startTime) - origin});
   }
 
   // The temporary file is made here, exclusively, so that the muxer only ever reopens a file of
   // ours; nothing is written through the PendingFile itself.
   PendingFile output(target);
   if (!output.open()) {
-    std::fprintf(stderr, "lanternfish-cli: cannot write %s: %s\n", target.c_str(),
-                 output.error().c_str());
+    CannotWrite(target, output.error());
     return 1;
   }
   MovieWriter writer;
   std::string error;
   if (!writer.open(output.temporaryPath(), container, picture->width, picture->height,
                    timing.framesPerSecond, movieSounds, 0, error)) {
-    std::fprintf(stderr, "lanternfish-cli: cannot write %s: %s\n", target.c_str(), error.c_str());
+    CannotWrite(target, error);
     return 1;
   }
 
@@ -203,73 +204,25 @@ int Video(const std::string& path, const std::string& target, MovieContainer con
     ok = false;
   }
   if (!ok) {
-    std::fprintf(stderr, "lanternfish-cli: cannot write %s: %s\n", target.c_str(), error.c_str());
+    CannotWrite(target, error);
     return 1;
   }
-  std::printf("%s: %zu %s", path.c_str(), written, written == 1 ? "frame" : "frames");
+  std::printf("%s: %s", path.c_str(),
+              Plural(static_cast<long long>(written), "frame", "frames").c_str());
   if (!isFilm && carried.channelCount > 1) std::printf(" of picture channel %u", carried.channel);
   for (const DecodedSound& sound : sounds) {
-    std::printf(", %.3f s of sound (%u Hz, %u channels)",
+    std::printf(", %.3f s of sound (%u Hz, %s)",
                 static_cast<double>(sound.sampleFrames()) / sound.sampleRate, sound.sampleRate,
-                sound.channels);
+                Plural(sound.channels, "channel", "channels").c_str());
   }
   std::printf(" written to %s\n", target.c_str());
   // A film that ends before the frames its header promises was cut short.
   bool filmShort = false;
   if (isFilm && film.held() < film.promised()) {
-    std::string cut;
-    if (film.cutFrame()) {
-      char where[48];
-      std::snprintf(where, sizeof where, "; the file ends inside the frame at 0x%llx",
-                    static_cast<unsigned long long>(*film.cutFrame()));
-      cut = where;
-    }
-    std::fprintf(stderr,
-                 "lanternfish-cli: %s: the film header promises %d frames, the stream "
-                 "holds %lld%s\n",
-                 path.c_str(), film.promised(), film.held(), cut.c_str());
+    Failure(path, film.shortfall());
     filmShort = true;
   }
   return soundOk && !filmShort && !pictureProblems ? 0 : 1;
-}
-
-}  // namespace
-
-int VideoCommand(const std::vector<std::string>& args) {
-  std::vector<std::string> paths;
-  TrackChoice choice;
-  std::optional<uint16_t> pictureChannel;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--channel") {
-      uint32_t channel = 0;
-      if (i + 1 >= args.size()) return MediaUsageError("option needs a value");
-      if (!ParseTrackNumber(args[++i], channel)) {
-        return MediaUsageError("--channel needs a channel number from 0 to 65535");
-      }
-      pictureChannel = static_cast<uint16_t>(channel);
-    } else if (arg == "--track") {
-      if (i + 1 >= args.size()) return MediaUsageError("option needs a value");
-      if (!ParseTrackNumber(args[++i], choice.channel)) {
-        return MediaUsageError("--track needs a channel number from 0 to 65535");
-      }
-      choice.byChannel = true;
-    } else if (arg == "--all-tracks") {
-      choice.all = true;
-    } else if (arg.starts_with("--")) {
-      return MediaUsageError("unknown option");
-    } else {
-      paths.push_back(arg);
-    }
-  }
-  if (choice.all && choice.byChannel)
-    return MediaUsageError("--track and --all-tracks exclude each other");
-  if (paths.size() != 2) return MediaUsageError("video takes a stream and a movie file");
-  MovieContainer container;
-  if (!MovieContainerFor(paths[1], container)) {
-    return MediaUsageError("the movie file must end in .mkv or .mp4");
-  }
-  return Video(paths[0], paths[1], container, choice, pictureChannel);
 }
 
 #endif

@@ -79,11 +79,14 @@ std::vector<uint8_t> Encode(int32_t width, int32_t height, const std::vector<uin
 // picture is given back afterwards.
 template <typename DisplayWord>
 bool EncodeAndWrite(int32_t width, int32_t height, const std::vector<uint32_t>& pixels,
-                    DisplayWord displayWord, const std::string& path) {
+                    DisplayWord displayWord, const std::string& path, std::string* error) {
   constexpr size_t kKeptBufferBytes = size_t{8} << 20;
   thread_local std::vector<uint8_t> buffer;
   EncodeInto(buffer, width, height, pixels, displayWord);
-  const bool written = !buffer.empty() && WriteFileAtomically(path, buffer);
+  if (buffer.empty() && error != nullptr) {
+    *error = "a picture of more than " + std::to_string(kMaxBmpPixels) + " pixels is not written";
+  }
+  const bool written = !buffer.empty() && WriteFileAtomically(path, buffer, error);
   if (buffer.capacity() > kKeptBufferBytes) std::vector<uint8_t>().swap(buffer);
   return written;
 }
@@ -100,16 +103,16 @@ std::vector<uint8_t> EncodeBmp(const Bitmap32& bitmap) {
   return Encode(bitmap.width, bitmap.height, bitmap.pixels, [](uint32_t p) { return p; });
 }
 
-bool WriteBmp(const CurrentPicture& picture, const std::string& path) {
+bool WriteBmp(const CurrentPicture& picture, const std::string& path, std::string* error) {
   const PixelOrder order = picture.order;
   return EncodeAndWrite(
       picture.width, picture.height, picture.pixels,
-      [order](uint32_t p) { return DisplayPixel(p, order); }, path);
+      [order](uint32_t p) { return DisplayPixel(p, order); }, path, error);
 }
 
-bool WriteBmp(const Bitmap32& bitmap, const std::string& path) {
+bool WriteBmp(const Bitmap32& bitmap, const std::string& path, std::string* error) {
   return EncodeAndWrite(
-      bitmap.width, bitmap.height, bitmap.pixels, [](uint32_t p) { return p; }, path);
+      bitmap.width, bitmap.height, bitmap.pixels, [](uint32_t p) { return p; }, path, error);
 }
 
 }  // namespace lanternfish

@@ -19,8 +19,9 @@ constexpr uint64_t kMaxBmpPixels = 16777216;
 std::vector<uint8_t> EncodeBmp(const CurrentPicture& picture);
 // A bitmap's words are stored as held.
 std::vector<uint8_t> EncodeBmp(const Bitmap32& bitmap);
-// Create or replace the file; false when it cannot be written completely.
-bool WriteBmp(const CurrentPicture& picture, const std::string& path);
-bool WriteBmp(const Bitmap32& bitmap, const std::string& path);
+// Create or replace the file; false when it cannot be written completely, with the reason in
+// error when given.
+bool WriteBmp(const CurrentPicture& picture, const std::string& path, std::string* error = nullptr);
+bool WriteBmp(const Bitmap32& bitmap, const std::string& path, std::string* error = nullptr);
 
 }  // namespace lanternfish

@@ -304,6 +304,8 @@ CelResult LoadCel(CelState& cel, CurrentPicture& picture, const std::string& pat
 CelResult LoadCelImage(CelState& cel, CurrentPicture& picture, const FileImage& image) {
   // The file and its spare zeros: a payload may run up to 8 bytes into them (see below).
   const ByteReader file = image.reader();
+  cel.dataEnd = 0;
+  cel.dataAsked = 0;
   if (image.length < 4 || !file.tagAt(0, "CCB ")) return CelResult::NotACel;
 
   // Width and height close the control block whatever its size; the words from index 3 on fill
@@ -335,7 +337,11 @@ CelResult LoadCelImage(CelState& cel, CurrentPicture& picture, const FileImage& 
   // A chunk size below its own 8-byte header leaves an empty payload.
   const int64_t payloadSize =
       std::max<int64_t>(int64_t{file.be32At(chunk + kChunkSizeOffset)} - kChunkHeaderBytes, 0);
-  if (static_cast<int64_t>(image.length - chunk) < payloadSize) return CelResult::BadSize;
+  if (static_cast<int64_t>(image.length - chunk) < payloadSize) {
+    cel.dataEnd = image.length;
+    cel.dataAsked = chunk + static_cast<uint64_t>(kChunkHeaderBytes + payloadSize);
+    return CelResult::BadSize;
+  }
 
   // The check above lets the payload run up to 8 bytes into the zero spare after the file.
   const uint64_t payload = chunk + kChunkHeaderBytes;

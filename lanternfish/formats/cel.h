@@ -50,6 +50,10 @@ struct CelState {
   std::vector<uint8_t> pixelData;
   int32_t width = 0;
   int32_t height = 0;
+  // For a cel whose pixel data the file cuts short: where the file ends, and where the "PDAT"
+  // chunk's size puts the end of its data (both 0 otherwise).
+  uint64_t dataEnd = 0;
+  uint64_t dataAsked = 0;
 
   uint32_t flags() const { return blockWords[kFlagsWord]; }
   uint32_t preamble0() const { return blockWords[kPreamble0Word]; }

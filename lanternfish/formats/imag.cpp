@@ -291,7 +291,12 @@ ImagResult LoadImagBytes(CurrentPicture& picture, std::span<const uint8_t> bytes
         bytesPerRow >= rowBytes && span(bytesPerRow) <= available ? bytesPerRow : rowBytes;
     needed = span(place.stride);
   }
-  if (bytes.size() < sizeReference || available < needed) return ImagResult::BadSize;
+  if (bytes.size() < sizeReference || available < needed) {
+    seen.dataEnd = bytes.size();
+    seen.dataAsked = sizeReference + needed;
+    if (details != nullptr) *details = seen;
+    return ImagResult::BadSize;
+  }
 
   std::vector<LineTables> lineTables;
   if (!lineTableChunk.empty()) lineTables = ReadLineTables(lineTableChunk, height);

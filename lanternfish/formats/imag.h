@@ -37,6 +37,10 @@ struct ImagDetails {
   // Entries of a "VDL " chunk whose per-line colour tables the 16-bit values index (0: none; the
   // values are then colours).
   int32_t lineTableEntries = 0;
+  // For a picture whose pixels the file cuts short: where the file ends, and where the header's
+  // size puts the end of the pixels (both 0 otherwise).
+  uint64_t dataEnd = 0;
+  uint64_t dataAsked = 0;
 };
 
 constexpr int64_t kMaxImagPixels = 16777216;

@@ -14,13 +14,15 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "stream/stream_timing.h"
+
 namespace lanternfish {
 
 namespace {
 
-// Video timestamps count samples of the stream clock's 44,100 Hz, so that a tick (184 of them)
-// is a whole number.
-constexpr AVRational kVideoTimeBase = {1, 44100};
+// Video timestamps count samples at the stream clock's rate, so that a tick is a whole number of
+// them.
+constexpr AVRational kVideoTimeBase = {1, static_cast<int>(kTickSampleRate)};
 
 std::string AvError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};

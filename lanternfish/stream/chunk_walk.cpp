@@ -11,6 +11,10 @@ namespace {
 constexpr uint32_t kMinBlockSize = 64;
 constexpr uint32_t kMaxBlockSize = 1u << 24;
 
+bool UsableBlockSize(uint32_t size) {
+  return size >= kMinBlockSize && size <= kMaxBlockSize && size % 4 == 0;
+}
+
 bool UsableChunkSize(uint32_t size) {
   return (size & 0xFF000000u) == 0 && size >= 8 && size % 4 == 0;
 }
@@ -24,8 +28,7 @@ uint32_t StreamBlockSize(std::span<const uint8_t> data) {
   while (walk.next(chunk) && chunk.offset < kDefaultStreamBlockSize) {
     if (chunk.id != ChunkId("SHDR")) continue;
     const uint32_t blockSize = ByteReader(chunk.bytes).be32At(24);
-    if (blockSize < kMinBlockSize || blockSize > kMaxBlockSize || blockSize % 4 != 0) break;
-    return blockSize;
+    return UsableBlockSize(blockSize) ? blockSize : kDefaultStreamBlockSize;
   }
   return kDefaultStreamBlockSize;
 }
@@ -33,10 +36,7 @@ uint32_t StreamBlockSize(std::span<const uint8_t> data) {
 ChunkWalk::ChunkWalk(std::span<const uint8_t> data) : ChunkWalk(data, StreamBlockSize(data)) {}
 
 ChunkWalk::ChunkWalk(std::span<const uint8_t> data, uint32_t blockSize)
-    : data_(data),
-      blockSize_(blockSize >= kMinBlockSize && blockSize <= kMaxBlockSize && blockSize % 4 == 0
-                     ? blockSize
-                     : kDefaultStreamBlockSize) {
+    : data_(data), blockSize_(UsableBlockSize(blockSize) ? blockSize : kDefaultStreamBlockSize) {
   // A stream may begin with a bare 28-byte film header instead of a chunk.
   if (ByteReader(data).tagAt(0, "FHDR")) position_ = 28;
 }

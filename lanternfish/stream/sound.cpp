@@ -14,11 +14,6 @@ namespace {
 constexpr uint32_t kSounds = ChunkId("SNDS");
 constexpr uint32_t kSoundHeader = ChunkId("SHDR");
 constexpr uint32_t kSoundSamples = ChunkId("SSMP");
-constexpr uint32_t kStreamHeader = ChunkId("SHDR");
-constexpr uint32_t kFilm = ChunkId("FILM");
-constexpr uint32_t kEzFilm = ChunkId("EZFL");
-constexpr uint32_t kFilmHeader = ChunkId("FHDR");
-constexpr uint32_t kFrame = ChunkId("FRME");
 
 // Sound header fields, from the chunk's first byte.
 constexpr uint64_t kBitsAt = 40;
@@ -29,8 +24,6 @@ constexpr uint64_t kTotalSamplesAt = 60;
 // A sample chunk: the valid byte count, then the bytes.
 constexpr uint64_t kValidCountAt = 20;
 constexpr uint64_t kSampleDataAt = 24;
-constexpr uint64_t kClockChannelAt = 44;
-constexpr uint64_t kFilmScaleAt = 36;
 
 // Sound slower or faster than this or with more channels than this is not a 3DO sound track.
 constexpr uint32_t kMinSampleRate = 1000;
@@ -81,98 +74,32 @@ uint64_t SoundTrack::sampleFrames() const {
   }
 }
 
-const SoundTrack* StreamContents::track(uint32_t channel) const {
-  for (const SoundTrack& candidate : tracks) {
-    if (candidate.channel == channel) return &candidate;
+bool AddSoundChunk(std::vector<SoundTrack>& tracks, const StreamChunk& chunk) {
+  if (chunk.id != kSounds || (chunk.subtype != kSoundHeader && chunk.subtype != kSoundSamples)) {
+    return false;
   }
-  return nullptr;
-}
-
-const SoundTrack* StreamContents::defaultTrack() const {
-  if (hasStreamHeader) {
-    const SoundTrack* clock = track(clockChannel);
-    if (clock != nullptr && clock->dataChunks > 0) return clock;
+  const ByteReader bytes(chunk.bytes);
+  SoundTrack& track = TrackOf(tracks, chunk.channel);
+  if (chunk.subtype == kSoundHeader) {
+    if (track.hasHeader) return true;
+    track.hasHeader = true;
+    track.headerOffset = chunk.offset;
+    track.bitsPerSample = bytes.be32At(kBitsAt);
+    track.sampleRate = bytes.be32At(kRateAt);
+    track.channels = bytes.be32At(kChannelsAt);
+    track.compression = bytes.be32At(kCompressionAt);
+    track.totalSamples = bytes.be32At(kTotalSamplesAt);
+    return true;
   }
-  // A track with sound to give first; then one whose header is missing, to say so.
-  for (const SoundTrack& candidate : tracks) {
-    if (candidate.hasHeader && candidate.dataChunks > 0) return &candidate;
+  if (track.dataChunks == 0) {
+    track.firstTime = chunk.time;
+    track.firstDataOffset = chunk.offset;
   }
-  for (const SoundTrack& candidate : tracks) {
-    if (candidate.dataChunks > 0) return &candidate;
-  }
-  return tracks.empty() ? nullptr : &tracks.front();
-}
-
-StreamContents FindStreamContents(std::span<const uint8_t> data) {
-  StreamContents contents;
-  ChunkWalk walk(data);
-  contents.blockSize = walk.blockSize();
-  StreamChunk chunk;
-  while (walk.next(chunk)) {
-    const ByteReader bytes(chunk.bytes);
-    if (chunk.id == kStreamHeader && !contents.hasStreamHeader) {
-      contents.hasStreamHeader = true;
-      contents.clockChannel = bytes.be32At(kClockChannelAt);
-    } else if ((chunk.id == kFilm || chunk.id == kEzFilm) && chunk.subtype == kFrame) {
-      contents.frames.push_back({chunk.offset, chunk.time});
-    } else if ((chunk.id == kFilm || chunk.id == kEzFilm) && chunk.subtype == kFilmHeader) {
-      if (!contents.hasFilmHeader) contents.filmScale = bytes.be32At(kFilmScaleAt);
-      contents.hasFilmHeader = true;
-    } else if (chunk.id == kSounds && chunk.subtype == kSoundHeader) {
-      SoundTrack& track = TrackOf(contents.tracks, chunk.channel);
-      // A track's first header describes it; a repeated one (streams that loop) changes nothing.
-      if (track.hasHeader) continue;
-      track.hasHeader = true;
-      track.headerOffset = chunk.offset;
-      track.bitsPerSample = bytes.be32At(kBitsAt);
-      track.sampleRate = bytes.be32At(kRateAt);
-      track.channels = bytes.be32At(kChannelsAt);
-      track.compression = bytes.be32At(kCompressionAt);
-      track.totalSamples = bytes.be32At(kTotalSamplesAt);
-    } else if (chunk.id == kSounds && chunk.subtype == kSoundSamples) {
-      SoundTrack& track = TrackOf(contents.tracks, chunk.channel);
-      if (track.dataChunks == 0) {
-        track.firstTime = chunk.time;
-        track.firstDataOffset = chunk.offset;
-      }
-      ++track.dataChunks;
-      const uint64_t present =
-          chunk.bytes.size() > kSampleDataAt ? chunk.bytes.size() - kSampleDataAt : 0;
-      track.dataBytes += std::min<uint64_t>(bytes.be32At(kValidCountAt), present);
-    }
-  }
-  contents.brokenBlocks = walk.brokenBlocks();
-  contents.firstBrokenOffset = walk.firstBrokenOffset();
-  return contents;
-}
-
-FrameTiming TimeFrames(const StreamContents& contents) {
-  FrameTiming timing;
-  const size_t count = contents.frames.size();
-  timing.seconds.resize(count);
-  bool increasing = true;
-  for (size_t i = 1; i < count; ++i) {
-    if (contents.frames[i].time <= contents.frames[i - 1].time) increasing = false;
-  }
-  constexpr double kTick = static_cast<double>(kTickSampleFrames) / kTickSampleRate;
-  if (increasing) {
-    for (size_t i = 0; i < count; ++i) timing.seconds[i] = contents.frames[i].time * kTick;
-    timing.framesPerSecond =
-        count > 1
-            ? static_cast<double>(count - 1) / (timing.seconds.back() - timing.seconds[0])
-            : (contents.filmScale >= 1 && contents.filmScale <= 120 ? contents.filmScale
-                                                                    : kFallbackFramesPerSecond);
-    return timing;
-  }
-  timing.fromChunkTimes = false;
-  timing.framesPerSecond = contents.filmScale >= 1 && contents.filmScale <= 120
-                               ? contents.filmScale
-                               : kFallbackFramesPerSecond;
-  const double start = count > 0 ? contents.frames[0].time * kTick : 0;
-  for (size_t i = 0; i < count; ++i) {
-    timing.seconds[i] = start + static_cast<double>(i) / timing.framesPerSecond;
-  }
-  return timing;
+  ++track.dataChunks;
+  const uint64_t present =
+      chunk.bytes.size() > kSampleDataAt ? chunk.bytes.size() - kSampleDataAt : 0;
+  track.dataBytes += std::min<uint64_t>(bytes.be32At(kValidCountAt), present);
+  return true;
 }
 
 SoundResult DecodeSoundTrack(std::span<const uint8_t> data, const SoundTrack& track,

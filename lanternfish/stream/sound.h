@@ -10,12 +10,9 @@
 #include <vector>
 
 #include "sound/sound_coding.h"
+#include "stream/chunk_walk.h"
 
 namespace lanternfish {
-
-// One stream tick is 184 sample frames at 44,100 Hz (about 1/239.674 s).
-constexpr int64_t kTickSampleFrames = 184;
-constexpr int64_t kTickSampleRate = 44100;
 
 enum class SoundCodec { Pcm, Sdx2, Adp4, Unknown };
 
@@ -41,43 +38,10 @@ struct SoundTrack {
   uint64_t sampleFrames() const;
 };
 
-// A film frame chunk ("FILM"/"EZFL" of subtype "FRME") and its presentation time in ticks.
-struct FilmFrameTime {
-  uint64_t offset = 0;
-  uint32_t time = 0;
-};
-
-// What a stream holds besides the pictures themselves: its sound tracks in the order they first
-// appear, the stream header's clock track, and the frame times.
-struct StreamContents {
-  std::vector<SoundTrack> tracks;
-  std::vector<FilmFrameTime> frames;
-  bool hasFilmHeader = false;
-  uint32_t filmScale = 0;  // film header, 36: frames per second, not reliably set
-  bool hasStreamHeader = false;
-  uint32_t clockChannel = 0;  // stream header, 44
-  uint32_t blockSize = 0;     // the walk's block size
-  uint64_t brokenBlocks = 0;  // blocks left early for a chunk size no chunk has
-  uint64_t firstBrokenOffset = 0;
-
-  // The track a command takes without --track: the clock track when it has sound data, else
-  // the first track with a header and data, else the first with data; nullptr when there is none.
-  const SoundTrack* defaultTrack() const;
-  const SoundTrack* track(uint32_t channel) const;
-};
-
-StreamContents FindStreamContents(std::span<const uint8_t> data);
-
-// Each frame's presentation time in seconds, in frame order, counted from the stream clock's 0:
-// the frame chunk times where they increase; where they never do, the film header's scale taken
-// as frames per second (kFallbackFramesPerSecond when that is unusable).
-constexpr double kFallbackFramesPerSecond = 12.0;
-struct FrameTiming {
-  std::vector<double> seconds;
-  bool fromChunkTimes = true;
-  double framesPerSecond = 0;  // the mean rate the times give
-};
-FrameTiming TimeFrames(const StreamContents& contents);
+// Counts a "SNDS" chunk into the track of its channel: a sound header describes the track (its
+// first one only; streams that loop repeat it), sample data adds to its data. False for any other
+// chunk.
+bool AddSoundChunk(std::vector<SoundTrack>& tracks, const StreamChunk& chunk);
 
 enum class SoundResult : int {
   Ok = 0,

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "disc/source_path.h"
+#include "stream/stream_timing.h"
 
 namespace lanternfish {
 
@@ -141,9 +142,10 @@ int32_t FrameDelayTicks(uint32_t duration, uint32_t presentationTime,
   }
   // Stream ticks to timer ticks, rounded half up; at most about 1.8e9, so it fits.
   const uint64_t between = *nextPresentationTime - presentationTime;
-  const uint64_t scale = kStreamTickDenominator;
+  constexpr auto scale = static_cast<uint64_t>(kTickSampleRate);
   const uint64_t ticks =
-      (between * kStreamTickNumerator * kTimerTicksPerSecond * 2 + scale) / (scale * 2);
+      (between * static_cast<uint64_t>(kTickSampleFrames) * kTimerTicksPerSecond * 2 + scale) /
+      (scale * 2);
   return static_cast<int32_t>(std::max<uint64_t>(ticks, 1));
 }
 

@@ -40,9 +40,7 @@ enum class NextFrameCode : int {
 constexpr int32_t kMaxFrameSide = 4096;
 // Film chunks above this size are not read.
 constexpr uint32_t kFilmChunkLimit = 1000000;
-// Presentation times count stream ticks of 184/44100 s; the playback timer ticks every 10 ms.
-constexpr uint64_t kStreamTickNumerator = 184;
-constexpr uint64_t kStreamTickDenominator = 44100;
+// The playback timer ticks every 10 ms.
 constexpr uint64_t kTimerTicksPerSecond = 100;
 
 // The open stream between frames; one instance, reset by CloseStream.

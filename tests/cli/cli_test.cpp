@@ -1,8 +1,11 @@
 // Runs the built lanternfish-cli on files from the builders and checks its outputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -125,13 +128,15 @@ TEST(CliInfo, DescribesEachFile) {
   const std::string stream = folder.write("d.stream", TwoFrameStream());
   const std::string big = folder.write("s.big", support::BuildBig({{1, 2}, {3}}));
   const std::string text = folder.write("t.txt", {'x'});
-  RunResult run = RunCli("info " + Quoted(cel) + " " + Quoted(stream) + " " + Quoted(big));
+  RunResult run =
+      RunCli("info --verbose " + Quoted(cel) + " " + Quoted(stream) + " " + Quoted(big));
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_NE(run.out.find(cel + ": " + std::to_string(PackedCel().size()) +
                          " bytes, cel 5 x 3, DepthCode 5 (8 bits per pixel), packed, uncoded"),
             std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("LoadCel 0 (loaded), DecodeCel 0\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  loader codes: LoadCel 0 (loaded), DecodeCel 0\n"), std::string::npos)
+      << run.out;
   EXPECT_NE(run.out.find(stream + ": " + std::to_string(TwoFrameStream().size()) +
                          " bytes, stream 16 x 4, 2 frames"),
             std::string::npos)
@@ -142,9 +147,10 @@ TEST(CliInfo, DescribesEachFile) {
   EXPECT_NE(run.out.find("LoadCel 3 (no \"CCB \" at the start), LoadImag 3"), std::string::npos)
       << run.out;
 
+  // The loaders' codes only when asked for.
   run = RunCli("info " + Quoted(text));
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.out.find(text + ": 1 bytes, nothing"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out, text + ": 1 byte, nothing\n");
 }
 
 TEST(CliExtract, UnpacksArchivesAndRefusesOtherFiles) {
@@ -203,7 +209,198 @@ TEST(CliUsage, ExitCodes) {
   };
   for (const auto& c : cases) EXPECT_EQ(RunCli(c.arguments).exitCode, c.exitCode) << c.arguments;
   EXPECT_NE(RunCli("--help").out.find("Usage: lanternfish-cli"), std::string::npos);
+  EXPECT_EQ(RunCli("frames --help").out, RunCli("--help").out);
   EXPECT_EQ(RunCli("--version").out, "lanternfish-cli " PROJECT_VERSION "\n");
+}
+
+// Usage errors name what was wrong: the command, the option, the value.
+TEST(CliUsage, MessagesNameTheCommandOrOption) {
+  const struct {
+    const char* arguments;
+    const char* message;
+  } cases[] = {
+      {"frobnicate x", "unknown command 'frobnicate'"},
+      {"-r", "unknown option -r"},
+      {"convert -r x", "convert has no option -r"},
+      {"frames a --bogus=1", "frames has no option --bogus"},
+      {"frames a --count", "--count needs a value: N"},
+      {"frames a --count=-1", "--count needs a number from 0 to 100000000, not '-1'"},
+      {"frames a --channel 70000", "--channel needs a number from 0 to 65535, not '70000'"},
+      {"frames a --format=gif", "--format takes png or bmp, not 'gif'"},
+      {"frames a b", "frames takes one stream"},
+      {"make-cel a b --bpp 7", "--bpp takes 1, 2, 4, 6, 8 or 16, not '7'"},
+      {"make-cel a b --bpp=eight", "--bpp takes 1, 2, 4, 6, 8 or 16, not 'eight'"},
+      {"make-cel a b --transparent red", "--transparent needs a colour as RRGGBB, not 'red'"},
+      {"audio a b.mp3", "the sound file must end in .wav: b.mp3"},
+      {"audio a b.wav --track=x", "--track needs a number from 0 to 65535, not 'x'"},
+      {"video a b.avi", "the movie file must end in .mkv or .mp4: b.avi"},
+      {"video a b.mkv --track 1 --all-tracks", "--track and --all-tracks exclude each other"},
+      {"extract --out", "--out needs a value: DIR"},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = RunCli(c.arguments);
+    EXPECT_EQ(run.exitCode, 2) << c.arguments;
+    EXPECT_EQ(run.err,
+              "lanternfish-cli: " + std::string(c.message) + "\nTry 'lanternfish-cli --help'.\n")
+        << c.arguments;
+  }
+}
+
+// A file that cannot be used is named once, with the reason; the loaders' codes only with
+// --verbose.
+TEST(CliMessages, EachFileOnceWithItsReason) {
+  support::FixtureFolder folder;
+  const std::string cel = folder.write("a.cel", PackedCel());
+  const std::string text = folder.write("b.txt", {'x'});
+  const std::string missing = folder.file("missing.cel");
+  const std::string dir = folder.path().string();
+  fs::create_directories(folder.path() / "x.cel.bmp");  // the output cannot be created
+  const std::string blocked = folder.write("x.cel", PackedCel());
+  // Cut inside the pixel data, beyond the zeros a reader may take past the end.
+  std::vector<uint8_t> cutCel = PackedCel();
+  const size_t celEnd = cutCel.size();
+  cutCel.resize(celEnd - 12);
+  const std::string shortCel = folder.write("short.cel", cutCel);
+  // The IMAG loader counts the pixel bytes from the "PDAT" chunk's start: 20 of its 32 bytes go.
+  std::vector<uint8_t> cutImag = Imag();
+  cutImag.resize(cutImag.size() - 20);
+  const std::string shortImag = folder.write("short.imag", cutImag);
+  const struct {
+    std::string arguments;
+    std::string err;
+  } cases[] = {
+      {"convert " + Quoted(missing), missing + ": cannot open: no such file"},
+      {"info " + Quoted(missing), missing + ": cannot open: no such file"},
+      {"frames " + Quoted(missing), missing + ": cannot open: no such file"},
+      {"audio " + Quoted(missing) + " o.wav", missing + ": cannot open: no such file"},
+      {"extract " + Quoted(missing), missing + ": cannot open: no such file"},
+      {"frames " + Quoted(dir), dir + ": cannot open: is a directory"},
+      {"convert " + Quoted(text), text + ": not converted: no loader accepts it"},
+      {"convert --verbose " + Quoted(text),
+       text + ": not converted: no loader accepts it (LoadCel 3 (no \"CCB \" at the start), " +
+           "LoadImag 3 (no \"IMAG\" with \"PDAT\" and no banner signature), OpenStream 2 (no " +
+           "stream chunk at the start))"},
+      {"convert " + Quoted(shortCel), shortCel + ": not converted: cel data ends at byte " +
+                                          std::to_string(celEnd - 12) + ", the header asks for " +
+                                          std::to_string(celEnd)},
+      {"frames " + Quoted(text), text + ": not a stream"},
+      {"frames --verbose " + Quoted(text),
+       text + ": not a stream (OpenStream 2 (no stream chunk at the start))"},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = RunCli(c.arguments);
+    EXPECT_EQ(run.exitCode, 1) << c.arguments;
+    EXPECT_EQ(run.err, "lanternfish-cli: " + c.err + "\n") << c.arguments;
+  }
+  const RunResult imag = RunCli("convert " + Quoted(shortImag));
+  EXPECT_EQ(imag.err.rfind("lanternfish-cli: " + shortImag +
+                               ": not converted: IMAG pixel data ends at byte " +
+                               std::to_string(cutImag.size()) + ", the header asks for " +
+                               std::to_string(cutImag.size() - 12 + 18) + "\n",
+                           0),
+            0u)
+      << imag.err;
+  // An output that cannot be written: one line, no second "not converted".
+  const RunResult run = RunCli("convert " + Quoted(blocked));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(
+      run.err.rfind("lanternfish-cli: " + blocked + ": cannot write " + blocked + ".bmp: ", 0), 0u)
+      << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_EQ(run.out, "Converted 0 of 1 file.\n");
+  EXPECT_EQ(RunCli("info " + Quoted(cel)).out.find("LoadCel"), std::string::npos);
+}
+
+// --out makes its folder and takes the pictures by their names; a PNG line says what the picture
+// was, a BMP line keeps the window's words.
+TEST(CliConvert, OutFolderAndWhatEachPictureWas) {
+  support::FixtureFolder folder;
+  fs::create_directories(folder.path() / "in");
+  const std::string cel = folder.write("in/a.cel", PackedCel());
+  const std::string imag = folder.write("in/b.imag", Imag());
+  const std::string banner = folder.write("in/c.banner", Banner());
+  const std::string stream = folder.write("in/d.stream", TwoFrameStream());
+  const std::string out = folder.file("made/for/it");
+  RunResult run =
+      RunCli("convert " + Quoted(folder.file("in")) + " --out=" + Quoted(out) + " --format png");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, cel + " - Cel saved as PNG.\n" + imag + " - IMAG picture saved as PNG.\n" +
+                         banner + " - Banner saved as PNG.\n" + stream +
+                         " - Stream frame saved as PNG.\nConverted 4 of 4 files.\n");
+  for (const char* name : {"a.cel.png", "b.imag.png", "c.banner.png", "d.stream.png"}) {
+    EXPECT_TRUE(fs::exists(fs::path(out) / name)) << name;
+  }
+  EXPECT_FALSE(fs::exists(imag + ".png"));
+  run = RunCli("convert " + Quoted(imag) + " --out " + Quoted(out));
+  EXPECT_EQ(run.out, imag + " - Cel saved as BMP.\nConverted 1 of 1 file.\n");
+  EXPECT_EQ(support::ReadWholeFile(out + "/b.imag.bmp"), WindowSave(imag));
+  const std::string frames = folder.file("made/frames");
+  EXPECT_EQ(RunCli("frames " + Quoted(stream) + " --out=" + Quoted(frames)).exitCode, 0);
+  EXPECT_TRUE(fs::exists(frames + "/d.stream_fr_1.bmp"));
+  // A file where the folder should be.
+  run = RunCli("convert " + Quoted(imag) + " --out " + Quoted(cel));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find(cel + ": cannot create the folder: "), std::string::npos) << run.err;
+}
+
+// Words separated by single blanks, so that line breaks and alignment do not count.
+std::string Words(const std::string& text) {
+  std::string words;
+  for (const char c : text) {
+    if (c == ' ' || c == '\n') {
+      if (!words.empty() && words.back() != ' ') words += ' ';
+    } else {
+      words += c;
+    }
+  }
+  while (!words.empty() && words.back() == ' ') words.pop_back();
+  return words;
+}
+
+// The README's command table is the usage text's: each command line there, without its comment,
+// stands in --help, and every command --help names is in the table.
+TEST(CliUsage, TheReadmeTableIsTheUsageText) {
+  const std::vector<uint8_t> bytes = support::ReadWholeFile(PROJECT_SOURCE_DIR "/README.md");
+  const std::string readme(bytes.begin(), bytes.end());
+  const size_t section = readme.find("## lanternfish-cli\n");
+  ASSERT_NE(section, std::string::npos);
+  const size_t start = readme.find("```sh\n", section) + 6;
+  const std::string table = readme.substr(start, readme.find("```", start) - start);
+  std::vector<std::string> synopses;
+  size_t at = 0;
+  while (at < table.size()) {
+    const size_t end = table.find('\n', at);
+    std::string line = table.substr(at, end - at);
+    at = end == std::string::npos ? table.size() : end + 1;
+    line = line.substr(0, line.find("  #"));
+    if (line.starts_with("lanternfish-cli ")) {
+      synopses.push_back(line.substr(16));
+    } else if (!synopses.empty()) {
+      synopses.back() += " " + line;
+    }
+  }
+  const std::string usage = Words(RunCli("--help").out);
+  // The commands are the lines of the usage text's command list indented by two blanks and a
+  // lower-case letter.
+  const std::string all = RunCli("--help").out;
+  const size_t list = all.find("Commands:\n");
+  ASSERT_NE(list, std::string::npos);
+  const std::string help = all.substr(list, all.find("\n\n", list) - list + 1);
+  std::set<std::string> inTable;
+  for (const std::string& synopsis : synopses) {
+    EXPECT_NE(usage.find(Words(synopsis)), std::string::npos) << synopsis;
+    inTable.insert(synopsis.substr(0, synopsis.find(' ')));
+  }
+  std::set<std::string> inHelp;
+  for (size_t line = 0; line < help.size(); line = help.find('\n', line) + 1) {
+    if (help.compare(line, 2, "  ") == 0 &&
+        std::islower(static_cast<unsigned char>(help[line + 2]))) {
+      inHelp.insert(help.substr(line + 2, help.find_first_of(" \n", line + 2) - line - 2));
+    }
+    if (help.find('\n', line) == std::string::npos) break;
+  }
+  EXPECT_EQ(inTable, inHelp);
+  EXPECT_EQ(inTable.size(), 10u);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST(DiscPaths, ConvertOfADiscFolderTakesItsFilesOnly) {
   const DiscFixture disc;
   const auto run = RunCli("convert " + Quoted(disc.inside("Art")));
   EXPECT_EQ(run.exitCode, 0) << run.out;
-  EXPECT_NE(run.out.find("Converted 1 of 1 files."), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Converted 1 of 1 file."), std::string::npos) << run.out;
   EXPECT_TRUE(fs::exists(disc.extracted("Art/ball.cel.bmp")));
   EXPECT_FALSE(fs::exists(disc.extracted("Art/Deep")));
 }

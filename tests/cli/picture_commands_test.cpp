@@ -253,7 +253,7 @@ TEST(CliMakeCel, RefusedPicturesWriteNothing) {
       {{"make-cel", text, out}, 1},
       {{"make-cel", big, out}, 1},
       {{"make-cel", png, out, "--bpp", "4", "--uncoded"}, 1},
-      {{"make-cel", png, out, "--bpp", "3", "--packed"}, 1},
+      {{"make-cel", png, out, "--bpp", "3", "--packed"}, 2},
       {{"make-cel", png, out, "--lrform", "--packed"}, 1},
       {{"make-cel", png, out, "--bpp", "eight"}, 2},
       {{"make-cel", png, out, "--transparent", "red"}, 2},

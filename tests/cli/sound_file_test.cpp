@@ -41,7 +41,7 @@ TEST(SoundFileCommands, AudioWritesTheSamplesAndInfoDescribesTheFile) {
 
   const Ran info = Cli("info '" + sdx2 + "'");
   EXPECT_EQ(info.status, 0);
-  EXPECT_NE(info.out.find("AIFF-C sound file: SDX2, 44100 Hz, 1 channels, 22050 sample frames, "
+  EXPECT_NE(info.out.find("AIFF-C sound file: SDX2, 44100 Hz, 1 channel, 22050 sample frames, "
                           "0.500 s"),
             std::string::npos)
       << info.out;

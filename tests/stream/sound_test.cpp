@@ -6,6 +6,7 @@
 
 #include "stream/chunk_walk.h"
 #include "stream/sound.h"
+#include "stream/stream_timing.h"
 #include "support/sound_builder.h"
 
 namespace {
