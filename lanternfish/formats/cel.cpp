@@ -65,6 +65,16 @@ std::array<ColourWord, 256> SmallValueColours(const CelState& cel, int bits) {
   return colours;
 }
 
+// A packet's header byte: its kind in the top two bits, its pixel count less one in the rest.
+enum class PacketType : uint32_t { End = 0, Literal = 1, Transparent = 2, Repeat = 3 };
+struct PacketHeader {
+  PacketType type;
+  int32_t count;
+};
+constexpr PacketHeader ParsePacketHeader(uint32_t byte) {
+  return {static_cast<PacketType>((byte >> 6) & 3u), static_cast<int32_t>((byte & 0x3Fu) + 1)};
+}
+
 // Packed rows of 1 to 8 bits per pixel: an offset field to the next row, then packets.
 void DecodePackedRows(const CelState& cel, int bits, CurrentPicture& picture) {
   const auto colours = SmallValueColours(cel, bits);
@@ -81,16 +91,14 @@ void DecodePackedRows(const CelState& cel, int bits, CurrentPicture& picture) {
     BitReader reader(data, rowStart + fieldBytes);
     int32_t x = 0;
     while (x < width && reader.has(8)) {
-      const uint32_t header = reader.read(8);
-      const uint32_t type = header >> 6;
-      const auto count = static_cast<int32_t>((header & 0x3Fu) + 1);
-      if (type == 0) break;
-      if (type == 2) {
+      const auto [type, count] = ParsePacketHeader(reader.read(8));
+      if (type == PacketType::End) break;
+      if (type == PacketType::Transparent) {
         x += count;
         continue;
       }
       if (!reader.has(static_cast<size_t>(bits))) break;
-      if (type == 1) {
+      if (type == PacketType::Literal) {
         const int32_t end = std::min(width, x + count);
         if (reader.has(static_cast<size_t>(end - x) * static_cast<size_t>(bits))) {
           while (x < end) row[x++] = colours[reader.read(bits)];  // all there: no check per value
@@ -216,15 +224,13 @@ void DecodePackedWideRows(const CelState& cel, CurrentPicture& picture) {
     size_t at = rowStart + 2;
     int32_t x = 0;
     while (x < width && at < data.size()) {
-      const uint32_t header = data[at++];
-      const uint32_t type = header >> 6;
-      const auto count = static_cast<int32_t>((header & 0x3Fu) + 1);
-      if (type == 0) break;
-      if (type == 2) {
+      const auto [type, count] = ParsePacketHeader(data[at++]);
+      if (type == PacketType::End) break;
+      if (type == PacketType::Transparent) {
         x += count;
         continue;
       }
-      if (type == 1) {
+      if (type == PacketType::Literal) {
         int32_t i = 0;
         for (; i < count && x < width && at + 2 <= data.size(); ++i, at += 2) {
           row[x++] = WideValueColour(cel, palette, values.be16At(at));

@@ -29,20 +29,14 @@ int CreateNewFile(const std::string& path) {
                _S_IREAD | _S_IWRITE);
 }
 
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    const unsigned piece = static_cast<unsigned>(std::min<size_t>(size, size_t{1} << 30));
-    const int written = _write(fd, data, piece);
-    if (written < 0) return false;
-    if (written == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
+namespace {
+
+// One write call: the bytes written, or -1 with errno set.
+long WriteSome(int fd, const uint8_t* data, size_t size) {
+  return _write(fd, data, static_cast<unsigned>(std::min<size_t>(size, size_t{1} << 30)));
 }
+
+}  // namespace
 
 bool CloseFile(int fd) {
   return _close(fd) == 0;
@@ -81,22 +75,13 @@ int CreateNewFile(const std::string& path) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
 
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (written == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
+namespace {
+
+long WriteSome(int fd, const uint8_t* data, size_t size) {
+  return static_cast<long>(::write(fd, data, size));
 }
+
+}  // namespace
 
 bool CloseFile(int fd) {
   return ::close(fd) == 0;
@@ -111,5 +96,22 @@ bool RenameOver(const std::string& from, const std::string& to) {
 }
 
 #endif
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    const long written = WriteSome(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (written == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
 
 }  // namespace lanternfish::platform
