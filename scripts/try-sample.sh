@@ -34,8 +34,7 @@ done
 
 # The sample 3DO disc image: its tree, then the whole disc unpacked into ext_sample.iso beside it.
 cli=build-release/lanternfish/cli/lanternfish-cli
-disc_status="listed in $out/disc/list.txt and extracted into $out/disc/ext_sample.iso (its
-            banner screen also as ext_sample.iso/BannerScreen.png)"
+disc_status="listed in $out/disc/list.txt, extracted with its banner screen as PNG into $out/disc/ext_sample.iso"
 { "$cli" list --long "$out/disc/sample.iso" >"$out/disc/list.txt" &&
   "$cli" extract "$out/disc/sample.iso" &&
   "$cli" convert "$out/disc/sample.iso//BannerScreen" --format png; } \
