@@ -173,7 +173,7 @@ TEST(Aiff, RefusesWhatItCannotReadWithTheReason) {
   }
   // The sound data chunk cut away entirely.
   std::vector<uint8_t> file = BuildAiff(recipe([](AiffRecipe& r) { r.otherChunks = false; }));
-  file.resize(file.size() - 56);
+  file.erase(file.end() - 56, file.end());
   SoundFile sound;
   std::string message;
   EXPECT_EQ(Decode(file, sound, message), AiffResult::NoSoundData);
