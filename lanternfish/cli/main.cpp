@@ -261,12 +261,12 @@ struct Arguments {
 };
 
 // An option: its long name, and the name of its value (null for a flag).
-struct OptionSpec {
+struct KnownOption {
   const char* name;
   const char* valueName;
 };
 
-constexpr OptionSpec kOptionSpecs[] = {
+constexpr KnownOption kKnownOptions[] = {
     {"--format", "png|bmp"}, {"--out", "DIR"},
     {"--count", "N"},        {"--channel", "N"},
     {"--track", "N"},        {"--all-tracks", nullptr},
@@ -278,9 +278,9 @@ constexpr OptionSpec kOptionSpecs[] = {
     {"--force", nullptr},    {"--quiet", nullptr},
 };
 
-const OptionSpec* FindOptionSpec(std::string_view name) {
-  for (const OptionSpec& spec : kOptionSpecs) {
-    if (name == spec.name) return &spec;
+const KnownOption* FindKnownOption(std::string_view name) {
+  for (const KnownOption& known : kKnownOptions) {
+    if (name == known.name) return &known;
   }
   return nullptr;
 }
@@ -526,8 +526,8 @@ std::string ParseErrorText(const std::string& message) {
   const size_t colon = message.find(':');
   if (colon != std::string::npos && message.find(" required ") != std::string::npos &&
       message.ends_with(" missing")) {
-    if (const OptionSpec* spec = FindOptionSpec(message.substr(0, colon))) {
-      return std::string(spec->name) + " needs a value: " + spec->valueName;
+    if (const KnownOption* known = FindKnownOption(message.substr(0, colon))) {
+      return std::string(known->name) + " needs a value: " + known->valueName;
     }
   }
   return message;
@@ -561,11 +561,11 @@ int Run(int argc, char** argv) {
   parser.add_flag("-h,--help", help);
   parser.add_flag("--verbose", verbose);
   for (const char* option : command->options) {
-    const OptionSpec* spec = FindOptionSpec(option);
+    const KnownOption* known = FindKnownOption(option);
     given[option] =
-        spec->valueName == nullptr
+        known->valueName == nullptr
             ? parser.add_flag(option)
-            : parser.add_option(option, args.options[option])->type_name(spec->valueName);
+            : parser.add_option(option, args.options[option])->type_name(known->valueName);
   }
   parser.add_option("operands", args.operands);
   try {
@@ -582,7 +582,7 @@ int Run(int argc, char** argv) {
   for (const auto& [option, parsed] : given) {
     if (parsed->count() == 0) {
       args.options.erase(option);
-    } else if (FindOptionSpec(option)->valueName == nullptr) {
+    } else if (FindKnownOption(option)->valueName == nullptr) {
       args.options[option];
     }
   }

@@ -63,8 +63,8 @@ TEST(BannerScreen, RowPairsAfterTheHeaderCheckedAgainstTheFile) {
                                    Rgb555ToColour(0x2222), Rgb555ToColour(0x4444)}));
 
   // An odd height: whole row pairs, or two bytes a pixel; bytes after the pixels are allowed.
-  support::ImagSpec spec{3, 3, Colours(9)};
-  std::vector<uint8_t> odd = support::BuildBannerScreen(spec);
+  support::ImagSpec recipe{3, 3, Colours(9)};
+  std::vector<uint8_t> odd = support::BuildBannerScreen(recipe);
   odd.push_back(0);
   ASSERT_TRUE(LoadBannerScreen(picture, odd));
   CurrentPicture viaBanner;
