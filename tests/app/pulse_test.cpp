@@ -107,6 +107,29 @@ Wav ReadWav(const Bytes& file) {
   return wav;
 }
 
+QString Run(const QString& program, const QStringList& arguments, bool* ok);
+
+// The latency the sink was configured with, in seconds ("Latency: N usec, configured M usec" in
+// "pactl list sinks"); 0 when it cannot be read. A null sink renders up to that far ahead of the
+// clock that tells what is heard, and its monitor records what was rendered.
+double ConfiguredSinkLatency(const QString& sink) {
+  bool ok = false;
+  const QString sinks =
+      Run(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sinks")}, &ok);
+  if (!ok) return 0;
+  const QString nameLine = QStringLiteral("Name: ") + sink;
+  bool inSink = false;
+  for (const QString& line : sinks.split('\n')) {
+    const QString text = line.trimmed();
+    if (text.startsWith(QStringLiteral("Name: "))) inSink = text == nameLine;
+    const qsizetype at = text.indexOf(QStringLiteral("configured "));
+    if (inSink && text.startsWith(QStringLiteral("Latency: ")) && at >= 0) {
+      return text.mid(at + 11).section(' ', 0, 0).toDouble() / 1e6;
+    }
+  }
+  return 0;
+}
+
 QString Run(const QString& program, const QStringList& arguments, bool* ok) {
   QProcess process;
   process.start(program, arguments);
@@ -157,6 +180,8 @@ class PulseTest : public QObject {
     w.form->Button2Click();
     QTest::qWait(3500);
     QVERIFY2(w.form->SoundClockRunning(), qPrintable(w.form->Memo1->Lines().join('\n')));
+    // Read while the sound plays, before the moment of stopping is taken.
+    const double renderAhead = ConfiguredSinkLatency(sink);
     const double shownSeconds = w.form->Viewer().stream.presentationTime * kSecondsPerTick;
     const double heardSeconds = *w.form->HeardStreamTime() * kSecondsPerTick;
     w.form->Button3Click();
@@ -201,13 +226,20 @@ class PulseTest : public QObject {
     // Where the played sound stopped, on the export's time line.
     const double stoppedSeconds =
         static_cast<double>(bestStart + played.size() + 2) / kWindowsPerSecond;
-    qInfo("loudness correlation %.3f over %zu windows; the sound stopped at %.3f s", best,
-          played.size(), stoppedSeconds);
+    qInfo(
+        "loudness correlation %.3f over %zu windows; the sound stopped at %.3f s; the sink "
+        "renders up to %.3f s ahead",
+        best, played.size(), stoppedSeconds, renderAhead);
     QVERIFY2(best >= 0.9, qPrintable(QString::number(best)));
-    QVERIFY2(std::abs(stoppedSeconds - shownSeconds) <= 2 * frameSeconds + 0.01,
-             qPrintable(QStringLiteral("stopped at %1 s, frame at %2 s")
-                            .arg(stoppedSeconds)
-                            .arg(shownSeconds)));
+    // The recording ends where the sink stopped rendering, which is up to its latency past the
+    // sound heard when "X" was pressed; 10 ms for the loudness windows.
+    const QString where = QStringLiteral("stopped at %1 s, frame at %2 s, sink ahead by up to %3 s")
+                              .arg(stoppedSeconds)
+                              .arg(shownSeconds)
+                              .arg(renderAhead);
+    QVERIFY2(stoppedSeconds - shownSeconds >= -(2 * frameSeconds + 0.01), qPrintable(where));
+    QVERIFY2(stoppedSeconds - shownSeconds <= 2 * frameSeconds + 0.01 + renderAhead,
+             qPrintable(where));
   }
 };
 
