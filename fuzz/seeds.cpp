@@ -36,8 +36,8 @@ std::vector<uint8_t> Prefixed(uint8_t mode, const std::vector<uint8_t>& bytes) {
 }
 
 // A gradient of values below 2^bits, with a transparent run in packed cels.
-support::CelSpec CelOf(int bits, bool packed, bool uncoded, bool withPalette) {
-  support::CelSpec recipe;
+support::CelRecipe CelOf(int bits, bool packed, bool uncoded, bool withPalette) {
+  support::CelRecipe recipe;
   recipe.width = 13;
   recipe.height = 5;
   recipe.bitsPerPixel = bits;
@@ -61,7 +61,7 @@ void ViewerSeeds(const std::string& root) {
       pictures.emplace_back(name, support::BuildCel(CelOf(bits, packed, uncoded, bits < 8)));
     }
   }
-  support::ImagSpec imag;
+  support::ImagRecipe imag;
   imag.width = 7;
   imag.height = 5;
   for (uint16_t i = 0; i < 35; ++i) imag.colours.push_back(static_cast<uint16_t>(i * 0x0843));

@@ -22,11 +22,11 @@ namespace {
 std::vector<uint8_t> SampleDisc() {
   constexpr int32_t kWidth = 64;
   constexpr int32_t kHeight = 32;
-  support::CelSpec cel;
+  support::CelRecipe cel;
   cel.width = kWidth;
   cel.height = kHeight;
   cel.bitsPerPixel = 16;
-  support::ImagSpec picture;
+  support::ImagRecipe picture;
   picture.width = kWidth;
   picture.height = kHeight;
   for (int32_t y = 0; y < kHeight; ++y) {

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<uint16_t>(i * 0x0421u);
 
   for (int n = 0; n < count; ++n) {
-    support::CelSpec recipe;
+    support::CelRecipe recipe;
     recipe.width = width;
     recipe.height = height;
     recipe.bitsPerPixel = depths[n % 6];

@@ -45,11 +45,11 @@ int main(int argc, char** argv) {
 
   // Four animations of 12 frames of 64 x 64 16-bit cels.
   for (int a = 0; a < 4; ++a) {
-    support::CelAnimationSpec anim;
+    support::CelAnimationRecipe anim;
     anim.animHeader = true;
     anim.ccbPerFrame = true;
     for (int k = 0; k < 12; ++k) {
-      support::CelSpec cel;
+      support::CelRecipe cel;
       cel.width = 64;
       cel.height = 64;
       cel.bitsPerPixel = 16;

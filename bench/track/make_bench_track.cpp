@@ -65,10 +65,10 @@ std::vector<RoadNode> BenchRoad() {
   return nodes;
 }
 
-std::vector<DescriptorSpec> BenchDescriptors() {
-  std::vector<DescriptorSpec> descriptors;
+std::vector<DescriptorRecipe> BenchDescriptors() {
+  std::vector<DescriptorRecipe> descriptors;
   for (int k = 0; k < kDescriptors; ++k) {
-    DescriptorSpec d;
+    DescriptorRecipe d;
     d.sceneryType = static_cast<uint8_t>(k % 3 == 0 ? 6 : (k % 2 == 0 ? 4 : 2));
     d.rID = static_cast<uint8_t>(4 * k);
     d.rID2 = static_cast<uint8_t>(4 * ((k + 1) % kDescriptors));
@@ -84,10 +84,10 @@ std::vector<DescriptorSpec> BenchDescriptors() {
   return descriptors;
 }
 
-std::vector<RefnodeSpec> BenchRefnodes() {
-  std::vector<RefnodeSpec> refnodes;
+std::vector<RefnodeRecipe> BenchRefnodes() {
+  std::vector<RefnodeRecipe> refnodes;
   for (int i = 0; i < kRefnodes; ++i) {
-    RefnodeSpec r;
+    RefnodeRecipe r;
     r.roadRecord = (i * 2 + 1) % (kRoadNodes - 1);
     r.bitmap = static_cast<uint8_t>((i * 7) % kDescriptors);
     r.angle = static_cast<uint8_t>(i * 13);
@@ -98,10 +98,10 @@ std::vector<RefnodeSpec> BenchRefnodes() {
   return refnodes;
 }
 
-std::vector<TrackBlockSpec> BenchBlocks(bool threeDO) {
-  std::vector<TrackBlockSpec> blocks(kBlocks);
+std::vector<TrackBlockRecipe> BenchBlocks(bool threeDO) {
+  std::vector<TrackBlockRecipe> blocks(kBlocks);
   for (int h = 0; h < kBlocks; ++h) {
-    TrackBlockSpec& block = blocks[static_cast<size_t>(h)];
+    TrackBlockRecipe& block = blocks[static_cast<size_t>(h)];
     block.number = static_cast<uint32_t>(h);
     block.grid = StraightGrid(h);
     for (size_t k = 0; k < 10; ++k) {

@@ -26,14 +26,14 @@ uint32_t Shown(uint32_t pictureWord) {
   return lanternfish::ExchangeRedBlue(pictureWord);
 }
 
-support::CelSpec Plain(uint16_t colour) {
+support::CelRecipe Plain(uint16_t colour) {
   return support::TwoPixelCel({0, 0}, {colour});
 }
 
 // A file of three cels, red, green and blue, with or without its "ANIM" header (frame rate 30:
 // half a second a frame).
 Bytes CelFile(bool animHeader) {
-  support::CelAnimationSpec recipe;
+  support::CelAnimationRecipe recipe;
   recipe.frames = {Plain(kRed), Plain(kGreen), Plain(kBlue)};
   recipe.animHeader = animHeader;
   return support::BuildCelAnimation(recipe);

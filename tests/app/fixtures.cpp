@@ -33,7 +33,7 @@ uint16_t DefaultPattern(int x, int y) {
 }
 
 Bytes UnpackedCel16(int width, int height, const Pattern& pattern, uint32_t depthCode) {
-  support::CelSpec recipe;
+  support::CelRecipe recipe;
   recipe.width = width;
   recipe.height = height;
   recipe.bitsPerPixel = 16;
@@ -44,7 +44,7 @@ Bytes UnpackedCel16(int width, int height, const Pattern& pattern, uint32_t dept
 }
 
 Bytes PackedCel16TransparentFirst(uint16_t colour) {
-  support::CelSpec recipe;
+  support::CelRecipe recipe;
   recipe.width = 2;
   recipe.height = 1;
   recipe.bitsPerPixel = 16;

@@ -180,7 +180,7 @@ class SoundTest : public QObject {
     snd::MovieRecipe recipe = Movie();
     recipe.frameCount = 0;
     Bytes stream = snd::BuildMovie(recipe);
-    const support::CelSpec cel = support::TwoPixelCel({0, 1}, {0x7C00, 0x03E0});
+    const support::CelRecipe cel = support::TwoPixelCel({0, 1}, {0x7C00, 0x03E0});
     const auto add = [&stream](const Bytes& chunk) {
       stream.insert(stream.end(), chunk.begin(), chunk.end());
     };

@@ -57,7 +57,7 @@ Bytes BmpOf(int32_t width, int32_t height, std::vector<uint32_t> pixels) {
 
 TEST(CliCarriedFrames, EveryCelOfAnAnimationIsAFrame) {
   support::FixtureFolder folder;
-  support::CelAnimationSpec recipe;
+  support::CelAnimationRecipe recipe;
   recipe.animHeader = true;
   recipe.frames = {TwoPixelCel({1, 2}, {0, kRed, kGreen}), TwoPixelCel({2, 1}, {}),
                    TwoPixelCel({1, 1}, {0, kBlue})};
@@ -86,7 +86,7 @@ TEST(CliCarriedFrames, EveryCelOfAnAnimationIsAFrame) {
 }
 
 TEST(CliCarriedFrames, StreamPicturesInOrderAndDamagedOnesReported) {
-  support::ImagSpec imag;
+  support::ImagRecipe imag;
   imag.width = 2;
   imag.height = 2;
   imag.colours = {kRed, kGreen, kBlue, kRed};
@@ -151,8 +151,8 @@ Bytes TwoChannelStream(const Bytes& imagFile) {
   return stream;
 }
 
-support::ImagSpec SmallImag() {
-  support::ImagSpec imag;
+support::ImagRecipe SmallImag() {
+  support::ImagRecipe imag;
   imag.width = 2;
   imag.height = 2;
   imag.colours = {kRed, kGreen, kBlue, kRed};
@@ -202,7 +202,7 @@ TEST(CliCarriedFrames, SlidesJoinedFromPiecesAreAPictureStream) {
   // Two pictures, each in three pieces: the "IMAG" words of the joins are no IMAG file.
   Bytes stream;
   for (uint32_t slide = 0; slide < 2; ++slide) {
-    support::ImagSpec imag = SmallImag();
+    support::ImagRecipe imag = SmallImag();
     imag.colours[0] = slide == 0 ? kRed : kBlue;
     for (const Bytes& chunk : support::JoinChunks(support::BuildImag(imag), 16, 100 * slide))
       stream.insert(stream.end(), chunk.begin(), chunk.end());

@@ -27,7 +27,7 @@ using cli_test::RunCli;
 using cli_test::RunResult;
 
 std::vector<uint8_t> PackedCel() {
-  support::CelSpec recipe;
+  support::CelRecipe recipe;
   recipe.width = 5;
   recipe.height = 3;
   recipe.bitsPerPixel = 8;
@@ -39,7 +39,7 @@ std::vector<uint8_t> PackedCel() {
 }
 
 std::vector<uint8_t> Imag() {
-  support::ImagSpec recipe;
+  support::ImagRecipe recipe;
   recipe.width = 3;
   recipe.height = 3;
   recipe.colours = {0x7C00, 0x03E0, 0x001F, 1, 2, 3, 0x7FFF, 0x4210, 0x0842};
@@ -47,7 +47,7 @@ std::vector<uint8_t> Imag() {
 }
 
 std::vector<uint8_t> Banner() {
-  support::ImagSpec recipe;
+  support::ImagRecipe recipe;
   recipe.width = 2;
   recipe.height = 2;
   recipe.colours = {1, 2, 3, 4};

@@ -27,7 +27,7 @@ using cli_test::RunCli;
 using cli_test::RunResult;
 
 std::vector<uint8_t> SmallCel() {
-  support::CelSpec recipe;
+  support::CelRecipe recipe;
   recipe.width = 4;
   recipe.height = 2;
   recipe.bitsPerPixel = 16;
@@ -36,7 +36,7 @@ std::vector<uint8_t> SmallCel() {
 }
 
 std::vector<uint8_t> SmallImag() {
-  support::ImagSpec recipe;
+  support::ImagRecipe recipe;
   recipe.width = 2;
   recipe.height = 2;
   recipe.colours = {0x7C00, 0x03E0, 0x001F, 0x7FFF};

@@ -21,7 +21,7 @@ using cli_test::Quoted;
 using cli_test::RunCli;
 
 std::vector<uint8_t> Cel() {
-  support::CelSpec recipe;
+  support::CelRecipe recipe;
   recipe.width = 3;
   recipe.height = 2;
   recipe.bitsPerPixel = 16;

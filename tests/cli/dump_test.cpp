@@ -36,7 +36,7 @@ bool HasVideo() {
 }
 
 Bytes Cel(int shade) {
-  support::CelSpec recipe;
+  support::CelRecipe recipe;
   recipe.width = 4;
   recipe.height = 2;
   recipe.bitsPerPixel = 16;
@@ -60,12 +60,12 @@ void MakeSource(const support::FixtureFolder& folder) {
     fs::create_directories(folder.path() / "src" / sub);
   }
   folder.write("src/art/ball.cel", Cel(1));
-  support::ImagSpec imag;
+  support::ImagRecipe imag;
   imag.width = 3;
   imag.height = 2;
   imag.colours = {0x7C00, 0x03E0, 0x001F, 1, 2, 3};
   folder.write("src/art/pic.imag", support::BuildImag(imag));
-  support::CelAnimationSpec anim;
+  support::CelAnimationRecipe anim;
   anim.animHeader = true;
   for (int k = 0; k < 3; ++k) {
     anim.frames.push_back(support::TwoPixelCel({k, 1}, {0x7C00, 0x03E0, 0x001F}));

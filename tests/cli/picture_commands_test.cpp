@@ -32,7 +32,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> PictureFixtures() {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
   for (int bits : {1, 2, 4, 6, 8, 16}) {
     for (bool packed : {false, true}) {
-      support::CelSpec recipe;
+      support::CelRecipe recipe;
       recipe.width = 13;
       recipe.height = 5;
       recipe.bitsPerPixel = bits;
@@ -47,7 +47,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> PictureFixtures() {
                          support::BuildCel(recipe));
     }
   }
-  support::ImagSpec imag;
+  support::ImagRecipe imag;
   imag.width = 3;
   imag.height = 3;
   imag.colours = {0x7C00, 0x03E0, 0x001F, 1, 2, 3, 0x7FFF, 0x4210, 0x0842};

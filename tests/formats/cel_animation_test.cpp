@@ -27,8 +27,8 @@ std::vector<std::vector<uint32_t>> DecodeAll(const std::vector<uint8_t>& file) {
 }
 
 // Frame 0 brings palette red, green; frame 1 has none and keeps it; frame 2 brings its own.
-support::CelAnimationSpec ThreeFrames() {
-  support::CelAnimationSpec recipe;
+support::CelAnimationRecipe ThreeFrames() {
+  support::CelAnimationRecipe recipe;
   recipe.frames = {TwoPixelCel({1, 2}, {0, kRed, kGreen}), TwoPixelCel({2, 1}, {}),
                    TwoPixelCel({1, 1}, {0, kBlue})};
   return recipe;
@@ -36,7 +36,7 @@ support::CelAnimationSpec ThreeFrames() {
 
 TEST(CelAnimation, OneControlBlockDrawsEveryFrameWithTheLastPalette) {
   for (bool header : {false, true}) {
-    support::CelAnimationSpec recipe = ThreeFrames();
+    support::CelAnimationRecipe recipe = ThreeFrames();
     recipe.animHeader = header;
     const std::vector<uint8_t> file = support::BuildCelAnimation(recipe);
     EXPECT_EQ(FindCelAnimationFrames(file).animHeader, header);
@@ -68,13 +68,13 @@ TEST(CelAnimation, LeftRightFormFramesKeepTheirRowPairs) {
 }
 
 TEST(CelAnimation, AControlBlockPerFrameSetsEachFramesSizeAndDepth) {
-  support::CelSpec tall;
+  support::CelRecipe tall;
   tall.width = 1;
   tall.height = 2;
   tall.bitsPerPixel = 8;
   tall.uncoded = true;
   tall.values = {0xFF, 0x25};  // RRRGGGBB: 0xE0 0xE0 0xC0, then 0x20 0x20 0x40
-  support::CelAnimationSpec recipe;
+  support::CelAnimationRecipe recipe;
   recipe.ccbPerFrame = true;
   recipe.frames = {TwoPixelCel({1, 2}, {0, kRed, kGreen}), tall, TwoPixelCel({2, 2}, {})};
   const std::vector<uint8_t> file = support::BuildCelAnimation(recipe);
@@ -124,7 +124,7 @@ TEST(CelAnimation, WhatIsAndIsNotAFrame) {
 }
 
 TEST(CelAnimation, CutFilesGiveFewerFramesAndNoCrash) {
-  support::CelAnimationSpec recipe = ThreeFrames();
+  support::CelAnimationRecipe recipe = ThreeFrames();
   recipe.animHeader = true;
   const std::vector<uint8_t> whole = support::BuildCelAnimation(recipe);
   size_t lastCount = 0;

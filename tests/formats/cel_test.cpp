@@ -11,7 +11,7 @@
 namespace lanternfish {
 namespace {
 
-using support::CelSpec;
+using support::CelRecipe;
 using support::kTransparent;
 
 std::vector<uint16_t> TestPalette() {
@@ -98,7 +98,7 @@ class CelMatrix : public testing::TestWithParam<MatrixCase> {};
 
 TEST_P(CelMatrix, DecodesEveryPixelToItsColour) {
   const MatrixCase c = GetParam();
-  CelSpec recipe;
+  CelRecipe recipe;
   recipe.width = 23;  // not a whole number of words at any depth
   recipe.height = 5;
   recipe.bitsPerPixel = c.bits;
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(DepthPackingCoding, CelMatrix, testing::ValuesIn(AllCas
 std::vector<uint8_t> RawCel(int32_t width, int32_t height, uint32_t flags, uint32_t preamble0,
                             const std::vector<uint8_t>& pdatPayload, bool withPalette = true,
                             uint32_t preamble1 = 0) {
-  CelSpec recipe;
+  CelRecipe recipe;
   recipe.width = width;
   recipe.height = height;
   std::vector<uint8_t> out;
@@ -322,7 +322,7 @@ TEST(CelColours, EightAndSixteenBitRules) {
 TEST(CelPreamble, WordsOpenThePixelChunkWhenNotInTheBlock) {
   // Packed: only Preamble0 precedes the rows; unpacked: Preamble0 and Preamble1.
   for (bool packed : {true, false}) {
-    CelSpec recipe;
+    CelRecipe recipe;
     recipe.width = 3;
     recipe.height = 1;
     recipe.bitsPerPixel = 8;
@@ -342,7 +342,7 @@ TEST(CelPreamble, WordsOpenThePixelChunkWhenNotInTheBlock) {
 }
 
 TEST(CelState_, PaletteAndShortBlockWordsCarryOver) {
-  CelSpec first;
+  CelRecipe first;
   first.width = 2;
   first.height = 1;
   first.bitsPerPixel = 4;
@@ -352,7 +352,7 @@ TEST(CelState_, PaletteAndShortBlockWordsCarryOver) {
   ASSERT_EQ(LoadAndDecode(cel, support::BuildCel(first)).decode, DecodeCelResult::Decoded);
 
   // No "PLUT", and a 24-byte block: Flags from it, Preamble0 kept from the first cel.
-  CelSpec second = first;
+  CelRecipe second = first;
   second.palette.clear();
   second.ccbSize = 24;
   second.values = {7, 8};
@@ -363,7 +363,7 @@ TEST(CelState_, PaletteAndShortBlockWordsCarryOver) {
 }
 
 TEST(CelState_, LargerBlocksKeepFifteenWords) {
-  CelSpec recipe;
+  CelRecipe recipe;
   recipe.width = 2;
   recipe.height = 2;
   recipe.bitsPerPixel = 16;
@@ -457,7 +457,7 @@ TEST(CelResults, FailingLoadHasAlreadySetTheSize) {
 TEST(CelDamage, TruncatedPixelDataStopsRowsCleanly) {
   for (int bits : {1, 6, 8, 16}) {
     for (bool packed : {true, false}) {
-      CelSpec recipe;
+      CelRecipe recipe;
       recipe.width = 17;
       recipe.height = 4;
       recipe.bitsPerPixel = bits;
@@ -491,7 +491,7 @@ TEST(CelDamage, TruncatedPixelDataStopsRowsCleanly) {
 TEST(CelDamage, RandomBytesAfterAValidBlockNeverFail) {
   std::mt19937 random(1234);
   for (int round = 0; round < 3000; ++round) {
-    CelSpec recipe;
+    CelRecipe recipe;
     recipe.width = 1 + static_cast<int32_t>(random() % 40);
     recipe.height = 1 + static_cast<int32_t>(random() % 40);
     recipe.bitsPerPixel = std::vector<int>{1, 2, 4, 6, 8, 16}[random() % 6];

@@ -63,7 +63,7 @@ TEST(BannerScreen, RowPairsAfterTheHeaderCheckedAgainstTheFile) {
                                    Rgb555ToColour(0x2222), Rgb555ToColour(0x4444)}));
 
   // An odd height: whole row pairs, or two bytes a pixel; bytes after the pixels are allowed.
-  support::ImagSpec recipe{3, 3, Colours(9)};
+  support::ImagRecipe recipe{3, 3, Colours(9)};
   std::vector<uint8_t> odd = support::BuildBannerScreen(recipe);
   odd.push_back(0);
   ASSERT_TRUE(LoadBannerScreen(picture, odd));
@@ -103,7 +103,7 @@ TEST(BannerScreen, RowPairsAfterTheHeaderCheckedAgainstTheFile) {
 TEST(ImagLoad, BothFormsRoundTripAtOddAndEvenHeights) {
   for (bool banner : {false, true}) {
     for (int32_t height : {1, 4, 7}) {
-      support::ImagSpec recipe;
+      support::ImagRecipe recipe;
       recipe.width = 5;
       recipe.height = height;
       recipe.colours = Colours(static_cast<size_t>(5 * height));
@@ -129,7 +129,7 @@ TEST(ImagLoad, BothFormsRoundTripAtOddAndEvenHeights) {
 TEST(ImagLoad, OddLastRowBeyondTheFileReadsZero) {
   // 8 x 3: the size check asks for 48 bytes from "PDAT"; of the second row pair only its first
   // two words are then in the file.
-  support::ImagSpec recipe;
+  support::ImagRecipe recipe;
   recipe.width = 8;
   recipe.height = 3;
   recipe.colours = Colours(24);
@@ -146,7 +146,7 @@ TEST(ImagLoad, OddLastRowBeyondTheFileReadsZero) {
 }
 
 TEST(ImagLoad, ResultCodes) {
-  support::ImagSpec small;
+  support::ImagRecipe small;
   small.width = 4;
   small.height = 2;
   small.colours = Colours(8);
@@ -159,7 +159,7 @@ TEST(ImagLoad, ResultCodes) {
   std::copy_n("IMAG", 4, bannerWithImag.begin() + 24);
   bannerWithImag.resize(200, 0);
 
-  support::ImagSpec banner320;
+  support::ImagRecipe banner320;
   banner320.width = 320;
   banner320.height = 240;
   banner320.colours.assign(320 * 240, 0x1234);

@@ -26,8 +26,8 @@ ImagResult Load(const std::vector<uint8_t>& file, CurrentPicture& picture,
 }
 
 // 2 x 2 row pairs with one table entry per row.
-support::ImagVariantSpec TwoLinePicture() {
-  support::ImagVariantSpec recipe;
+support::ImagVariantRecipe TwoLinePicture() {
+  support::ImagVariantRecipe recipe;
   recipe.width = 2;
   recipe.height = 2;
   recipe.bytesPerRow = 4;
@@ -60,7 +60,7 @@ TEST(ImagLineTables, EachRowUsesItsOwnEntryBuiltOnTheOneBefore) {
 }
 
 TEST(ImagLineTables, OneEntryColoursEveryRowAndEachTableAlone) {
-  support::ImagVariantSpec recipe;
+  support::ImagVariantRecipe recipe;
   recipe.width = 1;
   recipe.height = 3;
   recipe.pixelOrder = 0;
@@ -78,7 +78,7 @@ TEST(ImagLineTables, OneEntryColoursEveryRowAndEachTableAlone) {
 }
 
 TEST(ImagLineTables, RowsPastTheLastEntryKeepItsTables) {
-  support::ImagVariantSpec recipe = TwoLinePicture();
+  support::ImagVariantRecipe recipe = TwoLinePicture();
   recipe.height = 4;
   recipe.pixelBytes.insert(recipe.pixelBytes.end(), {0x04, 0x21, 0x04, 0x21, 0, 0, 0, 0});
   CurrentPicture picture;
@@ -94,7 +94,7 @@ TEST(ImagVariants, CoarseAndFineIndicesMakeEightBitComponents) {
   // x 8 + 4 = 212, blue (46 - 0) x 8 + 23 = 391, beyond 8 bits: 255.
   const uint32_t a = 0x7C0F00E8u;
   const uint32_t b = 0x42800D9Fu;
-  support::ImagVariantSpec recipe;
+  support::ImagVariantRecipe recipe;
   recipe.width = 2;
   recipe.height = 2;
   recipe.bitsPerPixel = 32;
@@ -111,7 +111,7 @@ TEST(ImagVariants, CoarseAndFineIndicesMakeEightBitComponents) {
 }
 
 TEST(ImagVariants, RowsInOrderAndThreeThreeTwo) {
-  support::ImagVariantSpec rows;
+  support::ImagVariantRecipe rows;
   rows.width = 2;
   rows.height = 2;
   rows.pixelOrder = 0;
@@ -122,7 +122,7 @@ TEST(ImagVariants, RowsInOrderAndThreeThreeTwo) {
             (std::vector<uint32_t>{Rgb555ToColour(0x1111), Rgb555ToColour(0x2222),
                                    Rgb555ToColour(0x3333), Rgb555ToColour(0x4444)}));
 
-  support::ImagVariantSpec small;
+  support::ImagVariantRecipe small;
   small.width = 3;
   small.height = 1;
   small.bitsPerPixel = 8;
@@ -139,7 +139,7 @@ TEST(ImagVariants, RowsInOrderAndThreeThreeTwo) {
 
 TEST(ImagVariants, LongerDataIsReadByTheHeadersHeight) {
   // Four rows of data (and four table entries) for a picture of two rows.
-  support::ImagVariantSpec recipe = TwoLinePicture();
+  support::ImagVariantRecipe recipe = TwoLinePicture();
   recipe.pixelBytes.insert(recipe.pixelBytes.end(), 8, 0x55);
   recipe.lineEntries.push_back({LineColourWord(0, 1, 1, 1, 1)});
   recipe.lineEntries.push_back({LineColourWord(0, 1, 2, 2, 2)});
@@ -156,29 +156,29 @@ TEST(ImagVariants, OnlyFullChunksAndWalkedTablesCount) {
   const std::vector<uint16_t> colours = {0x0421, 0x7C00, 0x03E0, 0x001F};
   const std::vector<uint8_t> pairs = support::RowPairWords(2, 2, colours);
   const auto base = [&pairs] {
-    support::ImagVariantSpec recipe;
+    support::ImagVariantRecipe recipe;
     recipe.width = 2;
     recipe.height = 2;
     recipe.pixelBytes = pairs;
     return recipe;
   };
 
-  support::ImagVariantSpec shortChunk = base();
+  support::ImagVariantRecipe shortChunk = base();
   // Byte 20 is 32, and "PDAT" stands where the pixel order would be.
   shortChunk.imagChunkSize = 24;
   shortChunk.bitsPerPixel = 32;
-  support::ImagVariantSpec otherDepth = base();
+  support::ImagVariantRecipe otherDepth = base();
   otherDepth.bitsPerPixel = 24;
   otherDepth.pixelOrder = 3;
-  support::ImagVariantSpec shortTables = base();
+  support::ImagVariantRecipe shortTables = base();
   shortTables.imagChunkSize = 24;
   shortTables.lineEntries = {{LineColourWord(0, 1, 9, 9, 9)}};
-  support::ImagVariantSpec zeroEntries = base();
+  support::ImagVariantRecipe zeroEntries = base();
   zeroEntries.lineEntries = {{LineColourWord(0, 1, 9, 9, 9)}};
   zeroEntries.lineEntryCount = 0;
 
   // "VDL " that the chunk walk never meets: inside the pixel data, or after filler at the start.
-  support::ImagVariantSpec tablesInPixels = base();
+  support::ImagVariantRecipe tablesInPixels = base();
   tablesInPixels.pixelBytes.insert(tablesInPixels.pixelBytes.end(), {'V', 'D', 'L', ' '});
   std::vector<uint8_t> filler = {' ', ' ', ' ', ' ', 0, 0, 0, 4};
   std::vector<uint8_t> afterFiller = support::BuildImagVariant(TwoLinePicture());
@@ -216,7 +216,7 @@ TEST(ImagVariants, OnlyFullChunksAndWalkedTablesCount) {
 }
 
 TEST(ImagVariants, ShortDataAndCutFilesFailCleanly) {
-  support::ImagVariantSpec wide;
+  support::ImagVariantRecipe wide;
   wide.width = 3;
   wide.height = 2;
   wide.bitsPerPixel = 32;
@@ -233,12 +233,12 @@ TEST(ImagVariants, ShortDataAndCutFilesFailCleanly) {
   EXPECT_EQ(Load(cut, picture), ImagResult::BadSize);
 
   // Bytes per row beyond what the file holds: rows taken as unpadded.
-  support::ImagVariantSpec padded = wide;
+  support::ImagVariantRecipe padded = wide;
   padded.bytesPerRow = 0x10000000;
   EXPECT_EQ(Load(support::BuildImagVariant(padded), picture), ImagResult::Loaded);
 
   // A table count beyond the entries the chunk holds uses those it holds.
-  support::ImagVariantSpec overCount = TwoLinePicture();
+  support::ImagVariantRecipe overCount = TwoLinePicture();
   overCount.lineEntries.resize(1);
   overCount.lineEntryCount = 1000;
   ImagDetails details;

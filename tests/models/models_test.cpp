@@ -23,11 +23,11 @@
 namespace trackloom {
 namespace {
 
-using support::FamilyModelSpec;
+using support::FamilyModelRecipe;
 using support::LinesStarting;
 using support::OriginMarker;
 using support::PacketModelPolygon;
-using support::PacketModelSpec;
+using support::PacketModelRecipe;
 using support::Vertices;
 using testing::HasSubstr;
 
@@ -54,26 +54,26 @@ size_t Count(const std::string& text, const std::string& what) {
 }
 
 // A family file whose block 3 holds the given models.
-void WriteFamily(const std::vector<FamilyModelSpec>& models) {
+void WriteFamily(const std::vector<FamilyModelRecipe>& models) {
   std::vector<std::vector<uint8_t>> containers;
-  for (const FamilyModelSpec& model : models)
+  for (const FamilyModelRecipe& model : models)
     containers.push_back(support::FamilyModelContainer(model));
   support::FamilyBuilder family;
   family.block(3, support::FamilyModelBlock(containers));
   support::WriteFile("TST_001.FAM", family.build());
 }
 
-void WritePacket(const std::vector<PacketModelSpec>& models) {
+void WritePacket(const std::vector<PacketModelRecipe>& models) {
   std::vector<std::vector<uint8_t>> containers;
-  for (const PacketModelSpec& model : models)
+  for (const PacketModelRecipe& model : models)
     containers.push_back(support::PacketModelContainer(model));
   support::PacketBuilder packet;
   packet.modelBlock(support::PacketModelBlock(containers));
   support::WriteFile("TST_PKT_000", packet.build());
 }
 
-FamilyModelSpec OneQuad(std::vector<support::ModelPoint> vertices, uint32_t textureId = 77) {
-  FamilyModelSpec recipe;
+FamilyModelRecipe OneQuad(std::vector<support::ModelPoint> vertices, uint32_t textureId = 77) {
+  FamilyModelRecipe recipe;
   recipe.vertices = std::move(vertices);
   recipe.polygons = {{0, 0}};
   recipe.indices = {0, 1, 2, 3};
@@ -153,9 +153,9 @@ TEST(FamilyModel, SecondSetForOddModels) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.modelNumber);
     support::ScratchDirectory dir;
-    std::vector<FamilyModelSpec> models;
+    std::vector<FamilyModelRecipe> models;
     for (uint32_t k = 0; k < c.containers; ++k) {
-      FamilyModelSpec m = OneQuad({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 100 + 100 * k);
+      FamilyModelRecipe m = OneQuad({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 100 + 100 * k);
       m.textureIds.push_back(101 + 101 * k);
       m.polygons.push_back({1, 0});
       models.push_back(m);
@@ -184,7 +184,7 @@ TEST(FamilyModel, SecondSetForOddModels) {
 
 TEST(FamilyModel, PresenceTestAndBlockMessages) {
   support::ScratchDirectory dir;
-  FamilyModelSpec model = OneQuad({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 5);
+  FamilyModelRecipe model = OneQuad({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 5);
   model.textureIds = {5, 808464432, 5};
   model.block4Count = 1;
   model.block6Count = 2;
@@ -209,7 +209,7 @@ TEST(FamilyModel, PresenceTestAndBlockMessages) {
 // sign, in the folder names; the model's own additions count from the next model on.
 TEST(FamilyModel, PresenceCountsNumbersAnywhereInTheTextBeforeTheModel) {
   support::ScratchDirectory dir;
-  FamilyModelSpec model = OneQuad({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+  FamilyModelRecipe model = OneQuad({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
   model.textureIds = {11, 3, 2, 0xFFFFFFFC, 45, 1111, 6, 0xFFFFFFFB, 6, 0x80000288, 77777777};
   WriteFamily({model, OneQuad({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 6)});
   auto run = NewRun();
@@ -238,7 +238,7 @@ TEST(FamilyModel, MissingFamilyFileSkipsTheModel) {
 
 TEST(FamilyModel, DamagedRecordsNeverReadOutsideTheFile) {
   support::ScratchDirectory dir;
-  FamilyModelSpec model = support::CubeFamilyModel(100, 3);
+  FamilyModelRecipe model = support::CubeFamilyModel(100, 3);
   model.polygons[1].firstIndex = 0xFFFFFFF0;  // corners outside the index table
   model.indices[0] = 0x7FFFFFFF;              // a corner outside the vertex table: written as read
   std::vector<uint8_t> family;
@@ -273,8 +273,8 @@ TEST(FamilyModel, DamagedRecordsNeverReadOutsideTheFile) {
   }
 }
 
-PacketModelSpec PacketQuad() {
-  PacketModelSpec recipe;
+PacketModelRecipe PacketQuad() {
+  PacketModelRecipe recipe;
   recipe.vertices = {{0, 0, 0}, {235, 0, 0}, {235, 235, 0}, {0, 235, 0}};
   recipe.polygons = {{0, {0, 1, 2, 3}, 4}};
   recipe.textureRecords.resize(5, support::PacketTextureRecord(2, 2, std::vector<uint8_t>(4, 1),
@@ -284,7 +284,7 @@ PacketModelSpec PacketQuad() {
 
 TEST(PacketModel, QuadrilateralsAndTrianglesUseTheirOwnCoordinates) {
   support::ScratchDirectory dir;
-  PacketModelSpec second = PacketQuad();
+  PacketModelRecipe second = PacketQuad();
   second.polygons = {{1, {0, 1, 2, 9}, 3}, {0, {3, 2, 1, 0}, 4}};
   WritePacket({PacketQuad(), second});
   auto run = NewRun();
@@ -312,7 +312,7 @@ TEST(PacketModel, QuadrilateralsAndTrianglesUseTheirOwnCoordinates) {
 
 TEST(PacketModel, SharedTexturesAreWrittenPerPolygon) {
   support::ScratchDirectory dir;
-  PacketModelSpec model = PacketQuad();
+  PacketModelRecipe model = PacketQuad();
   model.polygons.push_back({0, {3, 2, 1, 0}, 4});
   WritePacket({model});
   auto run = NewRun();
@@ -330,7 +330,7 @@ TEST(PacketModel, FindsTheTextureListThroughTheOriginMarker) {
        {OriginMarker::FirstWord, OriginMarker::ThirdWord, OriginMarker::None}) {
     SCOPED_TRACE(static_cast<int>(origin));
     support::ScratchDirectory dir;
-    PacketModelSpec model = PacketQuad();
+    PacketModelRecipe model = PacketQuad();
     model.textureRecords.resize(3);
     model.polygons = {{0, {0, 1, 2, 3}, 2}, {1, {0, 1, 2, 0}, 1}};
     model.origin = origin;
@@ -368,7 +368,7 @@ TEST(PacketModel, MissingOrDamagedPacketFiles) {
   EXPECT_FALSE(dir.exists("Object3D.obj"));
   EXPECT_EQ(run->Models.PacketTexCounter, 1);
 
-  PacketModelSpec model = PacketQuad();
+  PacketModelRecipe model = PacketQuad();
   model.polygons[0].corners = {0, 1, 0xFFFFFFFF, 3};
   std::vector<uint8_t> packet;
   {

@@ -22,9 +22,9 @@
 namespace trackloom {
 namespace {
 
-using support::DescriptorSpec;
+using support::DescriptorRecipe;
 using support::LinesStarting;
-using support::RefnodeSpec;
+using support::RefnodeRecipe;
 using support::TrackEdition;
 using support::Vertices;
 using testing::HasSubstr;
@@ -105,12 +105,12 @@ TEST(ObjectSection, RefnodesFillTablesAndReportTexture124) {
     SCOPED_TRACE(support::EditionName(edition));
     support::ScratchDirectory dir;
     support::TrackImage track(edition);
-    std::vector<DescriptorSpec> descriptors(8);
+    std::vector<DescriptorRecipe> descriptors(8);
     descriptors[2] = {0, 0, 40, 9, 4, 4};
     descriptors[7] = {0, 0, 124, 21, 4, 4};
     support::PutDescriptors(track, descriptors);
-    RefnodeSpec first{250, 7, 64, 0xDEADBEEF, 100, -200, 300};
-    RefnodeSpec second{12, 2, 0, 0, 0, 0, 0};
+    RefnodeRecipe first{250, 7, 64, 0xDEADBEEF, 100, -200, 300};
+    RefnodeRecipe second{12, 2, 0, 0, 0, 0, 0};
     support::PutRefnodes(track, {first, second}, true, 2);
     auto run = RunFor(track);
 
@@ -163,8 +163,8 @@ TEST(ObjectSection, TripleTableOf3doTracksStartsThreeBytesEarly) {
 class ObjectExport : public testing::Test {
  protected:
   void SetUp() override { track_ = std::make_unique<support::TrackImage>(TrackEdition::Original); }
-  trackloom::Run& convert(const std::vector<DescriptorSpec>& descriptors,
-                          const std::vector<RefnodeSpec>& refnodes) {
+  trackloom::Run& convert(const std::vector<DescriptorRecipe>& descriptors,
+                          const std::vector<RefnodeRecipe>& refnodes) {
     support::PutDescriptors(*track_, descriptors);
     support::PutRefnodes(*track_, refnodes);
     run_ = RunFor(*track_);
@@ -294,7 +294,7 @@ TEST(ObjectSection, DamagedSectionsStopCleanly) {
   // file without a terminating record: the objects read so far are written.
   support::ScratchDirectory dir;
   support::TrackImage track(TrackEdition::Original);
-  std::vector<DescriptorSpec> descriptors(64, DescriptorSpec{0, 0, 8, 0, 1, 1});
+  std::vector<DescriptorRecipe> descriptors(64, DescriptorRecipe{0, 0, 8, 0, 1, 1});
   support::PutDescriptors(track, descriptors);
   support::PutDescriptorCount(track, 5000);
   support::PutRefnodes(track, {{3, 1, 0, 0, 0, 0, 0}, {3, 2, 0, 0, 0, 0, 0}}, false);

@@ -86,7 +86,7 @@ CliRun RunCli(const std::vector<std::string>& arguments, const Limits& limits = 
 }
 
 Bytes PackedCel(int32_t width, int32_t height, int seed) {
-  support::CelSpec recipe;
+  support::CelRecipe recipe;
   recipe.width = width;
   recipe.height = height;
   recipe.bitsPerPixel = 8;
@@ -97,7 +97,7 @@ Bytes PackedCel(int32_t width, int32_t height, int seed) {
 }
 
 Bytes Imag(int32_t width, int32_t height) {
-  support::ImagSpec recipe;
+  support::ImagRecipe recipe;
   recipe.width = width;
   recipe.height = height;
   for (int32_t i = 0; i < width * height; ++i) {

@@ -18,8 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 namespace st = support::streams;
 
-support::CelSpec Gradient(int bits, bool packed) {
-  support::CelSpec recipe;
+support::CelRecipe Gradient(int bits, bool packed) {
+  support::CelRecipe recipe;
   recipe.width = 21;
   recipe.height = 9;
   recipe.bitsPerPixel = bits;
@@ -39,7 +39,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Originals() {
     for (bool packed : {false, true})
       files.emplace_back("cel" + std::to_string(bits) + (packed ? "p" : "u"),
                          support::BuildCel(Gradient(bits, packed)));
-  support::ImagSpec imag;
+  support::ImagRecipe imag;
   imag.width = 11;
   imag.height = 7;
   for (uint16_t i = 0; i < 77; ++i) imag.colours.push_back(static_cast<uint16_t>(i * 0x0431));

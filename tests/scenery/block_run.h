@@ -59,8 +59,8 @@ inline std::vector<std::string> LinesStartingWith(const std::vector<std::string>
 }
 
 // Blocks numbered from 0 on straight grids, strips and fence bytes as given.
-inline std::vector<support::TrackBlockSpec> StraightBlocks(int count) {
-  std::vector<support::TrackBlockSpec> blocks(static_cast<size_t>(count));
+inline std::vector<support::TrackBlockRecipe> StraightBlocks(int count) {
+  std::vector<support::TrackBlockRecipe> blocks(static_cast<size_t>(count));
   for (int h = 0; h < count; ++h) {
     blocks[static_cast<size_t>(h)].number = static_cast<uint32_t>(h);
     blocks[static_cast<size_t>(h)].grid = support::StraightGrid(h);

@@ -9,7 +9,7 @@
 namespace trackloom {
 namespace {
 
-using support::TrackBlockSpec;
+using support::TrackBlockRecipe;
 using support::TrackEdition;
 using support::TrackImage;
 using Lines = std::vector<std::string>;

@@ -8,7 +8,7 @@
 namespace trackloom {
 namespace {
 
-using support::TrackBlockSpec;
+using support::TrackBlockRecipe;
 using support::TrackEdition;
 using support::TrackImage;
 

@@ -12,7 +12,7 @@ namespace lanternfish {
 namespace {
 
 std::vector<uint8_t> SmallCel(int depthCode, const std::vector<uint16_t>& palette = {}) {
-  support::CelSpec recipe;
+  support::CelRecipe recipe;
   recipe.width = 2;
   recipe.height = 2;
   recipe.bitsPerPixel = 4;
@@ -23,7 +23,7 @@ std::vector<uint8_t> SmallCel(int depthCode, const std::vector<uint16_t>& palett
 }
 
 std::vector<uint8_t> SmallImag() {
-  support::ImagSpec recipe;
+  support::ImagRecipe recipe;
   recipe.width = 3;
   recipe.height = 2;
   recipe.colours = {0x7C00, 0x03E0, 0x001F, 1, 2, 3};
@@ -36,11 +36,11 @@ std::vector<uint8_t> TwoFrameStream() {
 
 TEST(ShowFileDispatch, EachKindIsRecognisedInOrder) {
   support::FixtureFolder folder;
-  support::ImagSpec bannerSpec;
-  bannerSpec.width = 2;
-  bannerSpec.height = 2;
-  bannerSpec.colours = {1, 2, 3, 4};
-  std::vector<uint8_t> banner = support::BuildBanner(bannerSpec);
+  support::ImagRecipe bannerRecipe;
+  bannerRecipe.width = 2;
+  bannerRecipe.height = 2;
+  bannerRecipe.colours = {1, 2, 3, 4};
+  std::vector<uint8_t> banner = support::BuildBanner(bannerRecipe);
   banner.resize(84 + 8, 0);
 
   // Begins with "CCB " but fails the cel's size check, and holds an IMAG picture after the block.
@@ -55,11 +55,11 @@ TEST(ShowFileDispatch, EachKindIsRecognisedInOrder) {
   depth7ThenImag.insert(depth7ThenImag.end(), imag.begin(), imag.end());
 
   // A disc's banner screen ends with its pixels, 60 bytes short of what the banner form checks.
-  support::ImagSpec screenSpec;
-  screenSpec.width = 3;
-  screenSpec.height = 3;
-  screenSpec.colours = {1, 2, 3, 4, 5, 6, 7, 8, 9};
-  const std::vector<uint8_t> bannerScreen = support::BuildBannerScreen(screenSpec);
+  support::ImagRecipe screenRecipe;
+  screenRecipe.width = 3;
+  screenRecipe.height = 3;
+  screenRecipe.colours = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  const std::vector<uint8_t> bannerScreen = support::BuildBannerScreen(screenRecipe);
 
   const struct {
     const char* name;

@@ -18,7 +18,7 @@ using support::TwoPixelCel;
 
 // A 2 x 2 IMAG picture: red, green in the top row, blue, red below.
 Bytes SmallImag() {
-  support::ImagSpec recipe;
+  support::ImagRecipe recipe;
   recipe.width = 2;
   recipe.height = 2;
   recipe.colours = {kRed, kGreen, kBlue, kRed};
@@ -110,7 +110,7 @@ TEST(StreamPictures, FivePieceSlidesOfFullScreenPictures) {
   // fifth of 25,632, one chunk per block.
   std::vector<Bytes> chunks;
   for (uint16_t slide = 0; slide < 2; ++slide) {
-    support::ImagSpec recipe;
+    support::ImagRecipe recipe;
     recipe.width = 320;
     recipe.height = 240;
     for (int i = 0; i < 320 * 240; ++i)
@@ -183,11 +183,11 @@ TEST(StreamPictures, CelFramesAndJoinedPicturesInStreamOrder) {
 // Two animations whose frames alternate, channel 1's cels 1 x 2 pixels with a palette of their
 // own; a join on each channel, their pieces interleaved.
 Bytes TwoChannelStream() {
-  support::CelSpec tall = TwoPixelCel({1, 2}, {0, kBlue, kRed});
+  support::CelRecipe tall = TwoPixelCel({1, 2}, {0, kBlue, kRed});
   tall.width = 1;
   tall.height = 2;
   const std::vector<Bytes> first = support::JoinChunks(SmallImag(), 16, 40, 0);
-  support::ImagSpec recipe;
+  support::ImagRecipe recipe;
   recipe.width = 1;
   recipe.height = 1;
   recipe.colours = {kGreen};
@@ -200,7 +200,7 @@ Bytes TwoChannelStream() {
   Append(stream, support::AnimFrameChunk(TwoPixelCel({1, 2}, {0, kRed, kGreen}), 1, 10, 0));
   Append(stream, support::AnimFrameChunk(tall, 1, 10, 1));
   Append(stream, support::AnimFrameChunk(TwoPixelCel({2, 2}, {}), 1, 20, 0));
-  support::CelSpec tallAgain = tall;
+  support::CelRecipe tallAgain = tall;
   tallAgain.values = {2, 1};
   tallAgain.palette.clear();
   Append(stream, support::AnimFrameChunk(tallAgain, 1, 20, 1));
@@ -241,7 +241,7 @@ TEST(StreamPictures, ChannelsApartAndOneChannelAlone) {
 }
 
 TEST(StreamPictures, JoinedAnimationGivesEveryCel) {
-  support::CelAnimationSpec recipe;
+  support::CelAnimationRecipe recipe;
   recipe.animHeader = true;
   recipe.frames = {TwoPixelCel({1, 2}, {0, kRed, kGreen}), TwoPixelCel({2, 1}, {})};
   Bytes stream;

@@ -5,8 +5,8 @@
 
 namespace support {
 
-CelSpec TwoPixelCel(std::vector<int32_t> values, std::vector<uint16_t> palette) {
-  CelSpec cel;
+CelRecipe TwoPixelCel(std::vector<int32_t> values, std::vector<uint16_t> palette) {
+  CelRecipe cel;
   cel.width = 2;
   cel.height = 1;
   cel.bitsPerPixel = 4;
@@ -30,7 +30,7 @@ std::vector<std::vector<uint8_t>> SplitChunks(const std::vector<uint8_t>& file) 
   return chunks;
 }
 
-std::vector<uint8_t> BuildCelAnimation(const CelAnimationSpec& recipe) {
+std::vector<uint8_t> BuildCelAnimation(const CelAnimationRecipe& recipe) {
   std::vector<uint8_t> frames;
   for (size_t k = 0; k < recipe.frames.size(); ++k) {
     for (const std::vector<uint8_t>& chunk : SplitChunks(BuildCel(recipe.frames[k]))) {

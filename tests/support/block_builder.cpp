@@ -33,7 +33,7 @@ BlockGrid StraightGrid(int h) {
   return grid;
 }
 
-std::vector<uint8_t> EncodeTrackBlock(const TrackBlockSpec& block, TrackEdition edition) {
+std::vector<uint8_t> EncodeTrackBlock(const TrackBlockRecipe& block, TrackEdition edition) {
   const bool big = edition == TrackEdition::ThreeDO;
   std::vector<uint8_t> out(big ? 780 : 1364, 0);
   const char tag[4] = {'T', 'R', 'K', 'D'};
@@ -61,11 +61,11 @@ std::vector<uint8_t> EncodeTrackBlock(const TrackBlockSpec& block, TrackEdition 
   return out;
 }
 
-std::vector<size_t> PutTrackBlocks(TrackImage& track, const std::vector<TrackBlockSpec>& blocks,
+std::vector<size_t> PutTrackBlocks(TrackImage& track, const std::vector<TrackBlockRecipe>& blocks,
                                    size_t at) {
   size_t offset = at != 0 ? at : track.sections().firstBlock;
   std::vector<size_t> offsets;
-  for (const TrackBlockSpec& block : blocks) {
+  for (const TrackBlockRecipe& block : blocks) {
     const std::vector<uint8_t> bytes = EncodeTrackBlock(block, track.edition());
     track.putBytes(offset, bytes);
     offsets.push_back(offset);

@@ -20,7 +20,7 @@ struct GridPoint {
 // Five rows of eleven points, [row][column].
 using BlockGrid = std::array<std::array<GridPoint, 11>, 5>;
 
-struct TrackBlockSpec {
+struct TrackBlockRecipe {
   uint32_t number = 0;
   uint32_t unusedWord = 0;  // offset 4
   uint8_t fenceByte = 0;
@@ -38,11 +38,11 @@ struct TrackBlockSpec {
 BlockGrid StraightGrid(int h);
 
 // One block in the edition's byte order: 1364 bytes for the PC editions, 780 + tail for 3DO.
-std::vector<uint8_t> EncodeTrackBlock(const TrackBlockSpec& block, TrackEdition edition);
+std::vector<uint8_t> EncodeTrackBlock(const TrackBlockRecipe& block, TrackEdition edition);
 
 // Writes the blocks one after the other from `at` (the edition's first block offset when 0) and
 // returns the offset of each.
-std::vector<size_t> PutTrackBlocks(TrackImage& track, const std::vector<TrackBlockSpec>& blocks,
+std::vector<size_t> PutTrackBlocks(TrackImage& track, const std::vector<TrackBlockRecipe>& blocks,
                                    size_t at = 0);
 
 // One cel as a 3DO track keeps it after a block: an optional "OFST" chunk of 24 bytes, a "CCB "

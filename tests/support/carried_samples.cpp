@@ -10,8 +10,8 @@ namespace support {
 namespace {
 
 // A 4-bit coded cel of 6 x 3 pixels whose values run through the palette from start.
-CelSpec Gradient(int start, bool withPalette) {
-  CelSpec cel;
+CelRecipe Gradient(int start, bool withPalette) {
+  CelRecipe cel;
   cel.width = 6;
   cel.height = 3;
   cel.bitsPerPixel = 4;
@@ -27,7 +27,7 @@ CelSpec Gradient(int start, bool withPalette) {
 
 std::vector<NamedSample> ImagVariantSamples() {
   std::vector<NamedSample> samples;
-  ImagVariantSpec tables;
+  ImagVariantRecipe tables;
   tables.width = 4;
   tables.height = 4;
   tables.pixelBytes.assign(4 * 4 * 2, 0);
@@ -40,7 +40,7 @@ std::vector<NamedSample> ImagVariantSamples() {
   }
   samples.push_back({"imag-line-tables", BuildImagVariant(tables)});
 
-  ImagVariantSpec wide;
+  ImagVariantRecipe wide;
   wide.width = 3;
   wide.height = 2;
   wide.bitsPerPixel = 32;
@@ -48,12 +48,12 @@ std::vector<NamedSample> ImagVariantSamples() {
   wide.pixelBytes = Words32Bytes({0x7C0F00E8u, 0x42800D9Fu, 0, 0xFFFFFFFFu, 0x12345678u, 0x0u});
   samples.push_back({"imag-coarse-fine", BuildImagVariant(wide)});
 
-  ImagVariantSpec rows = wide;
+  ImagVariantRecipe rows = wide;
   rows.bitsPerPixel = 16;
   rows.pixelOrder = 0;
   rows.pixelBytes = Rows16Bytes({0x7C00, 0x03E0, 0x001F, 0x7FFF, 0x4210, 0});
   samples.push_back({"imag-rows", BuildImagVariant(rows)});
-  ImagVariantSpec bytes = wide;
+  ImagVariantRecipe bytes = wide;
   bytes.bitsPerPixel = 8;
   bytes.pixelBytes = {0xFF, 0x25, 0xE0, 0x1C, 0x03, 0x00};
   samples.push_back({"imag-332", BuildImagVariant(bytes)});
@@ -62,16 +62,16 @@ std::vector<NamedSample> ImagVariantSamples() {
 
 std::vector<NamedSample> CarriedPictureSamples() {
   std::vector<NamedSample> samples;
-  CelAnimationSpec one;
+  CelAnimationRecipe one;
   one.frames = {Gradient(0, true), Gradient(3, false), Gradient(5, true)};
   samples.push_back({"anim-one-block", BuildCelAnimation(one)});
-  CelAnimationSpec each = one;
+  CelAnimationRecipe each = one;
   each.ccbPerFrame = true;
   each.animHeader = true;
   each.frames[1].packed = true;
   samples.push_back({"anim-block-per-frame", BuildCelAnimation(each)});
 
-  ImagSpec imag;
+  ImagRecipe imag;
   imag.width = 3;
   imag.height = 3;
   imag.colours = {0x7C00, 0x03E0, 0x001F, 1, 2, 3, 0x7FFF, 0x4210, 0x0842};

@@ -132,7 +132,7 @@ std::vector<uint8_t> PackRow(int bitsPerPixel, const std::vector<int32_t>& row) 
   return out;
 }
 
-std::vector<uint8_t> CelPixelData(const CelSpec& recipe) {
+std::vector<uint8_t> CelPixelData(const CelRecipe& recipe) {
   const auto width = static_cast<size_t>(recipe.width);
   const auto height = static_cast<size_t>(recipe.height);
   std::vector<uint8_t> out;
@@ -160,7 +160,7 @@ std::vector<uint8_t> CelPixelData(const CelSpec& recipe) {
   return out;
 }
 
-std::vector<uint8_t> BuildCel(const CelSpec& recipe) {
+std::vector<uint8_t> BuildCel(const CelRecipe& recipe) {
   const int depth = recipe.depthCode >= 0 ? recipe.depthCode : DepthCodeOf(recipe.bitsPerPixel);
   const uint32_t flags =
       (recipe.packed ? kPackedFlag : 0) | (recipe.preambleInBlock ? kPreambleInBlockFlag : 0);

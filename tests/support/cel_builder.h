@@ -17,7 +17,7 @@ namespace support {
 // A pixel value the packed encoder leaves transparent (a skip packet or the row's end).
 constexpr int32_t kTransparent = -1;
 
-struct CelSpec {
+struct CelRecipe {
   int32_t width = 0;
   int32_t height = 0;
   int bitsPerPixel = 8;  // 1, 2, 4, 6, 8 or 16; other values go into DepthCode via depthCode
@@ -37,8 +37,8 @@ int DepthCodeOf(int bitsPerPixel);
 // end packet when the row ends transparent), padded to whole words, at least 8 bytes.
 std::vector<uint8_t> PackRow(int bitsPerPixel, const std::vector<int32_t>& row);
 // Rows of a packed or unpacked cel, one after the other.
-std::vector<uint8_t> CelPixelData(const CelSpec& recipe);
-std::vector<uint8_t> BuildCel(const CelSpec& recipe);
+std::vector<uint8_t> CelPixelData(const CelRecipe& recipe);
+std::vector<uint8_t> BuildCel(const CelRecipe& recipe);
 
 // Writes MSB-first bit fields, as a cel stores them.
 class BitWriter {

@@ -26,7 +26,7 @@ void DropTail(std::vector<uint8_t>& bytes, size_t count) {
 
 }  // namespace
 
-std::vector<uint8_t> BuildImag(const ImagSpec& recipe) {
+std::vector<uint8_t> BuildImag(const ImagRecipe& recipe) {
   std::vector<uint8_t> out(recipe.leadingBytes, 0x20);
   PutText(out, "IMAG");
   PutBE32(out, 24);
@@ -42,7 +42,7 @@ std::vector<uint8_t> BuildImag(const ImagSpec& recipe) {
   return out;
 }
 
-std::vector<uint8_t> BuildBanner(const ImagSpec& recipe) {
+std::vector<uint8_t> BuildBanner(const ImagRecipe& recipe) {
   std::vector<uint8_t> out = {0x01, 'A', 'P', 'P'};
   PutText(out, "SCRN");
   PutBE32(out, 0);
@@ -55,7 +55,7 @@ std::vector<uint8_t> BuildBanner(const ImagSpec& recipe) {
   return out;
 }
 
-std::vector<uint8_t> BuildBannerScreen(const ImagSpec& recipe) {
+std::vector<uint8_t> BuildBannerScreen(const ImagRecipe& recipe) {
   std::vector<uint8_t> out = BuildBanner(recipe);
   const auto pixelBytes =
       static_cast<uint32_t>(RowPairWords(recipe.width, recipe.height, recipe.colours).size());

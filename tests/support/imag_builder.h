@@ -13,7 +13,7 @@ namespace support {
 std::vector<uint8_t> RowPairWords(int32_t width, int32_t height,
                                   const std::vector<uint16_t>& colours);
 
-struct ImagSpec {
+struct ImagRecipe {
   int32_t width = 0;
   int32_t height = 0;
   std::vector<uint16_t> colours;  // width x height
@@ -21,10 +21,10 @@ struct ImagSpec {
   size_t pixelBytesDropped = 0;   // cut this many bytes off the end of the file
 };
 
-std::vector<uint8_t> BuildImag(const ImagSpec& recipe);
-std::vector<uint8_t> BuildBanner(const ImagSpec& recipe);
+std::vector<uint8_t> BuildImag(const ImagRecipe& recipe);
+std::vector<uint8_t> BuildBanner(const ImagRecipe& recipe);
 // A disc's banner screen: a banner whose header gives the count of its pixel bytes (whole row
 // pairs), the file ending with them.
-std::vector<uint8_t> BuildBannerScreen(const ImagSpec& recipe);
+std::vector<uint8_t> BuildBannerScreen(const ImagRecipe& recipe);
 
 }  // namespace support

@@ -9,7 +9,7 @@ uint32_t LineColourWord(uint32_t tables, uint32_t reg, uint8_t red, uint8_t gree
          (uint32_t{green} << 8) | blue;
 }
 
-std::vector<uint8_t> BuildImagVariant(const ImagVariantSpec& recipe) {
+std::vector<uint8_t> BuildImagVariant(const ImagVariantRecipe& recipe) {
   std::vector<uint8_t> out;
   PutText(out, "IMAG");
   PutBE32(out, recipe.imagChunkSize);

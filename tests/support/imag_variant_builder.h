@@ -13,7 +13,7 @@ namespace support {
 uint32_t LineColourWord(uint32_t tables, uint32_t reg, uint8_t red, uint8_t green, uint8_t blue);
 constexpr uint32_t kLineNoOperation = 0xE1000000u;
 
-struct ImagVariantSpec {
+struct ImagVariantRecipe {
   int32_t width = 0;
   int32_t height = 0;
   uint32_t imagChunkSize = 28;  // 24 leaves the one-byte fields out, as other tools do
@@ -27,7 +27,7 @@ struct ImagVariantSpec {
   int64_t lineEntryCount = -1;  // the count stored in the chunk; -1: the number of entries
 };
 
-std::vector<uint8_t> BuildImagVariant(const ImagVariantSpec& recipe);
+std::vector<uint8_t> BuildImagVariant(const ImagVariantRecipe& recipe);
 
 // Pixel bytes in the other layouts, from row-major values.
 std::vector<uint8_t> Rows16Bytes(const std::vector<uint16_t>& values);

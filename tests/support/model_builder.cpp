@@ -28,8 +28,8 @@ std::vector<uint8_t> ModelBlock(const std::vector<std::vector<uint8_t>>& contain
 
 }  // namespace
 
-FamilyModelSpec CubeFamilyModel(int32_t half, uint8_t textureCount) {
-  FamilyModelSpec recipe;
+FamilyModelRecipe CubeFamilyModel(int32_t half, uint8_t textureCount) {
+  FamilyModelRecipe recipe;
   for (int i = 0; i < 8; ++i)
     recipe.vertices.push_back({i & 1 ? half : -half, i & 2 ? 2 * half : 0, i & 4 ? half : -half});
   const uint32_t faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
@@ -42,13 +42,13 @@ FamilyModelSpec CubeFamilyModel(int32_t half, uint8_t textureCount) {
   return recipe;
 }
 
-uint32_t FamilyModelRecordLength(const FamilyModelSpec& recipe) {
+uint32_t FamilyModelRecordLength(const FamilyModelRecipe& recipe) {
   return static_cast<uint32_t>(kFamilyHeaderBytes + 12 * recipe.vertices.size() +
                                12 * recipe.polygons.size() + 20 * recipe.textureIds.size() +
                                4 * recipe.indices.size());
 }
 
-std::vector<uint8_t> FamilyModelContainer(const FamilyModelSpec& recipe) {
+std::vector<uint8_t> FamilyModelContainer(const FamilyModelRecipe& recipe) {
   const uint32_t vertexAt = kFamilyHeaderBytes;
   const uint32_t polygonAt = vertexAt + static_cast<uint32_t>(12 * recipe.vertices.size());
   const uint32_t textureAt = polygonAt + static_cast<uint32_t>(12 * recipe.polygons.size());
@@ -94,12 +94,12 @@ std::vector<uint8_t> FamilyModelBlock(const std::vector<std::vector<uint8_t>>& c
   return ModelBlock(containers, false);
 }
 
-uint32_t PacketModelTailOffset(const PacketModelSpec& recipe) {
+uint32_t PacketModelTailOffset(const PacketModelRecipe& recipe) {
   return static_cast<uint32_t>(kPacketRecordAt + kPacketHeaderBytes + 12 * recipe.vertices.size() +
                                24 * recipe.polygons.size());
 }
 
-std::vector<uint8_t> PacketModelContainer(const PacketModelSpec& recipe) {
+std::vector<uint8_t> PacketModelContainer(const PacketModelRecipe& recipe) {
   TextureArea area;
   area.records = recipe.textureRecords;
   // The polygon texture list lies at q + 64 from the area; without a marker q sits in word 128.

@@ -25,7 +25,7 @@ struct FamilyModelPolygon {
   uint32_t firstIndex = 0;  // first of the four corner entries in the index table
 };
 
-struct FamilyModelSpec {
+struct FamilyModelRecipe {
   std::vector<ModelPoint> vertices;
   std::vector<FamilyModelPolygon> polygons;
   std::vector<uint32_t> textureIds;  // third word of each texture table entry
@@ -36,11 +36,11 @@ struct FamilyModelSpec {
 };
 
 // A quad polygon per four consecutive indices 0..3, 4..7, ... of a cube's eight corners.
-FamilyModelSpec CubeFamilyModel(int32_t half, uint8_t textureCount);
+FamilyModelRecipe CubeFamilyModel(int32_t half, uint8_t textureCount);
 
 // The container and the record length L (the bundle begins at container + 12 + L).
-std::vector<uint8_t> FamilyModelContainer(const FamilyModelSpec& recipe);
-uint32_t FamilyModelRecordLength(const FamilyModelSpec& recipe);
+std::vector<uint8_t> FamilyModelContainer(const FamilyModelRecipe& recipe);
+uint32_t FamilyModelRecordLength(const FamilyModelRecipe& recipe);
 std::vector<uint8_t> FamilyModelBlock(const std::vector<std::vector<uint8_t>>& containers);
 
 struct PacketModelPolygon {
@@ -51,7 +51,7 @@ struct PacketModelPolygon {
 
 enum class OriginMarker { FirstWord, ThirdWord, None };
 
-struct PacketModelSpec {
+struct PacketModelRecipe {
   std::vector<ModelPoint> vertices;
   std::vector<PacketModelPolygon> polygons;
   std::vector<std::vector<uint8_t>> textureRecords;  // PacketTextureRecord(...)
@@ -60,9 +60,9 @@ struct PacketModelSpec {
   OriginMarker origin = OriginMarker::FirstWord;
 };
 
-std::vector<uint8_t> PacketModelContainer(const PacketModelSpec& recipe);
+std::vector<uint8_t> PacketModelContainer(const PacketModelRecipe& recipe);
 // Offset of the texture area (TailBase) from the container start.
-uint32_t PacketModelTailOffset(const PacketModelSpec& recipe);
+uint32_t PacketModelTailOffset(const PacketModelRecipe& recipe);
 std::vector<uint8_t> PacketModelBlock(const std::vector<std::vector<uint8_t>>& containers);
 
 // The bundled sample's 3D models (two containers each; the sample's SceneryType 1 objects use

@@ -2,7 +2,7 @@
 
 namespace support {
 
-std::vector<uint8_t> DescriptorBytes(const DescriptorSpec& recipe, bool threeDO) {
+std::vector<uint8_t> DescriptorBytes(const DescriptorRecipe& recipe, bool threeDO) {
   std::vector<uint8_t> out = {recipe.flags, recipe.sceneryType, recipe.rID, recipe.rID2, 0, 0, 0};
   if (threeDO) {
     out[5] = recipe.width;
@@ -28,14 +28,14 @@ void PutDescriptorCount(TrackImage& track, int32_t countWord) {
   track.putS32(track.sections().descriptors, countWord);
 }
 
-void PutDescriptors(TrackImage& track, const std::vector<DescriptorSpec>& descriptors) {
+void PutDescriptors(TrackImage& track, const std::vector<DescriptorRecipe>& descriptors) {
   const size_t base = track.sections().descriptors;
   PutDescriptorCount(track, static_cast<int32_t>(descriptors.size()));
   for (size_t i = 0; i < descriptors.size(); ++i)
     track.putBytes(base + 20 + 16 * i, DescriptorBytes(descriptors[i], track.bigEndian()));
 }
 
-std::vector<uint8_t> RefnodeBytes(const RefnodeSpec& recipe, bool bigEndian) {
+std::vector<uint8_t> RefnodeBytes(const RefnodeRecipe& recipe, bool bigEndian) {
   std::vector<uint8_t> out;
   Append32(out, static_cast<uint32_t>(recipe.roadRecord), bigEndian);
   out.push_back(recipe.bitmap);
@@ -47,15 +47,15 @@ std::vector<uint8_t> RefnodeBytes(const RefnodeSpec& recipe, bool bigEndian) {
   return out;
 }
 
-void PutRefnodes(TrackImage& track, const std::vector<RefnodeSpec>& refnodes, bool terminate,
+void PutRefnodes(TrackImage& track, const std::vector<RefnodeRecipe>& refnodes, bool terminate,
                  uint8_t terminatorBitmap) {
   size_t at = track.sections().placements;
-  for (const RefnodeSpec& recipe : refnodes) {
+  for (const RefnodeRecipe& recipe : refnodes) {
     track.putBytes(at, RefnodeBytes(recipe, track.bigEndian()));
     at += 16;
   }
   if (terminate) {
-    RefnodeSpec end;
+    RefnodeRecipe end;
     end.roadRecord = -1;
     end.bitmap = terminatorBitmap;
     track.putBytes(at, RefnodeBytes(end, track.bigEndian()));

@@ -32,9 +32,9 @@ void AddSampleBlocks(SampleFiles& sample) {
   const std::vector<RoadNode> nodes = SampleRoadNodes();
   const int count = static_cast<int>(nodes.size());
   const int blockCount = count / 4;
-  std::vector<TrackBlockSpec> blocks(static_cast<size_t>(blockCount));
+  std::vector<TrackBlockRecipe> blocks(static_cast<size_t>(blockCount));
   for (int h = 0; h < blockCount; ++h) {
-    TrackBlockSpec& block = blocks[static_cast<size_t>(h)];
+    TrackBlockRecipe& block = blocks[static_cast<size_t>(h)];
     block.number = static_cast<uint32_t>(h);
     for (int r = 0; r < 5; ++r) {
       // The last block's row 4 closes the loop at the first node.

@@ -13,7 +13,7 @@ namespace {
 
 // Object kinds of the sample: texture numbers 0 to 5 (rID / 4), the two 3D models at
 // descriptors 3 (odd: the family's second set) and 4.
-std::vector<DescriptorSpec> SampleDescriptors() {
+std::vector<DescriptorRecipe> SampleDescriptors() {
   return {
       {0, 4, 0, 0, 20, 36},   // 0: tree
       {0, 2, 4, 0, 16, 10},   // 1: sign board
@@ -25,8 +25,8 @@ std::vector<DescriptorSpec> SampleDescriptors() {
 }
 
 // A small house: four walls and two roof triangles, as quadrilaterals and triangles.
-PacketModelSpec SampleHouse(uint32_t firstTexture) {
-  PacketModelSpec recipe;
+PacketModelRecipe SampleHouse(uint32_t firstTexture) {
+  PacketModelRecipe recipe;
   const int32_t s = 200, h = 180, roof = 300;
   recipe.vertices = {{-s, 0, -s},   {s, 0, -s},  {s, 0, s}, {-s, 0, s},  // floor corners
                      {-s, h, -s},   {s, h, -s},  {s, h, s}, {-s, h, s},  // eaves
@@ -52,8 +52,8 @@ PacketModelSpec SampleHouse(uint32_t firstTexture) {
   return recipe;
 }
 
-FamilyModelSpec SampleCrate(int32_t half, const char (&firstTag)[5], const char (&secondTag)[5]) {
-  FamilyModelSpec recipe = CubeFamilyModel(half, 2);
+FamilyModelRecipe SampleCrate(int32_t half, const char (&firstTag)[5], const char (&secondTag)[5]) {
+  FamilyModelRecipe recipe = CubeFamilyModel(half, 2);
   recipe.textureIds = {FamilyTagWord(firstTag), FamilyTagWord(secondTag)};
   BundleBuilder bundle;
   bundle.image(firstTag, 16, 16).image(secondTag, 16, 8).palette(GradientPalette());
@@ -80,7 +80,7 @@ void AddSampleObjects(SampleFiles& sample) {
   // the road in turn (the offsets are along the stored axes, so they follow the road's direction).
   const std::vector<RoadNode> road = SampleRoadNodes();
   const uint8_t kinds[8] = {0, 1, 0, 2, 5, 3, 0, 4};
-  std::vector<RefnodeSpec> refnodes;
+  std::vector<RefnodeRecipe> refnodes;
   for (size_t i = 0; i < 40; ++i) {
     const size_t n = (5 * i + 1) % road.size();
     const RoadNode& here = road[n];
@@ -88,7 +88,7 @@ void AddSampleObjects(SampleFiles& sample) {
     const double dx = next.x - here.x, dz = next.z - here.z;
     const double length = std::hypot(dx, dz);
     const double side = (i % 2 == 0 ? 3.0 : -3.0) * 3800.0 / (length > 0 ? length : 1.0);
-    RefnodeSpec r;
+    RefnodeRecipe r;
     r.roadRecord = static_cast<int32_t>(n);
     r.bitmap = kinds[i % 8];
     r.angle = static_cast<uint8_t>(i % 4 == 1 ? 16 : 0);

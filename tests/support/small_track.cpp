@@ -19,9 +19,9 @@ TrackImage BuildSmallTrack(TrackEdition edition) {
   PutDescriptors(
       track,
       {{0, 4, 0, 0, 20, 36}, {0, 2, 4, 0, 16, 10}, {0, 6, 8, 12, 14, 14}, {0, 1, 16, 0, 8, 6}});
-  std::vector<RefnodeSpec> refnodes;
+  std::vector<RefnodeRecipe> refnodes;
   for (uint8_t i = 0; i < 4; ++i) {
-    RefnodeSpec r;
+    RefnodeRecipe r;
     r.roadRecord = 1 + 3 * i;
     r.bitmap = i;
     r.angle = static_cast<uint8_t>(i * 16);
@@ -36,9 +36,9 @@ TrackImage BuildSmallTrack(TrackEdition edition) {
     track.putBytes(track.sections().tripleTable - 3, triples);
   }
 
-  std::vector<TrackBlockSpec> blocks(2);
+  std::vector<TrackBlockRecipe> blocks(2);
   for (uint32_t h = 0; h < blocks.size(); ++h) {
-    TrackBlockSpec& block = blocks[h];
+    TrackBlockRecipe& block = blocks[h];
     block.number = h;
     block.grid = StraightGrid(static_cast<int>(h));
     for (uint32_t r = 0; r < 4; ++r) block.triples[r] = {4 * h + r, 0, 0};

@@ -27,14 +27,14 @@ std::vector<uint8_t> AnimHeaderChunk(uint32_t frames, uint32_t channel) {
   return SubtypeChunk("SANM", "AHDR", payload, 0, channel);
 }
 
-std::vector<uint8_t> AnimControlChunk(const CelSpec& cel, uint32_t channel) {
+std::vector<uint8_t> AnimControlChunk(const CelRecipe& cel, uint32_t channel) {
   const std::vector<uint8_t> ccb = SplitChunks(BuildCel(cel)).front();
   // A "CCB " chunk holds a version word at 8; Flags follow at 12.
   const std::vector<uint8_t> block(ccb.begin() + 12, ccb.end());
   return SubtypeChunk("SANM", "ACCB", block, 0, channel);
 }
 
-std::vector<uint8_t> AnimFrameChunk(const CelSpec& cel, uint32_t duration, uint32_t time,
+std::vector<uint8_t> AnimFrameChunk(const CelRecipe& cel, uint32_t duration, uint32_t time,
                                     uint32_t channel) {
   std::vector<uint8_t> payload;
   PutBE32(payload, duration);

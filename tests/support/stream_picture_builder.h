@@ -18,9 +18,9 @@ std::vector<uint8_t> SubtypeChunk(const char* id, const char* subtype,
 // "AHDR": version, animation type, frame count, frame rate.
 std::vector<uint8_t> AnimHeaderChunk(uint32_t frames, uint32_t channel = 0);
 // "ACCB": the control block of the cel, its words from Flags to the height.
-std::vector<uint8_t> AnimControlChunk(const CelSpec& cel, uint32_t channel = 0);
+std::vector<uint8_t> AnimControlChunk(const CelRecipe& cel, uint32_t channel = 0);
 // "FRME": the duration, the cel's "PDAT" chunk and, when it has a palette, its "PLUT" chunk.
-std::vector<uint8_t> AnimFrameChunk(const CelSpec& cel, uint32_t duration, uint32_t time = 0,
+std::vector<uint8_t> AnimFrameChunk(const CelRecipe& cel, uint32_t duration, uint32_t time = 0,
                                     uint32_t channel = 0);
 // The data cut into pieces of at most pieceSize bytes: a "JHDR" chunk (data type, "JHDR", total
 // size, memory type, compression 0, the first piece's size and bytes), then "JDAT" chunks (data

@@ -36,7 +36,7 @@ const CelCase kCels[] = {
 };
 
 Bytes Cel(const CelCase& c) {
-  support::CelSpec recipe;
+  support::CelRecipe recipe;
   recipe.width = c.width;
   recipe.height = c.height;
   recipe.bitsPerPixel = c.bitsPerPixel;
@@ -141,12 +141,12 @@ int main(int argc, char** argv) {
 
   bool ok = true;
   for (const CelCase& c : kCels) ok = Write(pictures / c.name, Cel(c)) && ok;
-  support::ImagSpec picture;
+  support::ImagRecipe picture;
   picture.width = 7;
   picture.height = 5;
   picture.colours = Colours(7, 5);
   ok = Write(pictures / "picture.imag", support::BuildImag(picture)) && ok;
-  support::ImagSpec banner;
+  support::ImagRecipe banner;
   banner.width = 6;
   banner.height = 4;
   banner.colours = Colours(6, 4);
