@@ -370,10 +370,16 @@ void TForm1::OpenAt(const QString& path) {
   std::string image;
   std::string inner;
   if (SplitDiscPath(LocalPath(path), image, inner)) {
-    // IMAGE//FOLDER opens the folder; IMAGE//FOLDER/FILE opens its folder with the file selected.
-    const QString innerPath = QFile::decodeName(inner.c_str());
+    // IMAGE//FOLDER opens the folder; IMAGE//FOLDER/FILE opens its folder with the file selected,
+    // and so does IMAGE//FOLDER/FILE//ITEM, an item of an archive inside the disc. An item of a
+    // BIG archive on disk opens the archive's folder with the archive selected.
+    const QString innerPath = QFile::decodeName(inner.c_str()).section(QStringLiteral("//"), 0, 0);
     const QString imagePath = QFile::decodeName(image.c_str());
-    if (!EnterDisc(imagePath, innerPath) || discFolder_ == innerPath) return;
+    if (!EnterDisc(imagePath, innerPath)) {
+      OpenAt(imagePath);
+      return;
+    }
+    if (discFolder_ == innerPath) return;
     EnterDisc(imagePath, innerPath.contains(u'/') ? innerPath.section(u'/', 0, -2) : QString());
     const QList<QListWidgetItem*> found =
         FileListBox1->findItems(innerPath.section(u'/', -1), Qt::MatchExactly);

@@ -2,8 +2,11 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <vector>
 
+#include "archive/big_directory.h"
 #include "cli/messages.h"
 #include "disc/opera_disc.h"
 #include "disc/source_path.h"
@@ -32,19 +35,47 @@ void ReportProblems(const std::string& path, const DiscImage& disc) {
   }
 }
 
-// What the viewer's loaders make of an entry, read through IMAGE//PATH as any file.
-const char* RecognisedAs(ViewerState& viewer, const std::string& path, const DiscEntry& entry) {
-  const ShowResult shown = ShowFile(viewer, path + "//" + entry.path);
+// What the viewer's loaders make of a file inside a container, read through CONTAINER//PATH as any
+// file.
+const char* RecognisedAs(ViewerState& viewer, const std::string& path) {
+  const ShowResult shown = ShowFile(viewer, path);
   CloseStream(viewer.stream);
   if (shown.shown()) return ShownKindName(shown.kind);
   return shown.celUnsupportedDepth ? "cel" : "-";
 }
 
+// A BIG archive's items as ARCHIVE//ITEM names them, --long with each one's byte offset in the
+// block's column; false (nothing printed) when the file is no BIG archive.
+bool ListArchive(const std::string& path, bool longForm) {
+  std::string reason;
+  const std::shared_ptr<const ByteSource> archive = OpenSource(path, reason);
+  std::vector<BigItem> items;
+  if (!archive ||
+      !ReadBigDirectory(*archive, std::filesystem::path(path).filename().string(), items)) {
+    return false;
+  }
+  ViewerState viewer;
+  for (const BigItem& item : items) {
+    std::printf("%-9s %10" PRIu64 " %-4s ", "file", item.size, "-");
+    if (longForm) {
+      std::printf("%8" PRIu64 " %2d %-6s ", item.offset, 1,
+                  RecognisedAs(viewer, path + "//" + item.name));
+    }
+    std::printf("%s\n", item.name.c_str());
+  }
+  return true;
+}
+
 }  // namespace
 
 int ListCommand(const std::string& path, bool longForm) {
-  const std::unique_ptr<DiscImage> disc = OpenDisc(path, false);
-  if (!disc) return 1;
+  const std::unique_ptr<DiscImage> disc = OpenDisc(path, true);
+  if (!disc) {
+    if (ListArchive(path, longForm)) return 0;
+    std::string reason;
+    Failure(path, OpenSource(path, reason) ? "not a 3DO disc image or BIG archive" : reason);
+    return 1;
+  }
   ViewerState viewer;
   for (const DiscEntry& entry : disc->entries()) {
     const char* type = entry.type[0] != '\0' ? entry.type : "-";
@@ -52,7 +83,7 @@ int ListCommand(const std::string& path, bool longForm) {
                 type);
     if (longForm) {
       const char* kind =
-          entry.directory || !entry.readable ? "-" : RecognisedAs(viewer, path, entry);
+          entry.directory || !entry.readable ? "-" : RecognisedAs(viewer, path + "//" + entry.path);
       std::printf("%8" PRIu32 " %2" PRIu32 " %-6s ", entry.block, entry.copies, kind);
     }
     std::printf("%s\n", entry.path.c_str());

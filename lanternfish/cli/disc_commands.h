@@ -1,12 +1,13 @@
-// The commands over 3DO disc images: "list" prints a disc's tree, "info" its label and counts,
-// and "extract" unpacks the whole tree, as it unpacks BIG archives.
+// The commands over 3DO disc images: "list" prints a disc's tree (or a BIG archive's items),
+// "info" its label and counts, and "extract" unpacks the whole tree, as it unpacks BIG archives.
 #pragma once
 
 #include <string>
 
 namespace lanternfish {
 
-// Lists a disc image's entries, --long with their blocks, copies and kinds; the exit status.
+// Lists a disc image's entries, --long with their blocks, copies and kinds, or a BIG archive's
+// items, --long with their offsets and kinds; the exit status.
 int ListCommand(const std::string& path, bool longForm);
 // Prints what info says of a disc image; false (nothing printed) when the file is none. ok turns
 // false when the disc is damaged.

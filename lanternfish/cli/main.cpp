@@ -45,7 +45,8 @@ constexpr const char* kUsage =
     "                       image its volume name, block count and files\n"
     "  list DISC [--long]   list the files and folders of a 3DO disc image (cooked or raw): kind,\n"
     "                       size, type and path; --long adds the block, the number of copies and\n"
-    "                       what the file is recognised as\n"
+    "                       what the file is recognised as; for a BIG archive its items, --long\n"
+    "                       giving each item's byte offset in place of the block\n"
     "  extract ARCHIVE... [--out DIR]\n"
     "                       unpack BIG archives and 3DO disc images into the folder ext_NAME\n"
     "                       beside each (a disc image into DIR when given)\n"
@@ -92,6 +93,11 @@ constexpr const char* kUsage =
     "                       whether it failed. N workers (default: one per processor); a\n"
     "                       second run skips files already done (unless --force); a progress\n"
     "                       line on a terminal (not with --quiet)\n"
+    "\n"
+    "A file inside a 3DO disc image is named IMAGE//PATH (the path list prints), an item of a\n"
+    "BIG archive ARCHIVE//ITEM (03.big, as extract names it), and an item of an archive inside a\n"
+    "disc IMAGE//PATH//ITEM; every command reads such files as files on disk, and writes what\n"
+    "would go beside one under the container's extraction folder (ext_IMAGE/PATH.png).\n"
     "\n"
     "Every command also takes --verbose (name the loaders' result codes, with what each\n"
     "means, where no loader accepts a file) and --help. An option's value follows it, or\n"
@@ -357,8 +363,8 @@ int ExtractCommand(const Arguments& args) {
 }
 
 int ListDiscCommand(const Arguments& args) {
-  if (args.operands.empty()) return UsageError("list needs a disc image");
-  if (args.operands.size() > 1) return UsageError("list takes one disc image");
+  if (args.operands.empty()) return UsageError("list needs a disc image or BIG archive");
+  if (args.operands.size() > 1) return UsageError("list takes one disc image or BIG archive");
   return ListCommand(args.operands[0], args.flag("--long"));
 }
 

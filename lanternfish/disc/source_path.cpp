@@ -7,6 +7,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "archive/big_directory.h"
+
 namespace lanternfish {
 
 namespace {
@@ -107,31 +109,86 @@ bool SplitDiscPath(const std::string& path, std::string& image, std::string& inn
   return false;
 }
 
-std::unique_ptr<ByteSource> OpenSource(const std::string& path, std::string& reason) {
-  reason.clear();
-  std::string imagePath;
-  std::string inner;
-  const bool insideDisc = SplitDiscPath(path, imagePath, inner);
-  if (!insideDisc) {
-    int code = 0;
-    std::unique_ptr<ByteSource> file = OpenFileSource(path, code);
-    if (!file) reason = ReasonOf(code);
-    return file;
+namespace {
+
+// The parts of a path inside a container: "Art/pack.big//03.big" gives "Art/pack.big" and
+// "03.big"; each part after the first names an item of the file the part before it names.
+std::vector<std::string> ContainedParts(const std::string& inner) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = inner.find("//", start);
+    parts.push_back(inner.substr(start, end - start));
+    if (end == std::string::npos) return parts;
+    start = inner.find_first_not_of('/', end);
+    if (start == std::string::npos) {
+      parts.emplace_back();
+      return parts;
+    }
   }
-  const std::shared_ptr<const DiscImage> disc = OpenDiscImage(imagePath, reason);
-  if (!disc) return nullptr;
-  const DiscEntry* entry = disc->find(inner);
-  if (entry == nullptr || inner.empty()) {
-    reason = inner.empty() ? "is a directory" : "no such file in the disc";
+}
+
+std::string LastComponent(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file at `part` inside a disc.
+std::unique_ptr<ByteSource> OpenDiscEntry(const DiscImage& disc, const std::string& part,
+                                          std::string& reason) {
+  const DiscEntry* entry = part.empty() ? nullptr : disc.find(part);
+  if (entry == nullptr) {
+    reason = part.empty() ? "is a directory" : "no such file in the disc";
     return nullptr;
   }
   if (entry->directory) {
     reason = "is a directory";
     return nullptr;
   }
-  std::unique_ptr<ByteSource> bytes = disc->openFile(*entry);
+  std::unique_ptr<ByteSource> bytes = disc.openFile(*entry);
   if (!bytes) reason = "lies outside the disc image";
   return bytes;
+}
+
+}  // namespace
+
+std::unique_ptr<ByteSource> OpenSource(const std::string& path, std::string& reason) {
+  reason.clear();
+  std::string containerPath;
+  std::string inner;
+  if (!SplitDiscPath(path, containerPath, inner)) {
+    int code = 0;
+    std::unique_ptr<ByteSource> file = OpenFileSource(path, code);
+    if (!file) reason = ReasonOf(code);
+    return file;
+  }
+  // The outermost container is a file on disk; a disc image's directories are kept between calls.
+  std::shared_ptr<const ByteSource> container;
+  std::shared_ptr<const DiscImage> disc = OpenDiscImage(containerPath, reason);
+  if (!disc) {
+    int code = 0;
+    container = OpenFileSource(containerPath, code);
+    if (!container) {
+      reason = ReasonOf(code);
+      return nullptr;
+    }
+  }
+  std::string containerName = std::filesystem::path(containerPath).filename().string();
+  const std::vector<std::string> parts = ContainedParts(inner);
+  for (size_t i = 0;; ++i) {
+    if (!disc && container) disc = DiscImage::Open(container);
+    std::unique_ptr<ByteSource> bytes;
+    if (disc) {
+      bytes = OpenDiscEntry(*disc, parts[i], reason);
+    } else {
+      bytes = OpenBigItem(container, containerName, parts[i], reason);
+      if (reason == "not a BIG archive") reason = "not a 3DO disc image or BIG archive";
+    }
+    if (!bytes || i + 1 == parts.size()) return bytes;
+    container = std::move(bytes);
+    disc.reset();
+    containerName = LastComponent(parts[i]);
+  }
 }
 
 std::string DiscExtractFolder(const std::string& imagePath) {
@@ -139,12 +196,28 @@ std::string DiscExtractFolder(const std::string& imagePath) {
   return (image.parent_path() / ("ext_" + image.filename().string())).string();
 }
 
-std::string OutputPathFor(const std::string& path, const std::string& suffix) {
-  std::string imagePath;
+std::string ExtractFolderFor(const std::string& path) {
+  std::string container;
   std::string inner;
-  if (!SplitDiscPath(path, imagePath, inner)) return path + suffix;
+  if (!SplitDiscPath(path, container, inner)) return DiscExtractFolder(path);
+  // A container inside another unpacks under that one's extraction folder.
+  const size_t nameStart = inner.rfind('/') == std::string::npos ? 0 : inner.rfind('/') + 1;
+  return OutputPathFor(
+      container + "//" + inner.substr(0, nameStart) + "ext_" + inner.substr(nameStart), "");
+}
+
+std::string OutputPathFor(const std::string& path, const std::string& suffix) {
+  std::string container;
+  std::string inner;
+  if (!SplitDiscPath(path, container, inner)) return path + suffix;
+  // The last "//" separates a file from the container holding it.
+  const size_t item = inner.rfind("//");
+  const std::string folder = item == std::string::npos
+                                 ? DiscExtractFolder(container)
+                                 : ExtractFolderFor(container + "//" + inner.substr(0, item));
+  const std::string name = item == std::string::npos ? inner : inner.substr(item + 2);
   const std::filesystem::path target =
-      std::filesystem::path(DiscExtractFolder(imagePath)) / (PlainInnerPath(inner) + suffix);
+      std::filesystem::path(folder) / (PlainInnerPath(name) + suffix);
   std::error_code ignored;  // a folder that cannot be made shows when the output is written
   std::filesystem::create_directories(target.parent_path(), ignored);
   return target.string();
@@ -154,6 +227,25 @@ std::string OutputFolderFor(const std::string& path) {
   return std::filesystem::path(OutputPathFor(path, "")).parent_path().string();
 }
 
+namespace {
+
+// ARCHIVE//ITEM for every packed file of the BIG archive on disk at archivePath.
+bool ArchiveItemFiles(const std::string& archivePath, std::vector<std::string>& files) {
+  int code = 0;
+  const std::unique_ptr<ByteSource> archive = OpenFileSource(archivePath, code);
+  std::vector<BigItem> items;
+  if (!archive ||
+      !ReadBigDirectory(*archive, std::filesystem::path(archivePath).filename().string(), items)) {
+    return false;
+  }
+  for (const BigItem& item : items) {
+    if (!item.directory) files.push_back(archivePath + "//" + item.name);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool DiscFolderFiles(const std::string& path, std::vector<std::string>& files) {
   files.clear();
   std::string image;
@@ -162,7 +254,7 @@ bool DiscFolderFiles(const std::string& path, std::vector<std::string>& files) {
   while (!inner.empty() && inner.back() == '/') inner.pop_back();
   std::string reason;
   const std::shared_ptr<const DiscImage> disc = OpenDiscImage(image, reason);
-  if (!disc) return false;
+  if (!disc) return inner.empty() && ArchiveItemFiles(image, files);
   int folder = -1;
   if (!inner.empty()) {
     const DiscEntry* entry = disc->find(inner);

@@ -1,7 +1,8 @@
-// One way to name a file wherever it lives: a path on disk, or IMAGE//PATH for a file inside a
-// 3DO disc image (the image a regular file, PATH the entry's path inside the disc). Outputs that
-// would go beside a file inside a disc go to the same relative path under the disc's extraction
-// folder instead.
+// One way to name a file wherever it lives: a path on disk, IMAGE//PATH for a file inside a 3DO
+// disc image (the image a regular file, PATH the entry's path inside the disc), ARCHIVE//ITEM for
+// an item of a BIG archive (ITEM as extraction names it, "03.big"), and the two together for an
+// archive inside a disc (IMAGE//Data/pack.big//03.big). Outputs that would go beside a file inside
+// a container go to the same relative path under the container's extraction folder instead.
 #pragma once
 
 #include <memory>
@@ -13,13 +14,14 @@
 
 namespace lanternfish {
 
-// Splits IMAGE//PATH at the first "//" whose left part is a regular file; false (both left
-// empty) for an ordinary path.
+// Splits CONTAINER//PATH at the first "//" whose left part is a regular file; false (both left
+// empty) for an ordinary path. PATH may itself hold "//" (an archive inside a disc).
 bool SplitDiscPath(const std::string& path, std::string& image, std::string& inner);
 
-// The bytes of a file on disk or inside a disc image; null when it cannot be opened, with the
-// reason ("no such file", "is a directory", "permission denied", "not a 3DO disc image",
-// "no such file in the disc").
+// The bytes of a file on disk, inside a disc image or inside a BIG archive; null when it cannot be
+// opened, with the reason ("no such file", "is a directory", "permission denied",
+// "not a 3DO disc image or BIG archive", "no such file in the disc", "no such item in the
+// archive").
 std::unique_ptr<ByteSource> OpenSource(const std::string& path, std::string& reason);
 
 // The disc image at imagePath, read once and kept while the file is unchanged; null when it cannot
@@ -29,8 +31,14 @@ std::shared_ptr<const DiscImage> OpenDiscImage(const std::string& imagePath, std
 // The folder a disc image is extracted to: its directory, then "ext_" + its name.
 std::string DiscExtractFolder(const std::string& imagePath);
 
-// Where an output named `path` + suffix lands: for a file on disk, beside it; for IMAGE//PATH,
-// DiscExtractFolder(IMAGE)/PATH + suffix. Creates the missing folders of a disc output.
+// The folder the contents of the container at `path` (a disc image or BIG archive) go to: "ext_"
+// + its name beside it; for a container inside another, the same under that one's extraction
+// folder (created when missing).
+std::string ExtractFolderFor(const std::string& path);
+
+// Where an output named `path` + suffix lands: for a file on disk, beside it; for
+// CONTAINER//PATH, ExtractFolderFor(CONTAINER)/PATH + suffix. Creates the missing folders of an
+// output inside a container.
 std::string OutputPathFor(const std::string& path, const std::string& suffix);
 
 // The folder outputs named after `path` go to: the file's own folder on disk, or the matching
@@ -38,7 +46,8 @@ std::string OutputPathFor(const std::string& path, const std::string& suffix);
 std::string OutputFolderFor(const std::string& path);
 
 // For IMAGE//FOLDER (IMAGE// for the disc's root): true, with the IMAGE//PATH names of the files
-// directly in that folder in name order. False for anything else.
+// directly in that folder in name order; for ARCHIVE// (a BIG archive on disk), its packed files
+// in order. False for anything else.
 bool DiscFolderFiles(const std::string& path, std::vector<std::string>& files);
 
 }  // namespace lanternfish

@@ -1,6 +1,7 @@
 // A disc image in the window: selected in the file list it opens like a folder, its files show
 // and save as the same files on disk would, outputs go under the disc's extraction folder, and
-// choosing a folder above the image returns to ordinary browsing.
+// choosing a folder above the image returns to ordinary browsing. A path naming an archive's item
+// opens where the archive lies.
 #include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
@@ -11,6 +12,7 @@
 #include "app/fixtures.h"
 #include "app/unit1.h"
 #include "app/window_fixture.h"
+#include "support/big_builder.h"
 #include "support/disc_builder.h"
 
 using lanternfish::TForm1;
@@ -110,6 +112,23 @@ class DiscBrowseTest : public QObject {
     QCOMPARE(form.FileListBox1FileName(), QFileInfo(dir.filePath("game.iso")).absoluteFilePath() +
                                               QStringLiteral("//Art/ball.cel"));
     QCOMPARE(form.Viewer().picture.width, 4);
+  }
+
+  void startingAtAnArchiveItemSelectsWhatHoldsIt() {
+    QTemporaryDir dir;
+    const Bytes archive = support::BuildBig({UnpackedCel16(4, 2)});
+    QVERIFY(WriteFile(dir.filePath("pack.big"), archive));
+    support::DiscRecipe recipe;
+    recipe.root = {support::DiscFolder("Data", {support::DiscFile("pack.big", archive)})};
+    QVERIFY(WriteFile(dir.filePath("game.iso"), support::BuildDisc(recipe).image));
+    TForm1 form;
+    form.Timer1->stop();
+    form.OpenAt(dir.filePath("pack.big") + QStringLiteral("//0.big"));
+    QVERIFY(form.DiscImagePath().isEmpty());
+    QCOMPARE(form.FileListBox1FileName(), QFileInfo(dir.filePath("pack.big")).absoluteFilePath());
+    form.OpenAt(dir.filePath("game.iso") + QStringLiteral("//Data/pack.big//0.big"));
+    QCOMPARE(form.FileListBox1FileName(), QFileInfo(dir.filePath("game.iso")).absoluteFilePath() +
+                                              QStringLiteral("//Data/pack.big"));
   }
 
  private:

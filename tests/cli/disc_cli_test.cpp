@@ -158,10 +158,12 @@ TEST(DiscCli, WhatIsNoDiscIsNamed) {
     int exitCode;
     std::string err;
   } cases[] = {
-      {"list " + Quoted(plain), 1, "lanternfish-cli: " + plain + ": not a 3DO disc image\n"},
+      {"list " + Quoted(plain), 1,
+       "lanternfish-cli: " + plain + ": not a 3DO disc image or BIG archive\n"},
       {"list " + Quoted(folder.file("none.iso")), 1,
        "lanternfish-cli: " + folder.file("none.iso") + ": no such file\n"},
-      {"list", 2, "lanternfish-cli: list needs a disc image\nTry 'lanternfish-cli --help'.\n"},
+      {"list", 2,
+       "lanternfish-cli: list needs a disc image or BIG archive\nTry 'lanternfish-cli --help'.\n"},
       {"extract " + Quoted(plain), 1, "lanternfish-cli: " + plain + ": not a BIG archive\n"},
   };
   for (const auto& c : cases) {

@@ -1,13 +1,16 @@
-// Files inside disc images named IMAGE//PATH: every command reads them as the same files on disk,
-// and what would be written beside them goes under the disc's extraction folder.
+// Files inside disc images named IMAGE//PATH, and items of BIG archives named ARCHIVE//ITEM: every
+// command reads them as the same files on disk, and what would be written beside them goes under
+// the container's extraction folder.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cli/cli_run.h"
 #include "show/show_file.h"
+#include "support/big_builder.h"
 #include "support/cel_builder.h"
 #include "support/disc_builder.h"
 #include "support/scratch.h"
@@ -114,6 +117,37 @@ TEST(DiscPaths, AMissingEntryIsReportedAndNothingIsWritten) {
   EXPECT_EQ(RunCli("info " + Quoted(disc.inside("nope.cel"))).exitCode, 1);
   EXPECT_EQ(RunCli("convert " + Quoted(disc.inside("nope.cel"))).exitCode, 1);
   EXPECT_FALSE(fs::exists(disc.folder.file("ext_game.iso")));
+}
+
+TEST(ArchivePaths, ListAndConvertReadTheItemsOfAnArchive) {
+  support::FixtureFolder folder;
+  const std::string archive = folder.write("pack.big", support::BuildBig({Cel(), {1, 2, 3}}));
+  folder.write("ball.cel", Cel());
+
+  const auto listed = RunCli("list --long " + Quoted(archive));
+  EXPECT_EQ(listed.exitCode, 0) << listed.err;
+  // The directory (16 + 2 x 12 bytes), then the cel at 40 and three bytes after it.
+  const std::string celSize = std::to_string(Cel().size());
+  char expected[256];
+  std::snprintf(expected, sizeof expected,
+                "file              40 -           0  1 -      pack.big.bigh\n"
+                "file      %10s -          40  1 cel    0.big\n"
+                "file               3 -    %8zu  1 -      1.big\n",
+                celSize.c_str(), 40 + Cel().size());
+  EXPECT_EQ(listed.out, expected);
+
+  const auto converted = RunCli("convert " + Quoted(archive + "//0.big") + " --format png");
+  EXPECT_EQ(converted.exitCode, 0) << converted.err;
+  ASSERT_EQ(RunCli("convert " + Quoted(folder.file("ball.cel")) + " --format png").exitCode, 0);
+  const std::vector<uint8_t> written =
+      support::ReadWholeFile(folder.file("ext_pack.big/0.big.png"));
+  EXPECT_FALSE(written.empty());
+  EXPECT_EQ(written, support::ReadWholeFile(folder.file("ball.cel.png")));
+
+  // The archive as a folder: every item is tried, the cel converted.
+  const auto all = RunCli("convert " + Quoted(archive + "//"));
+  EXPECT_EQ(all.exitCode, 0) << all.err;
+  EXPECT_NE(all.out.find("Converted 1 of 2 files."), std::string::npos) << all.out;
 }
 
 }  // namespace

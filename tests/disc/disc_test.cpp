@@ -12,6 +12,7 @@
 
 #include "disc/opera_disc.h"
 #include "disc/source_path.h"
+#include "support/big_builder.h"
 #include "support/bytes.h"
 #include "support/disc_builder.h"
 #include "support/scratch.h"
@@ -451,7 +452,7 @@ TEST_F(DiscPaths, OpenSourceGivesTheBytesOrTheReason) {
   const std::pair<std::string, std::string> cases[] = {
       {folder.file("missing"), "no such file"},
       {folder.path().string(), "is a directory"},
-      {notDisc + "//x", "not a 3DO disc image"},
+      {notDisc + "//x", "not a 3DO disc image or BIG archive"},
       {image + "//Art/none.cel", "no such file in the disc"},
       {image + "//Art", "is a directory"},
       {image + "//../readme", "no such file in the disc"}};
@@ -475,6 +476,70 @@ TEST_F(DiscPaths, OutputsOfFilesInsideADiscGoUnderItsExtractionFolder) {
   EXPECT_TRUE(fs::is_directory(folder.file("ext_game.iso/Art")));
   EXPECT_EQ(OutputPathFor(image + "//../../Art/./x", "_fr_0.bmp"),
             folder.file("ext_game.iso/Art/x_fr_0.bmp"));
+}
+
+// pack.big of twelve items (numbered 00 to 11), on disk and inside a disc as Data/pack.big.
+class ArchivePaths : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<std::vector<uint8_t>> items;
+    for (uint8_t i = 0; i < 12; ++i) items.push_back(PatternBytes(100 + i, i));
+    packed = support::BuildBig(items);
+    archive = folder.write("pack.big", packed);
+    DiscRecipe recipe;
+    recipe.root = {DiscFolder("Data", {DiscFile("pack.big", packed)})};
+    image = folder.write("game.iso", support::BuildDisc(recipe).image);
+  }
+  support::FixtureFolder folder;
+  std::vector<uint8_t> packed;
+  std::string archive;
+  std::string image;
+};
+
+TEST_F(ArchivePaths, AnItemOpensByTheNameExtractionGivesIt) {
+  std::string reason;
+  for (const std::string& container : {archive, image + "//Data/pack.big"}) {
+    SCOPED_TRACE(container);
+    const auto item = OpenSource(container + "//03.big", reason);
+    ASSERT_TRUE(item) << reason;
+    EXPECT_EQ(ReadAll(*item), PatternBytes(103, 3));
+    // The directory item: 16 bytes of header and 12 entries of 12 bytes.
+    const auto directory = OpenSource(container + "//pack.big.bigh", reason);
+    ASSERT_TRUE(directory) << reason;
+    EXPECT_EQ(ReadAll(*directory), std::vector<uint8_t>(packed.begin(), packed.begin() + 160));
+  }
+  const std::pair<std::string, std::string> cases[] = {
+      {archive + "//3.big", "no such item in the archive"},
+      {archive + "//12.big", "no such item in the archive"},
+      {archive + "//", "no such item in the archive"},
+      {image + "//Data//03.big", "is a directory"},
+      {image + "//Data/pack.big//99.big", "no such item in the archive"},
+      {folder.write("plain.bin", std::vector<uint8_t>(5000, 7)) + "//01.big",
+       "not a 3DO disc image or BIG archive"}};
+  for (const auto& [path, expected] : cases) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(OpenSource(path, reason));
+    EXPECT_EQ(reason, expected);
+  }
+}
+
+TEST_F(ArchivePaths, OutputsOfItemsGoWhereExtractionPutsThem) {
+  EXPECT_EQ(ExtractFolderFor(archive), folder.file("ext_pack.big"));
+  EXPECT_EQ(OutputPathFor(archive + "//03.big", ".png"), folder.file("ext_pack.big/03.big.png"));
+  EXPECT_EQ(ExtractFolderFor(image + "//Data/pack.big"),
+            folder.file("ext_game.iso/Data/ext_pack.big"));
+  EXPECT_EQ(OutputPathFor(image + "//Data/pack.big//03.big", "_fr_0.bmp"),
+            folder.file("ext_game.iso/Data/ext_pack.big/03.big_fr_0.bmp"));
+  EXPECT_TRUE(fs::is_directory(folder.file("ext_game.iso/Data/ext_pack.big")));
+}
+
+TEST_F(ArchivePaths, AnArchiveNamedAsAFolderGivesItsPackedFiles) {
+  std::vector<std::string> files;
+  ASSERT_TRUE(DiscFolderFiles(archive + "//", files));
+  ASSERT_EQ(files.size(), 12u);
+  EXPECT_EQ(files.front(), archive + "//00.big");
+  EXPECT_EQ(files.back(), archive + "//11.big");
+  EXPECT_FALSE(DiscFolderFiles(archive + "//03.big", files));
 }
 
 }  // namespace
