@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "formats/byte_reader.h"
+#include "formats/cel_animation.h"
 #include "stream/sound.h"
+#include "stream/stream.h"
 #include "stream/stream_pictures.h"
 #include "stream/stream_timing.h"
 
@@ -16,13 +18,6 @@ namespace {
 constexpr uint64_t kMaxCarryingStreamLength = uint64_t{1} << 30;
 constexpr uint64_t kChunkHeader = 8;
 constexpr uint64_t kAnimFrameRateOffset = 20;
-constexpr double kTimerTicksPerSecond = 100.0;
-
-bool StartsLikeCels(std::span<const uint8_t> file) {
-  const ByteReader reader(file);
-  return reader.tagAt(0, "ANIM") || reader.tagAt(0, "OFST") || reader.tagAt(0, "CCB ") ||
-         reader.tagAt(0, "PLUT") || reader.tagAt(0, "PDAT");
-}
 
 // Chunk times pace the frames when they rise from the first frame to the last and never fall.
 bool TimesRise(const std::vector<uint32_t>& times) {
@@ -41,12 +36,7 @@ std::vector<double> EvenlySpaced(size_t count, double framesPerSecond) {
 bool StartsLikeChunks(const std::string& path) {
   uint8_t start[4] = {};
   if (!ReadFileStart(path, start)) return false;
-  const ByteReader first(start);
-  if (StartsLikeCels(start)) return true;
-  for (const char* tag : {"CTRL", "FILL", "JOIN", "SANM", "SNDS", "SHDR", "FILM", "EZFL", "FHDR"}) {
-    if (first.tagAt(0, tag)) return true;
-  }
-  return false;
+  return StartsLikeCelFile(start) || StartsLikeStream(start);
 }
 
 std::optional<uint32_t> AnimHeaderFrameRate(std::span<const uint8_t> file) {
@@ -79,15 +69,17 @@ std::vector<double> CarriedPictureSeconds(const std::vector<uint32_t>& chunkTime
 
 std::vector<int32_t> FrameTicksFromSeconds(const std::vector<double>& seconds) {
   std::vector<int32_t> ticks(seconds.size(), 1);
-  const auto due = [&seconds](size_t k) { return std::llround(seconds[k] * kTimerTicksPerSecond); };
+  const auto due = [&seconds](size_t k) {
+    return std::llround(seconds[k] * static_cast<double>(kTimerTicksPerSecond));
+  };
   for (size_t k = 0; k + 1 < seconds.size(); ++k) {
     ticks[k] = static_cast<int32_t>(std::clamp<long long>(due(k + 1) - due(k), 1, INT32_MAX));
   }
   if (seconds.size() >= 2) {
     ticks.back() = ticks[seconds.size() - 2];
   } else if (!ticks.empty()) {
-    ticks.back() =
-        static_cast<int32_t>(std::lround(kTimerTicksPerSecond / kDefaultAnimationFramesPerSecond));
+    ticks.back() = static_cast<int32_t>(
+        std::lround(static_cast<double>(kTimerTicksPerSecond) / kDefaultAnimationFramesPerSecond));
   }
   return ticks;
 }
@@ -116,7 +108,7 @@ bool AnimationFrames::Open(const std::string& path, CurrentPicture& picture) {
     Close();
     return false;
   }
-  const bool opened = StartsLikeCels(image_.file()) ? OpenCels(picture) : OpenCarried(picture);
+  const bool opened = StartsLikeCelFile(image_.file()) ? OpenCels(picture) : OpenCarried(picture);
   if (!opened) Close();
   return opened;
 }

@@ -673,11 +673,7 @@ void Dump::processFile(ViewerState& viewer, const SourceFile& file, int depth,
   }
 
   // A file of many cels, or a cel animation: every frame. A single cel is a picture.
-  const ByteReader head(bytes);
-  const bool startsLikeCels = head.tagAt(0, "ANIM") || head.tagAt(0, "OFST") ||
-                              head.tagAt(0, "CCB ") || head.tagAt(0, "PLUT") ||
-                              head.tagAt(0, "PDAT");
-  const CelAnimation animation = startsLikeCels ? FindCelAnimationFrames(bytes) : CelAnimation{};
+  const CelAnimation animation = FindCelAnimationFrames(bytes);
   if (animation.frames.size() > 1 || (animation.frames.size() == 1 && animation.animHeader)) {
     row.kind = "cel animation";
     writeFrames(file, row);
@@ -706,7 +702,7 @@ void Dump::processFile(ViewerState& viewer, const SourceFile& file, int depth,
   // A film's stream gives its movie; the pictures another stream carries give frames and a
   // movie of them; any stream gives its sound tracks.
   const bool film = shown.kind == ShownKind::Stream;
-  const bool streamLike = film || StartsLikeStream(file.open);
+  const bool streamLike = film || FileStartsLikeStream(file.open);
   const bool carried = streamLike && !film && !StreamPictureChannels(bytes).empty();
   if (film || carried || (streamLike && !FindStreamContents(bytes).tracks.empty())) {
     row.kind = "stream";

@@ -35,7 +35,7 @@ const char* CodecName(const SoundTrack& track) {
 
 // Prints the sound tracks and the frame timing of a stream file; false when it holds neither.
 bool PrintStreamMedia(const std::string& path) {
-  if (!StartsLikeStream(path)) return false;
+  if (!FileStartsLikeStream(path)) return false;
   FileImage image;
   if (ReadFileImage(path, kMaxStreamFileLength, image) != FileImageResult::Ok) return false;
   const StreamContents contents = FindStreamContents(image.file());

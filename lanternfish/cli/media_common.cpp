@@ -4,23 +4,13 @@
 
 #include "cli/messages.h"
 #include "disc/source_path.h"
-#include "formats/byte_reader.h"
+#include "stream/stream.h"
 
 namespace lanternfish {
 
-bool StartsWithChunk(const std::string& path, std::initializer_list<const char*> ids) {
+bool FileStartsLikeStream(const std::string& path) {
   uint8_t start[4] = {};
-  if (!ReadFileStart(path, start)) return false;
-  const ByteReader head(start);
-  for (const char* id : ids) {
-    if (head.tagAt(0, id)) return true;
-  }
-  return false;
-}
-
-bool StartsLikeStream(const std::string& path) {
-  return StartsWithChunk(path,
-                         {"CTRL", "FILL", "JOIN", "SHDR", "SNDS", "SANM", "FILM", "EZFL", "FHDR"});
+  return ReadFileStart(path, start) && StartsLikeStream(start);
 }
 
 bool ReadStreamFile(const std::string& path, FileImage& image) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -16,11 +15,9 @@ namespace lanternfish {
 // Streams are read whole; longer files are refused.
 constexpr uint64_t kMaxStreamFileLength = uint64_t{1} << 30;
 
-// True when the file's first four bytes are one of the chunk identifiers, so that only files of
-// the kind are read whole.
-bool StartsWithChunk(const std::string& path, std::initializer_list<const char*> ids);
-// The identifiers of the chunks a stream begins with.
-bool StartsLikeStream(const std::string& path);
+// True when the file begins with a chunk a stream begins with, read from its first four bytes,
+// so that only streams are read whole.
+bool FileStartsLikeStream(const std::string& path);
 // Reads the stream; prints the reason and returns false when it cannot.
 bool ReadStreamFile(const std::string& path, FileImage& image);
 

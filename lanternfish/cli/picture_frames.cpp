@@ -94,8 +94,9 @@ const char* FrameProblem(NextFrameCode code) {
   return "an unknown problem";
 }
 
-bool StartsLikeCels(const std::string& path) {
-  return StartsWithChunk(path, {"ANIM", "OFST", "CCB ", "PLUT", "PDAT"});
+bool FileStartsLikeCels(const std::string& path) {
+  uint8_t start[4] = {};
+  return ReadFileStart(path, start) && StartsLikeCelFile(start);
 }
 
 // The channels whose chunks begin a picture: cel animation frames and first pieces of joins.
@@ -134,7 +135,7 @@ int RefuseChannel(const FrameFiles& files, const char* what) {
 // The frames of a file of many cels (more than one, or led by an "ANIM" header or an "OFST"
 // table); -1 when the file is not such a file.
 int WriteCelAnimationFrames(const FrameFiles& files) {
-  if (!StartsLikeCels(files.source)) return -1;
+  if (!FileStartsLikeCels(files.source)) return -1;
   FileImage image;
   if (ReadFileImage(files.source, kMaxPictureFileLength, image) != FileImageResult::Ok) return -1;
   // A single cel is a picture, not an animation of one frame.
@@ -343,7 +344,7 @@ std::string StreamPictureProblem(const StreamPicture& info) {
 FramesOutline OutlineFrames(const std::string& path, bool shownAsFilm) {
   FramesOutline outline;
   if (shownAsFilm) return outline;
-  if (StartsLikeCels(path)) {
+  if (FileStartsLikeCels(path)) {
     FileImage image;
     if (ReadFileImage(path, kMaxPictureFileLength, image) != FileImageResult::Ok) return outline;
     const size_t frames = FindCelAnimationFrames(image.file()).frames.size();
@@ -352,7 +353,7 @@ FramesOutline OutlineFrames(const std::string& path, bool shownAsFilm) {
       outline.note = ", " + Plural(static_cast<long long>(frames), "frame", "frames");
     return outline;
   }
-  if (!StartsLikeStream(path)) return outline;
+  if (!FileStartsLikeStream(path)) return outline;
   FileImage image;
   if (ReadFileImage(path, kMaxStreamFileLength, image) != FileImageResult::Ok) return outline;
   const std::vector<PictureChannel> channels = StreamPictureChannels(image.file());

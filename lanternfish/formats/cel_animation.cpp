@@ -22,6 +22,10 @@ void AppendChunk(std::vector<uint8_t>& to, std::span<const uint8_t> chunk) {
 
 }  // namespace
 
+bool StartsLikeCelFile(std::span<const uint8_t> start) {
+  return IsAnimationChunk(ByteReader(start), 0);
+}
+
 CelAnimation FindCelAnimationFrames(std::span<const uint8_t> bytes) {
   CelAnimation animation;
   const ByteReader file(bytes);

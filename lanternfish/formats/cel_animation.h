@@ -25,6 +25,10 @@ struct CelAnimation {
   bool animHeader = false;  // the file begins with an "ANIM" header or an "OFST" table
 };
 
+// True when the first chunk is one a file of cels begins with: "ANIM", "OFST", "CCB ", "PLUT" or
+// "PDAT" (the first four bytes are enough).
+bool StartsLikeCelFile(std::span<const uint8_t> start);
+
 // The frames of a file whose first chunk is "ANIM", "OFST", "CCB ", "PLUT" or "PDAT", found by
 // stepping from chunk to chunk by their sizes; no frames for any other file. A "PDAT" before any
 // "CCB " is no frame. A single cel file is an animation of one frame.

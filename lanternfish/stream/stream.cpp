@@ -34,6 +34,18 @@ bool IsFilmChunk(const ByteReader& head) {
   return head.tagAt(0, "FILM") || head.tagAt(0, "EZFL");
 }
 
+}  // namespace
+
+bool StartsLikeStream(std::span<const uint8_t> start) {
+  const ByteReader head(start);
+  for (const char* id : {"CTRL", "FILL", "JOIN", "SHDR", "SNDS", "SANM", "FILM", "EZFL", "FHDR"}) {
+    if (head.tagAt(0, id)) return true;
+  }
+  return false;
+}
+
+namespace {
+
 // Reads up to count bytes at offset into buffer; what lies past the end of the file reads as
 // zeros. Returns the bytes read.
 size_t ReadAt(const StreamState& stream, uint64_t offset, uint8_t* buffer, size_t count) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,10 @@ struct StreamState {
 // duration, which counts timer ticks.
 int32_t FrameDelayTicks(uint32_t duration, uint32_t presentationTime,
                         std::optional<uint32_t> nextPresentationTime);
+
+// True when the first chunk is one a stream begins with: a control, filler, join, sound, cel
+// animation or film chunk, or a bare film header (the first four bytes are enough).
+bool StartsLikeStream(std::span<const uint8_t> start);
 
 OpenStreamCode OpenStream(StreamState& stream, CurrentPicture& picture, const std::string& path);
 NextFrameCode NextFrame(StreamState& stream, CurrentPicture& picture);
