@@ -8,7 +8,6 @@
 // the number of workers.
 #include "cli/dump_command.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -38,27 +37,12 @@
 #include "disc/opera_disc.h"
 #include "formats/cel_animation.h"
 #include "io/output_file.h"
+#include "io/platform.h"
 #include "show/show_file.h"
 #include "sound/aiff.h"
 #include "stream/sound.h"
 #include "stream/stream_pictures.h"
 #include "stream/stream_timing.h"
-
-#if defined(_WIN32)
-#include <io.h>
-#define LF_DUP _dup
-#define LF_DUP2 _dup2
-#define LF_CLOSE _close
-#define LF_ISATTY _isatty
-constexpr const char* kNullDevice = "NUL";
-#else
-#include <unistd.h>
-#define LF_DUP dup
-#define LF_DUP2 dup2
-#define LF_CLOSE close
-#define LF_ISATTY isatty
-constexpr const char* kNullDevice = "/dev/null";
-#endif
 
 namespace lanternfish {
 
@@ -197,16 +181,16 @@ class QuietStdout {
  public:
   QuietStdout() {
     std::fflush(stdout);
-    saved_ = LF_DUP(1);
-    const int null = ::open(kNullDevice, O_WRONLY);
-    if (saved_ >= 0 && null >= 0) LF_DUP2(null, 1);
-    if (null >= 0) LF_CLOSE(null);
+    saved_ = platform::DuplicateDescriptor(1);
+    const int null = platform::OpenNullDevice();
+    if (saved_ >= 0 && null >= 0) platform::PointDescriptorAt(null, 1);
+    if (null >= 0) platform::CloseFile(null);
   }
   ~QuietStdout() {
     std::fflush(stdout);
     if (saved_ >= 0) {
-      LF_DUP2(saved_, 1);
-      LF_CLOSE(saved_);
+      platform::PointDescriptorAt(saved_, 1);
+      platform::CloseFile(saved_);
     }
   }
   QuietStdout(const QuietStdout&) = delete;
@@ -812,7 +796,7 @@ int Dump::run() {
   std::stable_sort(pending_.begin(), pending_.end(),
                    [this](size_t a, size_t b) { return files_[a].size > files_[b].size; });
 
-  showProgress_ = !options_.quiet && LF_ISATTY(2) != 0;
+  showProgress_ = !options_.quiet && platform::IsTerminal(2);
   {
     const QuietStdout quiet;
     const unsigned jobs =

@@ -69,6 +69,22 @@ bool RenameOver(const std::string& from, const std::string& to) {
   return false;
 }
 
+int DuplicateDescriptor(int fd) {
+  return _dup(fd);
+}
+
+bool PointDescriptorAt(int from, int to) {
+  return _dup2(from, to) == 0;
+}
+
+int OpenNullDevice() {
+  return _open("NUL", _O_WRONLY | _O_NOINHERIT);
+}
+
+bool IsTerminal(int fd) {
+  return _isatty(fd) != 0;
+}
+
 #else
 
 int CreateNewFile(const std::string& path) {
@@ -93,6 +109,22 @@ unsigned long ProcessId() {
 
 bool RenameOver(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+int DuplicateDescriptor(int fd) {
+  return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+}
+
+bool PointDescriptorAt(int from, int to) {
+  return ::dup2(from, to) >= 0;
+}
+
+int OpenNullDevice() {
+  return ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+}
+
+bool IsTerminal(int fd) {
+  return ::isatty(fd) != 0;
 }
 
 #endif

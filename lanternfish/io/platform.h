@@ -1,7 +1,8 @@
 // The few file operations whose spelling differs between POSIX systems and Windows, so that the
 // rest of the viewer's core is written once for both: creating a file under a name that must not
-// exist yet, the process id that keeps temporary names apart, and a rename that replaces the
-// file already under the target name (Windows' rename refuses to).
+// exist yet, the process id that keeps temporary names apart, a rename that replaces the file
+// already under the target name (Windows' rename refuses to), and the descriptor calls that
+// silence standard output.
 #pragma once
 
 #include <cstddef>
@@ -24,5 +25,13 @@ unsigned long ProcessId();
 
 // Renames `from` to `to`, replacing a file under `to`; false with errno set on failure.
 bool RenameOver(const std::string& from, const std::string& to);
+
+// Descriptors of the standard streams, for a command that silences its standard output for a
+// while: a copy of fd (-1 on failure), fd `to` made to refer to what `from` refers to, the null
+// device opened for writing (-1 on failure), and whether fd is a terminal.
+int DuplicateDescriptor(int fd);
+bool PointDescriptorAt(int from, int to);
+int OpenNullDevice();
+bool IsTerminal(int fd);
 
 }  // namespace lanternfish::platform
