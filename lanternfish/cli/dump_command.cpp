@@ -35,12 +35,15 @@
 #include "cli/picture_commands.h"
 #include "cli/picture_frames.h"
 #include "disc/opera_disc.h"
+#include "disc/source_path.h"
+#include "formats/byte_reader.h"
 #include "formats/cel_animation.h"
 #include "io/output_file.h"
 #include "io/platform.h"
 #include "show/show_file.h"
 #include "sound/aiff.h"
 #include "stream/sound.h"
+#include "stream/stream.h"
 #include "stream/stream_pictures.h"
 #include "stream/stream_timing.h"
 
@@ -58,6 +61,8 @@ constexpr const char* kIndexName = "index.csv";
 // An archive inside an archive is unpacked in turn, down to this depth; deeper ones (or an
 // archive whose entries hold itself) are copied as they are.
 constexpr int kMaxArchiveDepth = 4;
+// Files are copied through a buffer of this size when they are not read whole.
+constexpr size_t kCopyBlockBytes = size_t{1} << 20;
 
 // One file of the source: where it sits in the tree and the name its bytes are read by.
 struct SourceFile {
@@ -255,6 +260,7 @@ class Dump {
   void writeStream(const SourceFile& file, std::span<const uint8_t> bytes, bool film, bool carried,
                    IndexRow& row);
   void writeFrames(const SourceFile& file, IndexRow& row);
+  bool copyInBlocks(const SourceFile& file, const ByteSource& source, IndexRow& row);
   bool writeOutput(const SourceFile& file, const std::string& suffix,
                    std::span<const uint8_t> bytes, IndexRow& row);
   bool claimed(const SourceFile& file, const std::string& output, IndexRow& row) const;
@@ -450,6 +456,43 @@ bool Dump::writeOutput(const SourceFile& file, const std::string& suffix,
   return true;
 }
 
+bool Dump::copyInBlocks(const SourceFile& file, const ByteSource& source, IndexRow& row) {
+  if (claimed(file, file.relative, row)) return false;
+  makeParent(file.relative);
+  PendingFile out(target(file.relative));
+  if (out.open()) {
+    std::vector<uint8_t> block(
+        static_cast<size_t>(std::min<uint64_t>(source.size(), kCopyBlockBytes)));
+    for (uint64_t at = 0; at < source.size();) {
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(source.size() - at, block.size()));
+      if (!source.read(at, {block.data(), want})) {
+        out.discard();
+        row.fail("cannot read it at byte " + std::to_string(at));
+        return false;
+      }
+      if (!out.write({block.data(), want})) break;
+      at += want;
+    }
+  }
+  if (!out.commit()) {
+    row.fail("cannot write " + file.relative + ": " + out.error());
+    return false;
+  }
+  row.outputs.push_back(file.relative);
+  return true;
+}
+
+// True when a file's first bytes could begin a sound file, an archive, a file of cels or a
+// stream: the kinds read from files longer than any picture.
+bool MayBeLongKind(const ByteSource& source) {
+  uint8_t start[16] = {};
+  if (!source.read(0, start)) return false;
+  const ByteReader head(start);
+  const bool bigDirectory =
+      head.be32At(0) != 0 && head.be32At(4) == 0 && head.be32At(8) == 0 && head.be32At(12) == 0;
+  return IsAiff(start) || bigDirectory || StartsLikeCelFile(start) || StartsLikeStream(start);
+}
+
 // The channel and number of a frame file the frame writer names after a file NAME:
 // NAME_fr_K.png, or NAME_ch_C_fr_K.png for pictures a stream carries on several channels (channel
 // -1 for the first form); nothing for any other name.
@@ -601,6 +644,28 @@ void Dump::processFile(ViewerState& viewer, const SourceFile& file, int depth,
   row.kind = "other";
   // An item of an archive already lies in the output tree.
   const bool inOutput = depth > 0;
+
+  // A file longer than any picture that begins like none of the longer kinds, or longer than any
+  // kind, is copied in blocks without being read whole.
+  if (file.size > kMaxPictureFileLength) {
+    std::string reason;
+    const std::unique_ptr<ByteSource> source = OpenSource(file.open, reason);
+    if (!source) {
+      row.fail("cannot open: " + reason);
+      rows.push_back(std::move(row));
+      return;
+    }
+    row.size = source->size();
+    if (row.size > kMaxStreamFileLength || !MayBeLongKind(*source)) {
+      if (inOutput) {
+        row.outputs.push_back(file.relative);
+      } else if (options_.copy) {
+        copyInBlocks(file, *source, row);
+      }
+      rows.push_back(std::move(row));
+      return;
+    }
+  }
 
   FileImage image;
   switch (ReadFileImage(file.open, kMaxStreamFileLength, image)) {

@@ -239,6 +239,53 @@ TEST(Dump, FilesFailOnTheirOwn) {
       << index;
 }
 
+// Files longer than any picture are read whole only when they begin like a sound file, an archive,
+// cels or a stream: anything else is copied in blocks, and one longer than any 3DO kind is no
+// failure. Sparse files keep the fixture cheap.
+TEST(Dump, LongFilesOfOtherKindsAreCopiedWithoutBeingReadWhole) {
+  support::FixtureFolder folder("dump");
+  fs::create_directories(folder.path() / "src");
+  const auto sparse = [&folder](const std::string& name, uintmax_t size) {
+    const fs::path path = folder.path() / "src" / name;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("not a 3DO file", file);
+    std::fclose(file);
+    fs::resize_file(path, size);
+    file = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    std::fseek(file, -3, SEEK_END);
+    std::fputs("end", file);
+    std::fclose(file);
+  };
+  constexpr uintmax_t kLong = 101000000;  // longer than any picture
+  sparse("long.bin", kLong);
+  sparse("huge.bin", (uintmax_t{1} << 30) + 16);  // longer than any stream
+
+  const Ran bare = Cli("dump " + Q(folder.path() / "src") + " " + Q(folder.path() / "bare") +
+                       " --no-copy --jobs 1");
+  EXPECT_EQ(bare.status, 0) << bare.out;
+  const std::string index = folder.text("bare/index.csv");
+  EXPECT_NE(index.find("\nhuge.bin,1073741840,other,,ok,\n"), std::string::npos) << index;
+  EXPECT_NE(index.find("\nlong.bin,101000000,other,,ok,\n"), std::string::npos) << index;
+
+  fs::remove(folder.path() / "src" / "huge.bin");
+  const Ran copied = Cli("dump " + Q(folder.path() / "src") + " " + Q(folder.path() / "out"));
+  EXPECT_EQ(copied.status, 0) << copied.out;
+  const fs::path copy = folder.path() / "out" / "long.bin";
+  ASSERT_EQ(fs::file_size(copy), kLong);
+  std::FILE* file = std::fopen(copy.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  char start[15] = {};
+  char end[4] = {};
+  EXPECT_EQ(std::fread(start, 1, 14, file), 14u);
+  std::fseek(file, -3, SEEK_END);
+  EXPECT_EQ(std::fread(end, 1, 3, file), 3u);
+  std::fclose(file);
+  EXPECT_STREQ(start, "not a 3DO file");
+  EXPECT_STREQ(end, "end");
+}
+
 // An output that cannot be written whole (here: a file-size limit, as a disk that fills up) is
 // absent, never cut short; the index says which file failed and why.
 TEST(Dump, AnOutputThatCannotBeWrittenIsAbsentAndNamed) {
