@@ -209,9 +209,10 @@ bool Info(ViewerState& viewer, const std::string& path, bool verbose) {
   }
   if (shown.kind == ShownKind::Cel || shown.celUnsupportedDepth) {
     const CelState& cel = viewer.cel;
-    std::printf(", DepthCode %u (%d bits per pixel), %s, %s", cel.depthCode(),
+    std::printf(", DepthCode %u (%d bits per pixel), %s, %s%s", cel.depthCode(),
                 CelBitsPerPixel(cel.depthCode()), cel.packed() ? "packed" : "unpacked",
-                cel.uncoded() ? "uncoded" : "coded");
+                cel.uncoded() ? "uncoded" : "coded",
+                cel.leftRightForm() ? ", left/right form (rows in pairs)" : "");
   }
   if (shown.kind == ShownKind::Imag || shown.kind == ShownKind::Banner) {
     std::printf("%s", ImagLayoutNote(path).c_str());

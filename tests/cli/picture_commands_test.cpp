@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_run.h"
 #include "formats/cel.h"
 #include "formats/imag.h"
 #include "formats/picture.h"
@@ -225,6 +226,11 @@ TEST(CliMakeCel, LeftRightFormKeepsWholeRowPairs) {
   ASSERT_EQ(DecodeCel(state, back), DecodeCelResult::Decoded);
   EXPECT_TRUE(state.leftRightForm());
   EXPECT_EQ(back.height, 4);
+  const cli_test::RunResult info = cli_test::RunCli("info " + cli_test::Quoted(cel));
+  EXPECT_NE(info.out.find(", cel 3 x 4, DepthCode 6 (16 bits per pixel), unpacked, uncoded, "
+                          "left/right form (rows in pairs)\n"),
+            std::string::npos)
+      << info.out;
   EXPECT_EQ(back.pixels,
             std::vector<uint32_t>(picture.pixels.begin(), picture.pixels.begin() + 12));
   // The form is 16-bit, uncoded and unpacked only.
