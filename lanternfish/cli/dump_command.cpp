@@ -645,43 +645,34 @@ void Dump::processFile(ViewerState& viewer, const SourceFile& file, int depth,
   // An item of an archive already lies in the output tree.
   const bool inOutput = depth > 0;
 
+  std::string reason;
+  const std::unique_ptr<ByteSource> source = OpenSource(file.open, reason);
+  if (!source) {
+    row.fail("cannot open: " + reason);
+    rows.push_back(std::move(row));
+    return;
+  }
+  row.size = source->size();
   // A file longer than any picture that begins like none of the longer kinds, or longer than any
   // kind, is copied in blocks without being read whole.
-  if (file.size > kMaxPictureFileLength) {
-    std::string reason;
-    const std::unique_ptr<ByteSource> source = OpenSource(file.open, reason);
-    if (!source) {
-      row.fail("cannot open: " + reason);
-      rows.push_back(std::move(row));
-      return;
+  if (row.size > kMaxStreamFileLength ||
+      (row.size > kMaxPictureFileLength && !MayBeLongKind(*source))) {
+    if (inOutput) {
+      row.outputs.push_back(file.relative);
+    } else if (options_.copy) {
+      copyInBlocks(file, *source, row);
     }
-    row.size = source->size();
-    if (row.size > kMaxStreamFileLength || !MayBeLongKind(*source)) {
-      if (inOutput) {
-        row.outputs.push_back(file.relative);
-      } else if (options_.copy) {
-        copyInBlocks(file, *source, row);
-      }
-      rows.push_back(std::move(row));
-      return;
-    }
+    rows.push_back(std::move(row));
+    return;
   }
-
   FileImage image;
-  switch (ReadFileImage(file.open, kMaxStreamFileLength, image)) {
-    case FileImageResult::Ok:
-      break;
-    case FileImageResult::CannotOpen:
-      row.fail("cannot open: " + std::string(std::strerror(errno)));
-      rows.push_back(std::move(row));
-      return;
-    case FileImageResult::TooLong:
-      row.fail("longer than " + std::to_string(kMaxStreamFileLength) + " bytes");
-      rows.push_back(std::move(row));
-      return;
+  ReadSourceImage(*source, kMaxStreamFileLength, image);
+  if (image.length != row.size) {
+    row.fail("cannot read it whole: it changed while read, or the system failed to read it");
+    rows.push_back(std::move(row));
+    return;
   }
   const std::span<const uint8_t> bytes = image.file();
-  row.size = bytes.size();
 
   if (IsAiff(bytes)) {
     row.kind = "sound file";

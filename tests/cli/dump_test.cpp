@@ -336,6 +336,18 @@ TEST(Dump, ADiscImageAsTheSource) {
   EXPECT_EQ(tree.at("Art/ball.cel.png"), support::ReadFile(folder.file("loose-out/ball.cel.png")));
   EXPECT_EQ(support::ReadFile(disc), image);
   EXPECT_FALSE(fs::exists(folder.path() / "ext_game.iso"));
+
+  // An entry whose bytes lie outside the image fails with the reason, and the rest is dumped.
+  recipe.root.push_back(support::DiscFile("gone", {6}));
+  recipe.root.back().firstCopyBlock = 123456;
+  const std::string damaged = folder.write("bad.iso", support::BuildDisc(recipe).image);
+  const Ran bad = Cli("dump " + Q(damaged) + " " + Q(folder.path() / "bad"));
+  EXPECT_EQ(bad.status, 1) << bad.out;
+  const std::string index = folder.text("bad/index.csv");
+  EXPECT_NE(index.find("\ngone,1,other,,failed,cannot open: lies outside the disc image\n"),
+            std::string::npos)
+      << index;
+  EXPECT_TRUE(folder.exists("bad/Art/ball.cel.png"));
 }
 
 // A BIG archive given as the source is the tree: its items and their outputs go straight into
