@@ -1,6 +1,7 @@
 #include "archive/big_directory.h"
 
 #include <algorithm>
+#include <charconv>
 #include <utility>
 
 #include "formats/byte_reader.h"
@@ -59,22 +60,19 @@ bool ReadBigDirectory(const ByteSource& archive, const std::string& archiveName,
   return true;
 }
 
-std::unique_ptr<ByteSource> OpenBigItem(std::shared_ptr<const ByteSource> archive,
-                                        const std::string& archiveName, const std::string& name,
-                                        std::string& reason) {
-  std::vector<BigItem> items;
-  if (!ReadBigDirectory(*archive, archiveName, items)) {
-    reason = "not a BIG archive";
-    return nullptr;
+const BigItem* FindBigItem(const std::vector<BigItem>& items, const std::string& name) {
+  // Packed file i is item i + 1, after the directory.
+  size_t index = 0;
+  const char* digitsEnd = name.data() + name.size() - (name.ends_with(".big") ? 4 : 0);
+  const auto parsed = std::from_chars(name.data(), digitsEnd, index);
+  if (parsed.ec == std::errc() && parsed.ptr == digitsEnd && index + 1 < items.size() &&
+      items[index + 1].name == name) {
+    return &items[index + 1];
   }
   const auto item = std::find_if(items.begin(), items.end(), [&name](const BigItem& candidate) {
     return candidate.name == name;
   });
-  if (item == items.end()) {
-    reason = "no such item in the archive";
-    return nullptr;
-  }
-  return SliceSource(std::move(archive), item->offset, item->size);
+  return item == items.end() ? nullptr : &*item;
 }
 
 }  // namespace lanternfish

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,10 +23,8 @@ struct BigItem {
 bool ReadBigDirectory(const ByteSource& archive, const std::string& archiveName,
                       std::vector<BigItem>& items);
 
-// The bytes of the item named name (as extraction names it); null, with the reason, when the
-// archive is not a BIG archive or holds no such item.
-std::unique_ptr<ByteSource> OpenBigItem(std::shared_ptr<const ByteSource> archive,
-                                        const std::string& archiveName, const std::string& name,
-                                        std::string& reason);
+// The item named name (as extraction names it), or null. A packed file's name gives its place,
+// so the lookup takes no search.
+const BigItem* FindBigItem(const std::vector<BigItem>& items, const std::string& name);
 
 }  // namespace lanternfish

@@ -58,6 +58,33 @@ struct OpenedDisc {
 std::mutex openedMutex;
 OpenedDisc opened;
 
+// The size and modification time of a file on disk, which tell a file changed since it was read.
+struct FileStamp {
+  bool known = false;
+  uint64_t size = 0;
+  std::filesystem::file_time_type written;
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const std::string& path) {
+  FileStamp stamp;
+  std::error_code error;
+  stamp.size = std::filesystem::file_size(path, error);
+  if (!error) stamp.written = std::filesystem::last_write_time(path, error);
+  stamp.known = !error;
+  return stamp;
+}
+
+// The directory of the BIG archive opened last through a path, kept while the file on disk that
+// holds it is unchanged: naming every item of an archive reads its directory once.
+struct OpenedArchive {
+  std::string path;  // the archive's own path: a file on disk, or one inside a disc
+  FileStamp stamp;   // of the file on disk
+  std::shared_ptr<const std::vector<BigItem>> items;
+};
+
+OpenedArchive openedArchive;
+
 }  // namespace
 
 std::shared_ptr<const DiscImage> OpenDiscImage(const std::string& imagePath, std::string& reason) {
@@ -128,9 +155,9 @@ std::vector<std::string> ContainedParts(const std::string& inner) {
   }
 }
 
+// The file name at the end of a path on disk or inside a container.
 std::string LastComponent(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return std::filesystem::path(path).filename().string();
 }
 
 // The file at `part` inside a disc.
@@ -148,6 +175,38 @@ std::unique_ptr<ByteSource> OpenDiscEntry(const DiscImage& disc, const std::stri
   std::unique_ptr<ByteSource> bytes = disc.openFile(*entry);
   if (!bytes) reason = "lies outside the disc image";
   return bytes;
+}
+
+// The item `name` of the BIG archive `archive`, whose path is archivePath; stamp is that of the
+// file on disk holding it.
+std::unique_ptr<ByteSource> OpenArchiveItem(const std::shared_ptr<const ByteSource>& archive,
+                                            const std::string& archivePath, const FileStamp& stamp,
+                                            const std::string& name, std::string& reason) {
+  std::shared_ptr<const std::vector<BigItem>> items;
+  if (stamp.known) {
+    const std::lock_guard lock(openedMutex);
+    if (openedArchive.items && openedArchive.path == archivePath && openedArchive.stamp == stamp) {
+      items = openedArchive.items;
+    }
+  }
+  if (!items) {
+    auto read = std::make_shared<std::vector<BigItem>>();
+    if (!ReadBigDirectory(*archive, LastComponent(archivePath), *read)) {
+      reason = "not a 3DO disc image or BIG archive";
+      return nullptr;
+    }
+    items = std::move(read);
+    if (stamp.known) {
+      const std::lock_guard lock(openedMutex);
+      openedArchive = {archivePath, stamp, items};
+    }
+  }
+  const BigItem* item = FindBigItem(*items, name);
+  if (item == nullptr) {
+    reason = "no such item in the archive";
+    return nullptr;
+  }
+  return SliceSource(archive, item->offset, item->size);
 }
 
 }  // namespace
@@ -173,21 +232,18 @@ std::unique_ptr<ByteSource> OpenSource(const std::string& path, std::string& rea
       return nullptr;
     }
   }
-  std::string containerName = std::filesystem::path(containerPath).filename().string();
+  const FileStamp stamp = StampOf(containerPath);
+  std::string containerNamed = containerPath;  // the path naming `container`
   const std::vector<std::string> parts = ContainedParts(inner);
   for (size_t i = 0;; ++i) {
     if (!disc && container) disc = DiscImage::Open(container);
-    std::unique_ptr<ByteSource> bytes;
-    if (disc) {
-      bytes = OpenDiscEntry(*disc, parts[i], reason);
-    } else {
-      bytes = OpenBigItem(container, containerName, parts[i], reason);
-      if (reason == "not a BIG archive") reason = "not a 3DO disc image or BIG archive";
-    }
+    std::unique_ptr<ByteSource> bytes =
+        disc ? OpenDiscEntry(*disc, parts[i], reason)
+             : OpenArchiveItem(container, containerNamed, stamp, parts[i], reason);
     if (!bytes || i + 1 == parts.size()) return bytes;
     container = std::move(bytes);
+    containerNamed += "//" + parts[i];
     disc.reset();
-    containerName = LastComponent(parts[i]);
   }
 }
 

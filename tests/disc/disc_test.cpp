@@ -523,6 +523,16 @@ TEST_F(ArchivePaths, AnItemOpensByTheNameExtractionGivesIt) {
   }
 }
 
+TEST_F(ArchivePaths, AnArchiveRewrittenUnderItsNameIsReadAgain) {
+  std::string reason;
+  ASSERT_TRUE(OpenSource(archive + "//03.big", reason));
+  folder.write("pack.big", support::BuildBig({PatternBytes(7, 1), PatternBytes(9, 2)}));
+  const auto item = OpenSource(archive + "//1.big", reason);
+  ASSERT_TRUE(item) << reason;
+  EXPECT_EQ(ReadAll(*item), PatternBytes(9, 2));
+  EXPECT_FALSE(OpenSource(archive + "//03.big", reason));
+}
+
 TEST_F(ArchivePaths, OutputsOfItemsGoWhereExtractionPutsThem) {
   EXPECT_EQ(ExtractFolderFor(archive), folder.file("ext_pack.big"));
   EXPECT_EQ(OutputPathFor(archive + "//03.big", ".png"), folder.file("ext_pack.big/03.big.png"));
