@@ -236,14 +236,14 @@ std::unique_ptr<ByteSource> OpenSource(const std::string& path, std::string& rea
   std::string containerNamed = containerPath;  // the path naming `container`
   const std::vector<std::string> parts = ContainedParts(inner);
   for (size_t i = 0;; ++i) {
-    if (!disc && container) disc = DiscImage::Open(container);
+    // Each file reached inside a container may be a disc image or an archive in turn.
+    if (i > 0) disc = DiscImage::Open(container);
     std::unique_ptr<ByteSource> bytes =
         disc ? OpenDiscEntry(*disc, parts[i], reason)
              : OpenArchiveItem(container, containerNamed, stamp, parts[i], reason);
     if (!bytes || i + 1 == parts.size()) return bytes;
     container = std::move(bytes);
     containerNamed += "//" + parts[i];
-    disc.reset();
   }
 }
 
