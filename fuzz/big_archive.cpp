@@ -1,7 +1,11 @@
-// A BIG archive probed and, when its directory holds, extracted into the scratch directory.
+// A BIG archive probed and, when its directory holds, extracted into the scratch directory, and
+// its first items read through their ARCHIVE//ITEM names.
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "archive/big_archive.h"
+#include "disc/source_path.h"
 #include "fuzz_support.h"
 #include "viewer_fuzz.h"
 
@@ -16,6 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lanternfish::ResetBigArchive(archive);
   lanternfish::ProbeBigArchive(archive, path);
   if (archive.ready) {
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < std::min<size_t>(archive.items.Count(), 64); ++i) {
+      const lanternfish::archdata& item = archive.items[i];
+      std::string reason;
+      const auto source = lanternfish::OpenSource(path + "//" + item.name, reason);
+      // Every item the probe accepted lies inside the archive, whole.
+      if (!source || source->size() != item.size) __builtin_trap();
+      bytes.resize(static_cast<size_t>(std::min<uint64_t>(item.size, 1 << 16)));
+      if (!source->read(0, bytes)) __builtin_trap();
+    }
     (void)lanternfish::ExtractBigArchive(archive, path);
     std::error_code ignored;
     std::filesystem::remove_all(lanternfish::BigExtractFolder(path), ignored);
