@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Quick start, second command: set up, build everything and run every test through ctest; then
 # the same suite in an AddressSanitizer + UndefinedBehaviorSanitizer build, and every fuzz target
-# for a few seconds from its seeds (when clang is there).
+# for a few seconds from its seeds (when clang is there), one per processor at a time.
 #   scripts/run-tests.sh           all three
 #   scripts/run-tests.sh --quick   the ordinary build's suite only
 set -euo pipefail
@@ -41,4 +41,4 @@ cmake --build build-asan -j "$jobs"
   ctest --output-on-failure --timeout 1800 -j "$jobs")
 
 echo "== every fuzz target, briefly"
-scripts/fuzz.sh --seconds 10
+scripts/fuzz.sh --seconds 10 --jobs "$jobs"
