@@ -28,6 +28,15 @@ void Seed(const std::string& root, const std::string& target, const std::string&
   support::WriteFile(dir + "/" + name, bytes);
 }
 
+// A whole file as the user names one: what the shown-file, command-line and window-frame targets
+// all start from.
+void SeedWholeFile(const std::string& root, const std::string& name,
+                   const std::vector<uint8_t>& bytes) {
+  for (const char* target : {"show_file", "cli_files", "window_frames"}) {
+    Seed(root, target, name, bytes);
+  }
+}
+
 std::vector<uint8_t> Prefixed(uint8_t mode, const std::vector<uint8_t>& bytes) {
   std::vector<uint8_t> out(bytes.size() + 1);
   out[0] = mode;
@@ -74,7 +83,7 @@ void ViewerSeeds(const std::string& root) {
   }
   for (const support::NamedSample& sample : support::CarriedPictureSamples()) {
     Seed(root, "carried_pictures", sample.name, sample.bytes);
-    Seed(root, "show_file", sample.name, sample.bytes);
+    SeedWholeFile(root, sample.name, sample.bytes);
   }
 
   for (const auto& [name, bytes] : pictures) {
@@ -82,7 +91,7 @@ void ViewerSeeds(const std::string& root) {
       Seed(root, "cel_decode", name, bytes);
     else
       Seed(root, "imag", name, bytes);
-    Seed(root, "show_file", name, bytes);
+    SeedWholeFile(root, name, bytes);
   }
 
   // Frames of 16 x 8: a grey V1 codebook and one index per 4 x 4 block, then an inter frame
@@ -102,7 +111,7 @@ void ViewerSeeds(const std::string& root) {
 
   const st::Bytes stream = st::FilmStream(16, 8, {key, inter, key});
   Seed(root, "stream_walk", "film", stream);
-  Seed(root, "show_file", "stream", stream);
+  SeedWholeFile(root, "stream", stream);
   st::Bytes bare = st::BareFilmHeader(16, 8, 2);
   st::Append(bare, st::FrameChunk(key, 2, "EZFL"));
   st::Append(bare, st::StreamChunk("SHDR", 32));
@@ -159,7 +168,7 @@ void ViewerSeeds(const std::string& root) {
       support::BuildBig({pictures.front().second, pictures.back().second, {1, 2, 3}});
   Seed(root, "big_archive", "three-files", archive);
   Seed(root, "big_archive", "empty-directory", support::BuildBig({}));
-  Seed(root, "show_file", "archive", archive);
+  SeedWholeFile(root, "archive", archive);
 
   // The picture writers: width, height and format bytes, then colours with transparent and
   // repeated stretches (cels) or pixel words (PNG); and a 24-bit BMP to read.
