@@ -12,8 +12,8 @@
 namespace lanternfish {
 
 struct Failure {
-  std::string reason;               // "no such file", "cut short: 1000 of 5000 bytes", ...
-  std::optional<uint64_t> offset;   // where in the data, when the failure has a place
+  std::string reason;              // "no such file", "cut short: 1000 of 5000 bytes", ...
+  std::optional<uint64_t> offset;  // where in the data, when the failure has a place
   // The reason, followed by " at offset N" when there is an offset.
   std::string describe() const {
     return offset ? reason + " at offset " + std::to_string(*offset) : reason;
