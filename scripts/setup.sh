@@ -14,6 +14,7 @@ packages=(
   libspng-dev libimagequant-dev
   libcli11-dev
   g++-mingw-w64-x86-64-posix wine64 zip lintian desktop-file-utils man-db file
+  nodejs npm emscripten chromium
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -25,6 +26,13 @@ if ((${#missing[@]})); then
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The independent checkers from npm (the glTF validator, puppeteer-core for the web page's tests),
+# at the versions package-lock.json pins; puppeteer drives Debian's chromium, so it downloads no
+# browser of its own.
+if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+  PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null
 fi
 
 # Compiler outputs are cached across build folders and runs (the caller sets CCACHE_BASEDIR to the
