@@ -14,7 +14,7 @@ packages=(
   libspng-dev libimagequant-dev
   libcli11-dev
   g++-mingw-w64-x86-64-posix wine64 zip lintian desktop-file-utils man-db file
-  nodejs npm emscripten chromium
+  nodejs emscripten chromium
 )
 missing=()
 for p in "${packages[@]}"; do
