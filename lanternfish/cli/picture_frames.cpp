@@ -349,8 +349,10 @@ FramesOutline OutlineFrames(const std::string& path, bool shownAsFilm) {
     if (ReadFileImage(path, kMaxPictureFileLength, image) != FileImageResult::Ok) return outline;
     const size_t frames = FindCelAnimationFrames(image.file()).frames.size();
     // A single cel is a picture, not an animation of one frame.
-    if (frames >= 2)
-      outline.note = ", " + Plural(static_cast<long long>(frames), "frame", "frames");
+    if (frames >= 2) {
+      outline.frames = static_cast<long long>(frames);
+      outline.note = ", " + Plural(outline.frames, "frame", "frames");
+    }
     return outline;
   }
   if (!FileStartsLikeStream(path)) return outline;
@@ -395,6 +397,7 @@ FramesOutline OutlineFrames(const std::string& path, bool shownAsFilm) {
   }
   if (!channels.empty()) {
     outline.kind = "picture stream";
+    outline.frames = total;
     outline.note = ", " + Plural(total, "frame", "frames");
     if (channels.size() > 1) outline.note += " on " + std::to_string(channels.size()) + " channels";
     return outline;

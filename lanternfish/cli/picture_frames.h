@@ -77,6 +77,7 @@ struct FramesOutline {
   std::string kind;   // empty: the file's kind as shown
   std::string note;   // appended to the first line
   std::string lines;  // printed after it, each ending in a line end
+  long long frames = 0;
   bool any() const { return !kind.empty() || !note.empty(); }
 };
 FramesOutline OutlineFrames(const std::string& path, bool shownAsFilm);
