@@ -76,7 +76,7 @@ bool PrintSoundFile(const std::string& path, JsonObject* json) {
 
 int WriteAudio(const std::string& path, const std::string& target, const TrackChoice& choice) {
   FileImage image;
-  if (!ReadStreamFile(path, image)) return 1;
+  if (!ReadStreamFile(path, image, Report::Console())) return 1;
   if (IsAiff(image.file())) {
     if (choice.byChannel) {
       return Failure(path, "a sound file has one track; --track is for streams");
@@ -85,7 +85,8 @@ int WriteAudio(const std::string& path, const std::string& target, const TrackCh
   }
   const StreamContents contents = FindStreamContents(image.file());
   std::vector<DecodedSound> sounds;
-  if (!DecodeChosenTracks(path, image.file(), contents, choice, sounds)) return 1;
+  if (!DecodeChosenTracks(path, image.file(), contents, choice, sounds, Report::Console()))
+    return 1;
   const DecodedSound& sound = sounds.front();
   return WriteWav(path, target, sound.sampleRate, sound.channels, sound.samples);
 }

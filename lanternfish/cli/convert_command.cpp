@@ -12,17 +12,19 @@
 #include "cli/disc_commands.h"
 #include "cli/info_command.h"
 #include "cli/messages.h"
+#include "cli/picture_frames.h"
 #include "disc/source_path.h"
 #include "show/show_file.h"
+#include "sound/aiff.h"
 
 namespace lanternfish {
 
 namespace {
 
-// The files of a directory in name order, taken before anything is written into it.
-std::vector<std::string> DirectoryFiles(const std::string& directory) {
+// The files of a directory in name order, taken before anything is written into it; error set
+// when the directory cannot be read.
+std::vector<std::string> DirectoryFiles(const std::string& directory, std::error_code& error) {
   std::vector<std::string> files;
-  std::error_code error;
   for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
        it.increment(error)) {
     std::error_code kindError;
@@ -30,6 +32,19 @@ std::vector<std::string> DirectoryFiles(const std::string& directory) {
   }
   std::sort(files.begin(), files.end());
   return files;
+}
+
+// For a file of a kind convert does not write, what it is and the command that writes it; empty
+// for any other file.
+std::string OtherCommandNote(const std::string& path) {
+  uint8_t start[12] = {};
+  if (ReadFileStart(path, start) && IsAiff(start)) return "a sound file; 'audio' writes it as WAV";
+  const FramesOutline outline = OutlineFrames(path, false);
+  if (outline.kind == "sound stream") return "a stream of sound only; 'audio' writes its sound";
+  if (outline.kind == "picture stream") {
+    return "a stream of cel animations or joined pictures; 'frames' and 'video' write them";
+  }
+  return {};
 }
 
 // What a converted picture is announced as. The BMP lines keep the window's wording whatever the
@@ -66,7 +81,8 @@ bool ConvertFile(ViewerState& viewer, const std::string& path, PictureFileFormat
   }
   if (!shown.shown()) {
     if (!named) return true;
-    const std::string damage = DamageNote(viewer, shown, path);
+    std::string damage = DamageNote(viewer, shown, path);
+    if (damage.empty()) damage = OtherCommandNote(path);
     Failure(path, "not converted: " + (damage.empty() ? "no loader accepts it" : damage) +
                       (verbose ? " (" + LoaderCodes(shown) + ")" : std::string()));
     return false;
@@ -98,12 +114,21 @@ int Convert(const std::vector<std::string>& paths, PictureFileFormat format,
   bool failed = false;
   for (const std::string& path : paths) {
     std::error_code error;
-    std::vector<std::string> discFiles;
-    const bool discFolder = DiscFolderFiles(path, discFiles);
+    std::vector<std::string> files;
+    const bool discFolder = DiscFolderFiles(path, files);
     const bool folder = discFolder || std::filesystem::is_directory(path, error);
+    if (!folder) {
+      files = {path};
+    } else if (!discFolder) {
+      files = DirectoryFiles(path, error);
+      if (error) {
+        Failure(path, "cannot read the folder: " + SystemReason(error));
+        failed = true;
+        continue;
+      }
+    }
     // In a directory, files no loader accepts are simply not pictures.
-    for (const std::string& file : folder ? (discFolder ? discFiles : DirectoryFiles(path))
-                                          : std::vector<std::string>{path}) {
+    for (const std::string& file : files) {
       bool done = false;
       ++examined;
       if (!ConvertFile(viewer, file, format, outDir, !folder, verbose, done)) failed = true;
