@@ -117,10 +117,8 @@ bool SaveBitmapToFile(const Bitmap32& bitmap, const QString& path) {
 ImageControl::ImageControl(QWidget* parent, QSize areaAt1x)
     : QAbstractScrollArea(parent), areaAt1x_(areaAt1x) {
   setFrameShape(QFrame::NoFrame);
-  // Scroll bars only where the screen left the control less room than the zoomed area: at 1x
-  // the area is the control, and a larger picture is clipped, not scrolled.
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 void ImageControl::Refresh() {
@@ -136,10 +134,13 @@ QPoint ImageControl::ScrollOffset() const {
 
 void ImageControl::UpdateScrollRange() {
   const QSize area = AreaSize();
-  // An area the control holds whole needs no scroll bars, whatever the viewport's size is while
-  // they are still shown.
-  const QSize visible =
-      area.width() <= width() && area.height() <= height() ? area : viewport()->size();
+  // An area the control holds whole has no scroll bars at all (at 1x a larger picture is clipped,
+  // as the form's image always clipped it); a larger area scrolls in what the bars leave.
+  const bool fits = area.width() <= width() && area.height() <= height();
+  const Qt::ScrollBarPolicy policy = fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+  if (horizontalScrollBarPolicy() != policy) setHorizontalScrollBarPolicy(policy);
+  if (verticalScrollBarPolicy() != policy) setVerticalScrollBarPolicy(policy);
+  const QSize visible = fits ? area : viewport()->size();
   horizontalScrollBar()->setRange(0, std::max(0, area.width() - visible.width()));
   horizontalScrollBar()->setPageStep(visible.width());
   verticalScrollBar()->setRange(0, std::max(0, area.height() - visible.height()));
@@ -351,7 +352,7 @@ void MainWindow::CreateComponents() {
   connect(extractButton, &QPushButton::clicked, this, [this] { ExtractClicked(); });
 
   noDelayBox = new QCheckBox(QStringLiteral("NoDelay"), clientArea);
-  noDelayBox->setObjectName(QStringLiteral("NoDelay"));
+  noDelayBox->setObjectName(QStringLiteral("noDelayBox"));
   noDelayBox->setGeometry(335, 144, 59, 17);
   framesToBmpBox = new QCheckBox(QStringLiteral("Frames to BMP"), clientArea);
   framesToBmpBox->setObjectName(QStringLiteral("framesToBmpBox"));
@@ -363,17 +364,19 @@ void MainWindow::CreateComponents() {
   noDelayBox->setStyleSheet(compact);
   framesToBmpBox->setStyleSheet(compact);
 
-  showTransparencyBox = new QCheckBox(QStringLiteral("Show transparency"), clientArea);
-  showTransparencyBox->setObjectName(QStringLiteral("ShowTransparency"));
+  showTransparencyBox = new QCheckBox(QStringLiteral("Transparency"), clientArea);
+  showTransparencyBox->setObjectName(QStringLiteral("showTransparencyBox"));
   showTransparencyBox->setGeometry(335, 182, 100, 17);
   showTransparencyBox->setStyleSheet(compact);
+  showTransparencyBox->setToolTip(
+      QStringLiteral("Shows the pixels the console does not draw as a checker pattern"));
   connect(showTransparencyBox, &QCheckBox::toggled, this, [this](bool on) {
     pictureArea->showTransparency = on;
     pictureArea->Refresh();
   });
   // Plays films and sound files without their sound.
   muteBox = new QCheckBox(QStringLiteral("Mute"), clientArea);
-  muteBox->setObjectName(QStringLiteral("Mute"));
+  muteBox->setObjectName(QStringLiteral("muteBox"));
   muteBox->setGeometry(335, 201, 97, 17);
   muteBox->setStyleSheet(compact);
 

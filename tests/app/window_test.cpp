@@ -71,8 +71,8 @@ class WindowTest : public QObject {
         {"driveBox", {436, 8, 289, 19}},        {"directoryList", {436, 32, 289, 201}},
         {"fileList", {436, 240, 289, 313}},     {"stepButton", {363, 8, 41, 25}},
         {"playButton", {363, 40, 41, 25}},      {"stopButton", {363, 72, 41, 25}},
-        {"extractButton", {355, 104, 57, 25}},  {"NoDelay", {335, 144, 59, 17}},
-        {"framesToBmpBox", {335, 163, 97, 17}}, {"Mute", {335, 201, 97, 17}},
+        {"extractButton", {355, 104, 57, 25}},  {"noDelayBox", {335, 144, 59, 17}},
+        {"framesToBmpBox", {335, 163, 97, 17}}, {"muteBox", {335, 201, 97, 17}},
     };
     for (const auto& p : places) {
       auto* widget = f.findChild<QWidget*>(QString::fromLatin1(p.name));
@@ -235,7 +235,7 @@ class WindowTest : public QObject {
     QCOMPARE(f.logMemo->Lines(), expected);
   }
 
-  // A cel without BGND: the console skips its black pixels. "Show transparency" draws them as a
+  // A cel without BGND: the console skips its black pixels. "Transparency" draws them as a
   // checker of 8-pixel squares (white, then light grey); the bitmap, and so "Save", keeps black.
   void showTransparencyDrawsSkippedPixelsAsAChecker() {
     QTemporaryDir dir;
@@ -245,7 +245,7 @@ class WindowTest : public QObject {
     QVERIFY(WriteFile(dir.filePath("shape.cel"), UnpackedCel16(12, 10, holes)));
     Window w(dir.path());
     MainWindow& f = *w.form;
-    QCOMPARE(f.showTransparencyBox->text(), QStringLiteral("Show transparency"));
+    QCOMPARE(f.showTransparencyBox->text(), QStringLiteral("Transparency"));
     QVERIFY(!f.showTransparencyBox->isChecked());
     QVERIFY(w.select("shape.cel"));
     QCOMPARE(w.shown(0, 0), qRgb(0, 0, 0));
