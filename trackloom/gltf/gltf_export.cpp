@@ -5,7 +5,9 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 #include <unordered_map>
 #include <vector>
 
@@ -102,13 +104,13 @@ class GlbBuilder {
  public:
   explicit GlbBuilder(Run& run) : run_(run) {}
 
+  void reserve(uintmax_t bytes) {
+    if (bytes < (uintmax_t{1} << 31)) binary_.reserve(static_cast<size_t>(bytes));
+  }
+
   void addModelFile(const std::string& objPath) {
     FileBytes file;
     if (!file.read(objPath).opened) return;
-    // The binary data takes less room than the text it comes from (a vertex of 30 characters
-    // becomes 12 bytes) but for fanned faces and the pictures; memory reserved and never used
-    // costs nothing, while growing the buffer would copy it all.
-    binary_.reserve(binary_.size() + 2 * file.size());
     const ObjModel model = gltf::ReadObj(file.span());
     if (model.primitives.empty()) return;
     const std::string name = Stem(objPath);
@@ -412,6 +414,16 @@ class GlbBuilder {
 
 bool WriteTrackGlb(Run& run, const std::string& path) {
   GlbBuilder builder(run);
+  // The binary data takes less room than the text it comes from (a vertex of 30 characters
+  // becomes 12 bytes) but for fanned faces and the pictures: twice the text is room for all.
+  // Memory reserved and never used costs nothing, while growing the buffer would copy it all.
+  uintmax_t textBytes = 0;
+  for (const char* file : kModelFiles) {
+    std::error_code ignored;
+    const uintmax_t size = std::filesystem::file_size(file, ignored);
+    if (!ignored) textBytes += size;
+  }
+  builder.reserve(2 * textBytes + (size_t{4} << 20));
   for (const char* file : kModelFiles) builder.addModelFile(file);
   return builder.write(run.Outputs, path);
 }

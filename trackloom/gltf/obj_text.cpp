@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace trackloom::gltf {
@@ -40,8 +41,37 @@ class Words {
   std::string_view rest_;
 };
 
+// The float nearest a number written with "%f" (an optional minus, digits, a point and six
+// decimals), or nothing for another form. The number is an exact count of millionths; dividing
+// it in double precision rounds once, and rounding that to float gives the nearest float unless
+// the double fell exactly on the midpoint between two floats, where the rounding must look at
+// the decimal digits themselves.
+std::optional<float> FixedNumber(std::string_view word) {
+  const char* at = word.data();
+  const char* end = at + word.size();
+  const bool negative = at < end && *at == '-';
+  if (negative) ++at;
+  const char* point = at;
+  while (point < end && *point >= '0' && *point <= '9') ++point;
+  if (point == at || end - point != 7 || *point != '.' || point - at > 12) return std::nullopt;
+  uint64_t millionths = 0;
+  for (const char* c = at; c < end; ++c) {
+    if (c == point) continue;
+    if (*c < '0' || *c > '9') return std::nullopt;
+    millionths = millionths * 10 + static_cast<uint64_t>(*c - '0');
+  }
+  const double value = static_cast<double>(millionths) / 1e6;
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  constexpr uint64_t kBelowFloat = (uint64_t{1} << 29) - 1;  // the 29 bits a float drops
+  if ((bits & kBelowFloat) == (uint64_t{1} << 28)) return std::nullopt;
+  const auto rounded = static_cast<float>(value);
+  return negative ? -rounded : rounded;
+}
+
 // A number as the writers print it ("%f", "%d"); NaN when the word is no finite number.
 float Number(std::string_view word) {
+  if (const std::optional<float> fixed = FixedNumber(word)) return *fixed;
   float value = 0.0f;
   const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
   if (error != std::errc() || end != word.data() + word.size() || !std::isfinite(value)) {
