@@ -145,19 +145,19 @@ int Extract(const std::vector<std::string>& paths, const std::string& outDir) {
   BigArchiveState archive;
   bool failed = false;
   for (const std::string& path : paths) {
+    // A disc image first: its directory, read here, is the one its files are then read through.
+    if (const int status = ExtractDiscImage(path, outDir); status >= 0) {
+      if (status != 0) failed = true;
+      continue;
+    }
     ResetBigArchive(archive);
     ProbeBigArchive(archive, path);
     if (!archive.ready) {
       if (std::string reason; !OpenSource(path, reason)) {
         Failure(path, "cannot open: " + reason);
-        failed = true;
-        continue;
+      } else {
+        Failure(path, "not a BIG archive");
       }
-      if (const int status = ExtractDiscImage(path, outDir); status >= 0) {
-        if (status != 0) failed = true;
-        continue;
-      }
-      Failure(path, "not a BIG archive");
       failed = true;
       continue;
     }

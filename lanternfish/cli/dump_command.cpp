@@ -357,11 +357,13 @@ void Dump::failFolder(const std::string& relative, const std::string& reason) {
 // A disc image: its files by their safe paths inside the disc, each read as IMAGE//PATH. False
 // when the source is no disc image.
 bool Dump::listDisc(const fs::path& source, std::string& error) {
-  int openError = 0;
-  const std::shared_ptr<const ByteSource> image = OpenFileSource(source.string(), openError);
-  if (!image || !DiscImage::Sniff(*image)) return false;
-  const std::unique_ptr<DiscImage> disc = DiscImage::Open(image);
+  // The image as the IMAGE//PATH names of its files read it, so that it is opened once.
+  std::string reason;
+  const std::shared_ptr<const DiscImage> disc = OpenDiscImage(source.string(), reason);
   if (!disc) {
+    int openError = 0;
+    const std::shared_ptr<const ByteSource> image = OpenFileSource(source.string(), openError);
+    if (!image || !DiscImage::Sniff(*image)) return false;
     error = "a 3DO disc label without a readable root directory";
     return true;
   }
