@@ -24,14 +24,14 @@ std::unique_ptr<DiscImage> OpenDisc(const std::string& path, bool quiet) {
   std::unique_ptr<DiscImage> disc =
       file ? DiscImage::Open(std::shared_ptr<const ByteSource>(std::move(file))) : nullptr;
   if (!disc && !quiet) {
-    Failure(path, reason.empty() ? "not a 3DO disc image" : reason);
+    ReportFailure(path, reason.empty() ? "not a 3DO disc image" : reason);
   }
   return disc;
 }
 
 void ReportProblems(const std::string& path, const DiscImage& disc) {
   for (const std::string& problem : disc.problems()) {
-    Failure(path, problem);
+    ReportFailure(path, problem);
   }
 }
 
@@ -73,7 +73,7 @@ int ListCommand(const std::string& path, bool longForm) {
   if (!disc) {
     if (ListArchive(path, longForm)) return 0;
     std::string reason;
-    Failure(path, OpenSource(path, reason) ? "not a 3DO disc image or BIG archive" : reason);
+    ReportFailure(path, OpenSource(path, reason) ? "not a 3DO disc image or BIG archive" : reason);
     return 1;
   }
   ViewerState viewer;
@@ -124,7 +124,7 @@ int ExtractDiscImage(const std::string& path, const std::string& outDir) {
               Plural(static_cast<long long>(files), "file", "files").c_str(),
               summary.folder.c_str());
   for (const std::string& failure : summary.failures) {
-    Failure(path, "not extracted: " + failure);
+    ReportFailure(path, "not extracted: " + failure);
   }
   return summary.failures.empty() && !disc->damaged() ? 0 : 1;
 }

@@ -36,8 +36,8 @@
 #include "cli/picture_frames.h"
 #include "disc/opera_disc.h"
 #include "disc/source_path.h"
-#include "formats/byte_reader.h"
 #include "formats/cel_animation.h"
+#include "io/byte_reader.h"
 #include "io/output_file.h"
 #include "io/platform.h"
 #include "show/show_file.h"
@@ -349,9 +349,9 @@ bool Dump::listSource(std::string& error) {
 // A disc image: its files by their safe paths inside the disc, each read as IMAGE//PATH. False
 // when the source is no disc image.
 bool Dump::listDisc(const fs::path& source, std::string& error) {
-  int openError = 0;
-  const std::shared_ptr<const ByteSource> image = OpenFileSource(source.string(), openError);
-  if (!image || !DiscImage::Sniff(*image)) return false;
+  Result<std::unique_ptr<ByteSource>> opened = OpenFileSource(source.string());
+  if (!opened || !DiscImage::Sniff(**opened)) return false;
+  const std::shared_ptr<const ByteSource> image = std::move(*opened);
   const std::unique_ptr<DiscImage> disc = DiscImage::Open(image);
   if (!disc) {
     error = "a 3DO disc label without a readable root directory";

@@ -188,7 +188,7 @@ bool Info(ViewerState& viewer, const std::string& path, bool verbose) {
   std::string reason;
   const std::unique_ptr<ByteSource> source = OpenSource(path, reason);
   if (!source) {
-    Failure(path, "cannot open: " + reason);
+    ReportFailure(path, "cannot open: " + reason);
     return false;
   }
   const uint64_t length = source->size();

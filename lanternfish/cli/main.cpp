@@ -162,14 +162,14 @@ bool ConvertFile(ViewerState& viewer, const std::string& path, PictureFileFormat
   if (!shown.shown() && shown.celCode == CelResult::CannotOpen) {
     std::string reason;
     if (OpenSource(path, reason)) reason = "not readable";
-    Failure(path, "cannot open: " + reason);
+    ReportFailure(path, "cannot open: " + reason);
     return false;
   }
   if (!shown.shown()) {
     if (!named) return true;
     const std::string damage = DamageNote(viewer, shown, path);
-    Failure(path, "not converted: " + (damage.empty() ? "no loader accepts it" : damage) +
-                      (verbose ? " (" + LoaderCodes(shown) + ")" : std::string()));
+    ReportFailure(path, "not converted: " + (damage.empty() ? "no loader accepts it" : damage) +
+                            (verbose ? " (" + LoaderCodes(shown) + ")" : std::string()));
     return false;
   }
   const std::string extension = PictureFileExtension(format);
@@ -180,7 +180,7 @@ bool ConvertFile(ViewerState& viewer, const std::string& path, PictureFileFormat
                 extension;
   std::string error;
   if (!WritePictureFile(viewer.picture, target, format, error)) {
-    Failure(path, "cannot write " + target + ": " + error);
+    ReportFailure(path, "cannot write " + target + ": " + error);
     return false;
   }
   converted = true;
@@ -223,7 +223,7 @@ int Extract(const std::vector<std::string>& paths, const std::string& outDir) {
     ProbeBigArchive(archive, path);
     if (!archive.ready) {
       if (std::string reason; !OpenSource(path, reason)) {
-        Failure(path, "cannot open: " + reason);
+        ReportFailure(path, "cannot open: " + reason);
         failed = true;
         continue;
       }
@@ -231,14 +231,14 @@ int Extract(const std::vector<std::string>& paths, const std::string& outDir) {
         if (status != 0) failed = true;
         continue;
       }
-      Failure(path, "not a BIG archive");
+      ReportFailure(path, "not a BIG archive");
       failed = true;
       continue;
     }
     const BigExtractSummary summary = ExtractBigArchive(archive, path);
     if (!summary.attempted) {
       std::string reason;
-      Failure(path, "cannot open: " + (OpenSource(path, reason) ? "not readable" : reason));
+      ReportFailure(path, "cannot open: " + (OpenSource(path, reason) ? "not readable" : reason));
       failed = true;
       continue;
     }
@@ -246,7 +246,7 @@ int Extract(const std::vector<std::string>& paths, const std::string& outDir) {
                 Plural(static_cast<long long>(archive.items.Count()), "item", "items").c_str(),
                 summary.folder.c_str());
     for (const std::string& failure : summary.failures) {
-      Failure(path, "cannot write " + failure);
+      ReportFailure(path, "cannot write " + failure);
     }
     if (summary.itemsSkipped > 0) failed = true;
   }
@@ -334,8 +334,9 @@ bool OutFolder(const Arguments& args, std::string& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error || !std::filesystem::is_directory(folder, error)) {
-    Failure(folder, "cannot create the folder: " +
-                        (error ? error.message() : std::string("a file of that name is there")));
+    ReportFailure(folder,
+                  "cannot create the folder: " +
+                      (error ? error.message() : std::string("a file of that name is there")));
     return false;
   }
   return true;

@@ -20,11 +20,11 @@ bool ReadStreamFile(const std::string& path, FileImage& image) {
     case FileImageResult::CannotOpen: {
       std::string reason;
       if (OpenSource(path, reason)) reason = "not readable";
-      Failure(path, "cannot open: " + reason);
+      ReportFailure(path, "cannot open: " + reason);
       return false;
     }
     case FileImageResult::TooLong:
-      Failure(path, "longer than " + std::to_string(kMaxStreamFileLength) + " bytes");
+      ReportFailure(path, "longer than " + std::to_string(kMaxStreamFileLength) + " bytes");
       return false;
   }
   return false;
@@ -39,7 +39,7 @@ bool DecodeChosenTracks(const std::string& path, std::span<const uint8_t> data,
   } else if (choice.byChannel) {
     const SoundTrack* track = contents.track(choice.channel);
     if (track == nullptr) {
-      Failure(path, "no sound track " + std::to_string(choice.channel));
+      ReportFailure(path, "no sound track " + std::to_string(choice.channel));
       return false;
     }
     chosen.push_back(track);
@@ -47,7 +47,7 @@ bool DecodeChosenTracks(const std::string& path, std::span<const uint8_t> data,
     chosen.push_back(track);
   }
   if (chosen.empty()) {
-    Failure(path, "no sound track");
+    ReportFailure(path, "no sound track");
     return false;
   }
   bool ok = true;
@@ -55,15 +55,15 @@ bool DecodeChosenTracks(const std::string& path, std::span<const uint8_t> data,
     DecodedSound sound;
     std::string message;
     if (DecodeSoundTrack(data, *track, sound, message) != SoundResult::Ok) {
-      Failure(path, message);
+      ReportFailure(path, message);
       ok = false;
       continue;
     }
     for (const std::string& warning : sound.warnings) {
-      Failure(path, warning);
+      ReportFailure(path, warning);
     }
     if (sound.samples.empty()) {
-      Failure(path, "sound track " + std::to_string(track->channel) + " holds no samples");
+      ReportFailure(path, "sound track " + std::to_string(track->channel) + " holds no samples");
       ok = false;
       continue;
     }

@@ -9,9 +9,9 @@
 #include "cli/media_common.h"
 #include "cli/messages.h"
 #include "disc/source_path.h"
-#include "formats/byte_reader.h"
 #include "formats/cel_animation.h"
 #include "formats/imag.h"
+#include "io/byte_reader.h"
 #include "stream/chunk_walk.h"
 #include "stream/sound.h"
 
@@ -121,15 +121,15 @@ int Finish(const FrameFiles& files, const FrameWriter& writer, const std::set<ui
     if (writer.writtenOn(channel) >= files.count) continue;
     const std::string holder =
         channels.size() > 1 || files.channel ? "channel " + std::to_string(channel) : "the file";
-    Failure(files.source, Plural(files.count, "frame", "frames") + " asked for, " + holder +
-                              " holds " + std::to_string(writer.writtenOn(channel)));
+    ReportFailure(files.source, Plural(files.count, "frame", "frames") + " asked for, " + holder +
+                                    " holds " + std::to_string(writer.writtenOn(channel)));
     failed = true;
   }
   return failed ? 1 : 0;
 }
 
 int RefuseChannel(const FrameFiles& files, const char* what) {
-  return Failure(files.source, std::string(what) + " has no picture channels (--channel)");
+  return ReportFailure(files.source, std::string(what) + " has no picture channels (--channel)");
 }
 
 // The frames of a file of many cels (more than one, or led by an "ANIM" header or an "OFST"
@@ -151,7 +151,7 @@ int WriteCelAnimationFrames(const FrameFiles& files) {
   bool failed = false;
   for (size_t k = 0; k < animation.frames.size() && writer.wantsMore(); ++k) {
     if (DecodeCelChunks(cel, picture, animation.frames[k]) != CelFrameResult::Decoded) {
-      Failure(files.source, "cel " + std::to_string(k) + " does not decode");
+      ReportFailure(files.source, "cel " + std::to_string(k) + " does not decode");
       failed = true;
       continue;
     }
@@ -174,12 +174,12 @@ int WriteFilmFrames(const FrameFiles& files, FilmFrames& film) {
   if (writer.written() < wanted && !failed) {
     // The walk went to the end of the film: held() counts every frame it holds.
     if (files.count >= 0) {
-      Failure(files.source, Plural(files.count, "frame", "frames") +
-                                " asked for, the stream holds " + std::to_string(film.held()) +
-                                " (its film header promises " + std::to_string(film.promised()) +
-                                ")" + film.cutNote());
+      ReportFailure(files.source, Plural(files.count, "frame", "frames") +
+                                      " asked for, the stream holds " +
+                                      std::to_string(film.held()) + " (its film header promises " +
+                                      std::to_string(film.promised()) + ")" + film.cutNote());
     } else {
-      Failure(files.source, film.shortfall());
+      ReportFailure(files.source, film.shortfall());
     }
     failed = true;
   }
@@ -199,9 +199,10 @@ int WriteStreamPictureFrames(const FrameFiles& files) {
     std::string list;
     for (const uint16_t channel : channels)
       list += (list.empty() ? "" : ", ") + std::to_string(channel);
-    return Failure(files.source,
-                   "no pictures on channel " + std::to_string(*files.channel) + " (pictures on " +
-                       (channels.size() == 1 ? "channel " : "channels ") + list + ")");
+    return ReportFailure(files.source, "no pictures on channel " + std::to_string(*files.channel) +
+                                           " (pictures on " +
+                                           (channels.size() == 1 ? "channel " : "channels ") +
+                                           list + ")");
   }
 
   // Names tell the channels apart wherever the stream has several, chosen or not.
@@ -218,7 +219,7 @@ int WriteStreamPictureFrames(const FrameFiles& files) {
       continue;
     }
     if (info.result != StreamPictureResult::Decoded) {
-      Failure(files.source, StreamPictureProblem(info));
+      ReportFailure(files.source, StreamPictureProblem(info));
       failed = true;
       continue;
     }
@@ -266,7 +267,8 @@ bool FilmFrames::next() {
     }
     ++held_;
     if (code != NextFrameCode::Ok) {
-      Failure(path_, "the frame at " + Hex(position) + " does not decode: " + FrameProblem(code));
+      ReportFailure(path_,
+                    "the frame at " + Hex(position) + " does not decode: " + FrameProblem(code));
       continue;
     }
     offset_ = position;
@@ -301,9 +303,10 @@ int WriteFrames(const FrameFiles& files) {
   if (opened == OpenStreamCode::Ok) return WriteFilmFrames(files, film);
   if (const int status = WriteStreamPictureFrames(files); status >= 0) return status;
   std::string reason;
-  if (!OpenSource(files.source, reason)) return Failure(files.source, "cannot open: " + reason);
+  if (!OpenSource(files.source, reason))
+    return ReportFailure(files.source, "cannot open: " + reason);
   const std::string code = files.verbose ? " (" + StreamCode(opened) + ")" : "";
-  return Failure(files.source, "not a stream" + code);
+  return ReportFailure(files.source, "not a stream" + code);
 }
 
 std::string StreamPictureProblem(const StreamPicture& info) {

@@ -96,17 +96,17 @@ int WriteVideo(const std::string& path, const std::string& target, const TrackCh
   const OpenStreamCode opened = film.open(path);
   CarriedMovie carried;
   if (opened == OpenStreamCode::Ok && pictureChannel) {
-    Failure(path, "a film has no picture channels (--channel)");
+    ReportFailure(path, "a film has no picture channels (--channel)");
     return 1;
   }
   if (opened != OpenStreamCode::Ok &&
       !ChooseCarriedPictures(image.file(), pictureChannel, carried)) {
     if (pictureChannel && carried.channelCount > 0) {
-      return Failure(path, "no pictures on channel " + std::to_string(*pictureChannel));
+      return ReportFailure(path, "no pictures on channel " + std::to_string(*pictureChannel));
     }
     const std::string code = verbose ? " (" + StreamCode(opened) + ")" : "";
-    return Failure(path, "no pictures to export" + code +
-                             (contents.tracks.empty() ? "" : "; 'audio' writes its sound"));
+    return ReportFailure(path, "no pictures to export" + code +
+                                   (contents.tracks.empty() ? "" : "; 'audio' writes its sound"));
   }
   const bool isFilm = opened == OpenStreamCode::Ok;
   const FrameTiming timing = isFilm ? TimeFrames(contents) : carried.timing;
@@ -140,7 +140,7 @@ int WriteVideo(const std::string& path, const std::string& target, const TrackCh
       while (pictures.next(carriedPicture, info)) {
         if (info.result == StreamPictureResult::NotAPicture) continue;
         if (info.result != StreamPictureResult::Decoded) {
-          Failure(path, StreamPictureProblem(info));
+          ReportFailure(path, StreamPictureProblem(info));
           pictureProblems = true;
           continue;
         }
@@ -155,7 +155,7 @@ int WriteVideo(const std::string& path, const std::string& target, const TrackCh
   const CurrentPicture* picture = nullptr;
   double seconds = 0;
   if (!next(picture, seconds)) {
-    Failure(path, "no whole frame to export");
+    ReportFailure(path, "no whole frame to export");
     return 1;
   }
 
@@ -219,7 +219,7 @@ int WriteVideo(const std::string& path, const std::string& target, const TrackCh
   // A film that ends before the frames its header promises was cut short.
   bool filmShort = false;
   if (isFilm && film.held() < film.promised()) {
-    Failure(path, film.shortfall());
+    ReportFailure(path, film.shortfall());
     filmShort = true;
   }
   return soundOk && !filmShort && !pictureProblems ? 0 : 1;
