@@ -38,7 +38,7 @@
 #include "cli/report.h"
 #include "disc/opera_disc.h"
 #include "disc/source_path.h"
-#include "formats/byte_reader.h"
+#include "io/byte_reader.h"
 #include "formats/cel_animation.h"
 #include "io/output_file.h"
 #include "io/platform.h"
@@ -361,9 +361,8 @@ bool Dump::listDisc(const fs::path& source, std::string& error) {
   std::string reason;
   const std::shared_ptr<const DiscImage> disc = OpenDiscImage(source.string(), reason);
   if (!disc) {
-    int openError = 0;
-    const std::shared_ptr<const ByteSource> image = OpenFileSource(source.string(), openError);
-    if (!image || !DiscImage::Sniff(*image)) return false;
+    const Result<std::unique_ptr<ByteSource>> image = OpenFileSource(source.string());
+    if (!image || !DiscImage::Sniff(**image)) return false;
     error = "a 3DO disc label without a readable root directory";
     return true;
   }

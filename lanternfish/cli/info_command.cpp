@@ -227,7 +227,7 @@ bool Info(ViewerState& viewer, const std::string& path, bool verbose, JsonObject
   const std::unique_ptr<ByteSource> source = OpenSource(path, reason);
   if (!source) {
     if (json != nullptr) json->add("error", "cannot open: " + reason);
-    Failure(path, "cannot open: " + reason);
+    ReportFailure(path, "cannot open: " + reason);
     return false;
   }
   const uint64_t length = source->size();
@@ -305,7 +305,7 @@ bool Info(ViewerState& viewer, const std::string& path, bool verbose, JsonObject
   const bool hasSound = PrintStreamMedia(path, nullptr) || PrintSoundFile(path, nullptr);
   const bool known = shown.shown() || viewer.archive.ready || hasSound || outline.any();
   // Standard output says what the file is; standard error that info could make nothing of it.
-  if (!known) Failure(path, damage.empty() ? "no loader accepts it" : damage);
+  if (!known) ReportFailure(path, damage.empty() ? "no loader accepts it" : damage);
   return known;
 }
 

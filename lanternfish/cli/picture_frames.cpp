@@ -9,7 +9,7 @@
 #include "cli/media_common.h"
 #include "cli/messages.h"
 #include "disc/source_path.h"
-#include "formats/byte_reader.h"
+#include "io/byte_reader.h"
 #include "formats/cel_animation.h"
 #include "formats/imag.h"
 #include "stream/chunk_walk.h"
