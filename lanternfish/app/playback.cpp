@@ -128,13 +128,13 @@ void TForm1::SoundFileTick() {
     }
     soundFile_.startFrame = soundFile_.resumeFrame;
   }
-  const PlaybackSound& sound = *soundFile_.track.sound;
+  const SoundTrack& sound = *soundFile_.track.sound;
   if (soundClock_.running) {
     const int64_t heard = soundFile_.startFrame + soundOutput_->PlayedMicroseconds() *
                                                       static_cast<int64_t>(sound.sampleRate) /
                                                       1000000;
     soundFile_.resumeFrame = heard;
-    if (heard >= static_cast<int64_t>(sound.frames())) {
+    if (heard >= static_cast<int64_t>(sound.sampleFrames())) {
       soundFile_.playing = false;
       soundFile_.resumeFrame = 0;
       StopSound();
@@ -147,7 +147,7 @@ void TForm1::ShowSoundPosition() {
   // A line across the waveform where the sound is heard, while it plays; the picture itself (what
   // "Save" writes) stays without it.
   const int32_t width = viewer_.picture.width;
-  const uint64_t frames = soundFile_.track.sound->frames();
+  const uint64_t frames = soundFile_.track.sound->sampleFrames();
   const int32_t column =
       soundFile_.playing && frames > 0 && width > 0
           ? static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(soundFile_.resumeFrame) *

@@ -12,6 +12,7 @@
 #include "cli/messages.h"
 #include "cli/picture_frames.h"
 #include "disc/source_path.h"
+#include "media/frame_timing.h"
 #include "show/show_file.h"
 #include "stream/chunk_walk.h"
 
@@ -19,7 +20,7 @@ namespace lanternfish {
 
 namespace {
 
-const char* CodecName(const SoundTrack& track) {
+const char* CodecName(const StreamSoundChannel& track) {
   switch (track.codec()) {
     case SoundCodec::Pcm:
       return track.bitsPerSample == 8 ? "8-bit PCM" : "16-bit PCM";
@@ -39,8 +40,8 @@ bool PrintStreamMedia(const std::string& path) {
   FileImage image;
   if (ReadFileImage(path, kMaxStreamFileLength, image) != FileImageResult::Ok) return false;
   const StreamContents contents = FindStreamContents(image.file());
-  const SoundTrack* chosen = contents.defaultTrack();
-  for (const SoundTrack& track : contents.tracks) {
+  const StreamSoundChannel* chosen = contents.defaultTrack();
+  for (const StreamSoundChannel& track : contents.tracks) {
     std::printf("  sound track %u: ", track.channel);
     if (!track.hasHeader) {
       std::printf("no sound header, %s\n",
@@ -58,12 +59,13 @@ bool PrintStreamMedia(const std::string& path) {
     std::printf("\n");
   }
   if (!contents.frames.empty()) {
-    const FrameTiming timing = TimeFrames(contents);
-    const double last = timing.seconds.back() - timing.seconds.front();
+    const FrameTiming timing = FilmTiming(contents);
+    const double last = timing.seconds(timing.ticks.size() - 1) - timing.seconds(0);
     std::printf("  video timing: %s from %.3f s, %.3f frames per second %s, %.3f s\n",
                 Plural(static_cast<long long>(contents.frames.size()), "frame", "frames").c_str(),
-                timing.seconds.front(), timing.framesPerSecond,
-                timing.fromChunkTimes ? "from the frame times" : "from the film header",
+                timing.seconds(0), timing.framesPerSecond,
+                timing.source == FrameTimingSource::ChunkTimes ? "from the frame times"
+                                                               : "from the film header",
                 last + 1.0 / timing.framesPerSecond);
   }
   if (contents.brokenBlocks > 0) {

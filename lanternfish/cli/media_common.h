@@ -32,6 +32,6 @@ struct TrackChoice {
 // false when a chosen track could not be decoded or none exists.
 bool DecodeChosenTracks(const std::string& path, std::span<const uint8_t> data,
                         const StreamContents& contents, const TrackChoice& choice,
-                        std::vector<DecodedSound>& sounds);
+                        std::vector<SoundTrack>& sounds);
 
 }  // namespace lanternfish

@@ -232,7 +232,8 @@ int WriteStreamPictureFrames(const FrameFiles& files) {
 OpenStreamCode FilmFrames::open(const std::string& path) {
   close();
   path_ = path;
-  const OpenStreamCode opened = OpenStream(stream_, picture_, path);
+  std::string reason;
+  const OpenStreamCode opened = OpenStream(stream_, picture_, OpenSource(path, reason));
   if (opened != OpenStreamCode::Ok) return opened;
   promised_ = stream_.frameCount;
   return OpenStreamCode::Ok;
