@@ -198,6 +198,7 @@ class FilmFrames final : public FrameSource {
 
   std::optional<uint64_t> frameCount() const override { return chunks_.size(); }
   const FrameTiming& timing() const override { return timing_; }
+  int32_t promised() const { return state_.frameCount; }
 
   Result<const VideoFrame*> next() override {
     const uint64_t length = stream_->size();
@@ -309,7 +310,7 @@ Result<std::unique_ptr<FrameSource>> CarriedPictureFrames(SharedBytes stream, ui
       std::make_unique<CarriedPictures>(std::move(stream), channel, std::move(times)));
 }
 
-Result<std::unique_ptr<FrameSource>> FilmFrameSource(SharedBytes stream) {
+Result<std::unique_ptr<FrameSource>> FilmFrameSource(SharedBytes stream, int32_t* promisedFrames) {
   if (!stream) return Fail("no bytes");
   const StreamContents contents = FindStreamContents(*stream);
   const ByteReader file(*stream);
@@ -330,6 +331,7 @@ Result<std::unique_ptr<FrameSource>> FilmFrameSource(SharedBytes stream) {
       std::make_unique<FilmFrames>(std::move(stream), std::move(chunks), TimeFrameSequence(input));
   const OpenStreamCode opened = film->open();
   if (opened != OpenStreamCode::Ok) return Fail(OpenStreamReason(opened));
+  if (promisedFrames != nullptr) *promisedFrames = film->promised();
   return std::unique_ptr<FrameSource>(std::move(film));
 }
 

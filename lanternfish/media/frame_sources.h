@@ -33,7 +33,9 @@ Result<std::unique_ptr<FrameSource>> CelFileFrames(SharedBytes file);
 Result<std::unique_ptr<FrameSource>> CarriedPictureFrames(SharedBytes stream, uint16_t channel);
 
 // A stream's Cinepak film, frame chunk by frame chunk in file order up to where the walk would
-// run round to the start. Fails with the reason when the film does not open.
-Result<std::unique_ptr<FrameSource>> FilmFrameSource(SharedBytes stream);
+// run round to the start. Fails with the reason when the film does not open. promisedFrames, when
+// given, receives the film header's frame count.
+Result<std::unique_ptr<FrameSource>> FilmFrameSource(SharedBytes stream,
+                                                     int32_t* promisedFrames = nullptr);
 
 }  // namespace lanternfish

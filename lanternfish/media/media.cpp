@@ -229,7 +229,7 @@ Result<void> OpenStreamMedia(Impl& media) {
   DescribeTracks(media, stream);
 
   // The film, when one opens: its header's size and count, and the frames the file holds.
-  Result<std::unique_ptr<FrameSource>> film = FilmFrameSource(media.bytes);
+  Result<std::unique_ptr<FrameSource>> film = FilmFrameSource(media.bytes, &stream.promisedFrames);
   const std::string filmReason = film ? std::string() : film.reason();
   if (film) {
     FrameSource& frames = **film;

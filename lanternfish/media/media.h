@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/big_directory.h"
 #include "io/byte_source.h"
 #include "io/result.h"
 #include "media/frame_source.h"
@@ -20,7 +21,6 @@
 namespace lanternfish {
 
 class DiscImage;
-struct BigItem;
 
 // A cel's layout, from its header.
 struct CelLayout {
