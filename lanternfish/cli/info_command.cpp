@@ -13,26 +13,13 @@
 #include "cli/picture_frames.h"
 #include "disc/source_path.h"
 #include "media/frame_timing.h"
+#include "media/reasons.h"
 #include "show/show_file.h"
 #include "stream/chunk_walk.h"
 
 namespace lanternfish {
 
 namespace {
-
-const char* CodecName(const StreamSoundChannel& track) {
-  switch (track.codec()) {
-    case SoundCodec::Pcm:
-      return track.bitsPerSample == 8 ? "8-bit PCM" : "16-bit PCM";
-    case SoundCodec::Sdx2:
-      return "SDX2";
-    case SoundCodec::Adp4:
-      return "ADP4 (not supported)";
-    case SoundCodec::Unknown:
-      break;
-  }
-  return "unknown compression";
-}
 
 // Prints the sound tracks and the frame timing of a stream file; false when it holds neither.
 bool PrintStreamMedia(const std::string& path) {
@@ -50,7 +37,7 @@ bool PrintStreamMedia(const std::string& path) {
     }
     const double seconds =
         track.sampleRate == 0 ? 0.0 : static_cast<double>(track.sampleFrames()) / track.sampleRate;
-    std::printf("%s, %u Hz, %s, %.3f s", CodecName(track), track.sampleRate,
+    std::printf("%s, %u Hz, %s, %.3f s", StreamCodecName(track), track.sampleRate,
                 Plural(track.channels, "channel", "channels").c_str(), seconds);
     if (contents.hasStreamHeader && contents.clockChannel == track.channel) {
       std::printf(", the clock track");
@@ -77,75 +64,22 @@ bool PrintStreamMedia(const std::string& path) {
   return !contents.tracks.empty();
 }
 
-const char* CelCodeText(CelResult code) {
-  switch (code) {
-    case CelResult::Loaded:
-      return "loaded";
-    case CelResult::CannotOpen:
-      return "cannot open";
-    case CelResult::TooLong:
-      return "longer than 100,000,000 bytes";
-    case CelResult::NotACel:
-      return "no \"CCB \" at the start";
-    case CelResult::NoPixelData:
-      return "no \"PDAT\"";
-    case CelResult::BadSize:
-      return "bad size";
-  }
-  return "";
-}
-
-const char* ImagCodeText(ImagResult code) {
-  switch (code) {
-    case ImagResult::Loaded:
-      return "loaded";
-    case ImagResult::CannotOpen:
-      return "cannot open";
-    case ImagResult::TooLong:
-      return "longer than 100,000,000 bytes";
-    case ImagResult::NotAnImage:
-      return "no \"IMAG\" with \"PDAT\" and no banner signature";
-    case ImagResult::BadSize:
-      return "bad size";
-  }
-  return "";
-}
-
-const char* StreamCodeText(OpenStreamCode code) {
-  switch (code) {
-    case OpenStreamCode::Ok:
-      return "opened";
-    case OpenStreamCode::CannotOpen:
-      return "cannot open";
-    case OpenStreamCode::NotAStream:
-      return "no stream chunk at the start";
-    case OpenStreamCode::NoFilmHeader:
-      return "no film header";
-    case OpenStreamCode::NotAFilmHeader:
-      return "the film chunk is no film header";
-    case OpenStreamCode::UnknownCompression:
-      return "not Cinepak";
-    case OpenStreamCode::FirstFrameFailed:
-      return "the first frame does not decode";
-  }
-  return "";
-}
-
 }  // namespace
 
 std::string StreamCode(OpenStreamCode code) {
-  return "OpenStream " + std::to_string(static_cast<int>(code)) + " (" + StreamCodeText(code) + ")";
+  return "OpenStream " + std::to_string(static_cast<int>(code)) + " (" + OpenStreamReason(code) +
+         ")";
 }
 
 std::string LoaderCodes(const ShowResult& shown) {
   std::string codes = "LoadCel " + std::to_string(static_cast<int>(shown.celCode)) + " (" +
-                      CelCodeText(shown.celCode) + ")";
+                      CelReason(shown.celCode) + ")";
   if (shown.celCode == CelResult::Loaded && !shown.celUnsupportedDepth) {
     codes += ", DecodeCel " + std::to_string(static_cast<int>(shown.decodeCode));
   }
   if (shown.imagTried) {
     codes += ", LoadImag " + std::to_string(static_cast<int>(shown.imagCode)) + " (" +
-             ImagCodeText(shown.imagCode) + ")";
+             ImagReason(shown.imagCode) + ")";
   }
   if (shown.streamTried) codes += ", " + StreamCode(shown.streamCode);
   return codes;
@@ -159,29 +93,14 @@ std::string DamageNote(const ViewerState& viewer, const ShowResult& shown,
     return "a cel of DepthCode " + std::to_string(viewer.cel.depthCode()) +
            ", which has no pixel format";
   }
-  if (shown.celCode == CelResult::BadSize) {
-    const CelState& cel = viewer.cel;
-    if (cel.dataAsked > 0) {
-      return "cel data ends at byte " + std::to_string(cel.dataEnd) + ", the header asks for " +
-             std::to_string(cel.dataAsked);
-    }
-    return "a cel of " + std::to_string(cel.width) + " x " + std::to_string(cel.height) +
-           ", more than the " + std::to_string(kMaxCelPixels) + " pixels a cel may have";
-  }
+  if (shown.celCode == CelResult::BadSize) return CelDamageText(viewer.cel);
   if (!shown.imagTried || shown.imagCode != ImagResult::BadSize) return {};
   FileImage image;
   CurrentPicture picture;
   ImagDetails details;
   if (ReadFileImage(path, kMaxPictureFileLength, image) != FileImageResult::Ok) return {};
   LoadImagBytes(picture, image.file(), &details);
-  const char* kind = details.form == ImagForm::Banner ? "banner" : "IMAG";
-  if (details.dataAsked > 0) {
-    return std::string(kind) + " pixel data ends at byte " + std::to_string(details.dataEnd) +
-           ", the header asks for " + std::to_string(details.dataAsked);
-  }
-  return std::string(details.form == ImagForm::Banner ? "a banner" : "an IMAG picture") + " of " +
-         std::to_string(picture.width) + " x " + std::to_string(picture.height) +
-         ", more than the " + std::to_string(kMaxImagPixels) + " pixels it may have";
+  return ImagDamageText(details, picture);
 }
 
 namespace {

@@ -72,14 +72,6 @@ Result<void> OpenBig(Impl& media) {
   return {};
 }
 
-// Files of cels, single pictures and streams are read whole; the probe bytes are the file.
-Result<void> NeedWhole(const Impl& media) {
-  if (media.bytes->size() != media.description.size) {
-    return Fail("longer than " + std::to_string(kMaxMediaFileLength) + " bytes");
-  }
-  return {};
-}
-
 Result<void> OpenCelAnimation(Impl& media) {
   const CelAnimation cels = FindCelAnimationFrames(*media.bytes);
   // One cel alone is a picture (see the probe), unless a header makes it an animation.
@@ -299,29 +291,29 @@ Result<void> OpenStreamMedia(Impl& media) {
 Result<void> OpenAs(Impl& media, MediaKind kind) {
   media.description.kind = kind;
   media.description.kindText = MediaKindName(kind);
+  if (kind == MediaKind::DiscImage) return OpenDisc(media);
+  if (kind == MediaKind::BigArchive) return OpenBig(media);
+  // Files of cels, single pictures, sound files and streams are read whole: the probe bytes are
+  // the file.
+  if (media.bytes->size() != media.description.size) {
+    return Fail("longer than " + std::to_string(kMaxMediaFileLength) + " bytes");
+  }
   switch (kind) {
-    case MediaKind::None:
-      break;
-    case MediaKind::DiscImage:
-      return OpenDisc(media);
-    case MediaKind::BigArchive:
-      return OpenBig(media);
     case MediaKind::Stream:
-      if (Result<void> whole = NeedWhole(media); !whole) return whole;
       return OpenStreamMedia(media);
     case MediaKind::CelAnimation:
-      if (Result<void> whole = NeedWhole(media); !whole) return whole;
       return OpenCelAnimation(media);
     case MediaKind::Cel:
-      if (Result<void> whole = NeedWhole(media); !whole) return whole;
       return OpenCel(media);
     case MediaKind::Imag:
     case MediaKind::Banner:
-      if (Result<void> whole = NeedWhole(media); !whole) return whole;
       return OpenImagOrBanner(media);
     case MediaKind::SoundFile:
-      if (Result<void> whole = NeedWhole(media); !whole) return whole;
       return OpenSoundFile(media);
+    case MediaKind::None:
+    case MediaKind::DiscImage:
+    case MediaKind::BigArchive:
+      break;
   }
   return Fail("no 3DO kind");
 }
