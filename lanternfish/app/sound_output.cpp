@@ -52,8 +52,7 @@ class DeviceSoundOutput : public SoundOutput {
  public:
   ~DeviceSoundOutput() override { DeviceSoundOutput::Stop(); }
 
-  bool Start(std::shared_ptr<const SoundTrack> sound, int64_t first,
-             std::string& reason) override {
+  bool Start(std::shared_ptr<const SoundTrack> sound, int64_t first, std::string& reason) override {
     Stop();
     if (!sound || sound->channels == 0 || sound->sampleRate == 0) {
       reason = "no sound to play";
