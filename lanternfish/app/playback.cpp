@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "app/unit1.h"
+#include "locate/read_file.h"
 
 namespace lanternfish {
 
@@ -89,11 +90,10 @@ bool TForm1::ShowSoundFile(const QString& path) {
   // Sound files begin as AIFF files ("FORM") or as streams.
   uint8_t start[4] = {};
   const bool aiff = ReadFileStart(LocalPath(path), start) && ByteReader(start).tagAt(0, "FORM");
-  FileImage image;
-  if (!(aiff || StartsLikeChunks(LocalPath(path))) ||
-      ReadFileImage(LocalPath(path), kMaxSoundStreamLength, image) != FileImageResult::Ok) {
-    return false;
-  }
+  if (!(aiff || StartsLikeChunks(LocalPath(path)))) return false;
+  const Result<FileImage> read = ReadFileImage(LocalPath(path), kMaxSoundStreamLength);
+  if (!read) return false;
+  const FileImage& image = *read;
   TrackSound track;
   std::string problem;
   switch (DecodeSoundFile(image.file(), track, problem)) {
@@ -177,11 +177,11 @@ bool TForm1::SoundAllowed() const {
 const TrackSound* TForm1::StreamTrack() {
   if (!streamTrackDecoded_) {
     streamTrackDecoded_ = true;
-    FileImage image;
+    Result<FileImage> image = FileImage{};
     std::span<const uint8_t> bytes = animation_.streamBytes();
-    if (bytes.empty() && viewer_.stream.open &&
-        ReadFileImage(LocalPath(shownPath_), kMaxSoundStreamLength, image) == FileImageResult::Ok) {
-      bytes = image.file();
+    if (bytes.empty() && viewer_.stream.open) {
+      image = ReadFileImage(LocalPath(shownPath_), kMaxSoundStreamLength);
+      if (image) bytes = image->file();
     }
     TrackSound track;
     std::string problem;

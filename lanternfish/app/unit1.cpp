@@ -23,9 +23,9 @@
 
 #include "app/browse.h"
 #include "app/texts.h"
-#include "disc/source_path.h"
 #include "formats/bmp_writer.h"
 #include "io/output_file.h"
+#include "locate/source_path.h"
 
 namespace lanternfish {
 
@@ -475,10 +475,9 @@ QString TForm1::OutputName(const QString& path) {
 bool TForm1::EnterDisc(const QString& image, const QString& folder) {
   const QString absolute = QFileInfo(image).absoluteFilePath();
   if (!disc_ || discImage_ != absolute) {
-    std::string reason;
-    std::shared_ptr<const DiscImage> disc = OpenDiscImage(LocalPath(absolute), reason);
+    Result<std::shared_ptr<const DiscImage>> disc = OpenDiscImage(LocalPath(absolute));
     if (!disc) return false;
-    disc_ = std::move(disc);
+    disc_ = std::move(*disc);
     discImage_ = absolute;
     for (const std::string& problem : disc_->problems()) {
       Memo1->AddLine(QFileInfo(absolute).fileName() + QStringLiteral(": ") +

@@ -9,7 +9,7 @@
 #include "archive/big_directory.h"
 #include "cli/messages.h"
 #include "disc/opera_disc.h"
-#include "disc/source_path.h"
+#include "locate/source_path.h"
 #include "show/show_file.h"
 
 namespace lanternfish {
@@ -19,12 +19,11 @@ namespace {
 // The disc image at path; null when it cannot be opened or is no disc image (the reason printed
 // when quiet is false).
 std::unique_ptr<DiscImage> OpenDisc(const std::string& path, bool quiet) {
-  std::string reason;
-  std::unique_ptr<ByteSource> file = OpenSource(path, reason);
+  Result<std::unique_ptr<ByteSource>> file = OpenSource(path);
   std::unique_ptr<DiscImage> disc =
-      file ? DiscImage::Open(std::shared_ptr<const ByteSource>(std::move(file))) : nullptr;
+      file ? DiscImage::Open(std::shared_ptr<const ByteSource>(std::move(*file))) : nullptr;
   if (!disc && !quiet) {
-    ReportFailure(path, reason.empty() ? "not a 3DO disc image" : reason);
+    ReportFailure(path, file ? "not a 3DO disc image" : file.reason());
   }
   return disc;
 }
@@ -47,11 +46,10 @@ const char* RecognisedAs(ViewerState& viewer, const std::string& path) {
 // A BIG archive's items as ARCHIVE//ITEM names them, --long with each one's byte offset in the
 // block's column; false (nothing printed) when the file is no BIG archive.
 bool ListArchive(const std::string& path, bool longForm) {
-  std::string reason;
-  const std::shared_ptr<const ByteSource> archive = OpenSource(path, reason);
+  const Result<std::unique_ptr<ByteSource>> archive = OpenSource(path);
   std::vector<BigItem> items;
   if (!archive ||
-      !ReadBigDirectory(*archive, std::filesystem::path(path).filename().string(), items)) {
+      !ReadBigDirectory(**archive, std::filesystem::path(path).filename().string(), items)) {
     return false;
   }
   ViewerState viewer;
@@ -72,8 +70,8 @@ int ListCommand(const std::string& path, bool longForm) {
   const std::unique_ptr<DiscImage> disc = OpenDisc(path, true);
   if (!disc) {
     if (ListArchive(path, longForm)) return 0;
-    std::string reason;
-    ReportFailure(path, OpenSource(path, reason) ? "not a 3DO disc image or BIG archive" : reason);
+    const Result<std::unique_ptr<ByteSource>> file = OpenSource(path);
+    ReportFailure(path, file ? "not a 3DO disc image or BIG archive" : file.reason());
     return 1;
   }
   ViewerState viewer;

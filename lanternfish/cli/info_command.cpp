@@ -11,7 +11,8 @@
 #include "cli/media_common.h"
 #include "cli/messages.h"
 #include "cli/picture_frames.h"
-#include "disc/source_path.h"
+#include "locate/read_file.h"
+#include "locate/source_path.h"
 #include "show/show_file.h"
 #include "stream/chunk_walk.h"
 
@@ -36,8 +37,9 @@ const char* CodecName(const SoundTrack& track) {
 // Prints the sound tracks and the frame timing of a stream file; false when it holds neither.
 bool PrintStreamMedia(const std::string& path) {
   if (!FileStartsLikeStream(path)) return false;
-  FileImage image;
-  if (ReadFileImage(path, kMaxStreamFileLength, image) != FileImageResult::Ok) return false;
+  const Result<FileImage> imageRead = ReadFileImage(path, kMaxStreamFileLength);
+  if (!imageRead) return false;
+  const FileImage& image = *imageRead;
   const StreamContents contents = FindStreamContents(image.file());
   const SoundTrack* chosen = contents.defaultTrack();
   for (const SoundTrack& track : contents.tracks) {
@@ -167,11 +169,11 @@ std::string DamageNote(const ViewerState& viewer, const ShowResult& shown,
            ", more than the " + std::to_string(kMaxCelPixels) + " pixels a cel may have";
   }
   if (!shown.imagTried || shown.imagCode != ImagResult::BadSize) return {};
-  FileImage image;
   CurrentPicture picture;
   ImagDetails details;
-  if (ReadFileImage(path, kMaxPictureFileLength, image) != FileImageResult::Ok) return {};
-  LoadImagBytes(picture, image.file(), &details);
+  const Result<FileImage> image = ReadFileImage(path, kMaxPictureFileLength);
+  if (!image) return {};
+  LoadImagBytes(picture, image->file(), &details);
   const char* kind = details.form == ImagForm::Banner ? "banner" : "IMAG";
   if (details.dataAsked > 0) {
     return std::string(kind) + " pixel data ends at byte " + std::to_string(details.dataEnd) +
@@ -185,13 +187,12 @@ std::string DamageNote(const ViewerState& viewer, const ShowResult& shown,
 namespace {
 
 bool Info(ViewerState& viewer, const std::string& path, bool verbose) {
-  std::string reason;
-  const std::unique_ptr<ByteSource> source = OpenSource(path, reason);
+  const Result<std::unique_ptr<ByteSource>> source = OpenSource(path);
   if (!source) {
-    ReportFailure(path, "cannot open: " + reason);
+    ReportFailure(path, "cannot open: " + source.reason());
     return false;
   }
-  const uint64_t length = source->size();
+  const uint64_t length = (*source)->size();
   ResetBigArchive(viewer.archive);
   ProbeBigArchive(viewer.archive, path);
   const ShowResult shown = ShowFile(viewer, path);

@@ -23,7 +23,7 @@
 #include "cli/messages.h"
 #include "cli/picture_commands.h"
 #include "cli/picture_frames.h"
-#include "disc/source_path.h"
+#include "locate/source_path.h"
 #include "show/show_file.h"
 
 namespace lanternfish {
@@ -160,9 +160,8 @@ bool ConvertFile(ViewerState& viewer, const std::string& path, PictureFileFormat
   const ShowResult shown = ShowFile(viewer, path);
   // The cel loader is tried first: when it cannot open the file, no loader can.
   if (!shown.shown() && shown.celCode == CelResult::CannotOpen) {
-    std::string reason;
-    if (OpenSource(path, reason)) reason = "not readable";
-    ReportFailure(path, "cannot open: " + reason);
+    ReportFailure(path,
+                  "cannot open: " + (shown.unread ? shown.unread->describe() : "not readable"));
     return false;
   }
   if (!shown.shown()) {
@@ -222,8 +221,8 @@ int Extract(const std::vector<std::string>& paths, const std::string& outDir) {
     ResetBigArchive(archive);
     ProbeBigArchive(archive, path);
     if (!archive.ready) {
-      if (std::string reason; !OpenSource(path, reason)) {
-        ReportFailure(path, "cannot open: " + reason);
+      if (const Result<std::unique_ptr<ByteSource>> source = OpenSource(path); !source) {
+        ReportFailure(path, "cannot open: " + source.reason());
         failed = true;
         continue;
       }
@@ -237,8 +236,8 @@ int Extract(const std::vector<std::string>& paths, const std::string& outDir) {
     }
     const BigExtractSummary summary = ExtractBigArchive(archive, path);
     if (!summary.attempted) {
-      std::string reason;
-      ReportFailure(path, "cannot open: " + (OpenSource(path, reason) ? "not readable" : reason));
+      const Result<std::unique_ptr<ByteSource>> source = OpenSource(path);
+      ReportFailure(path, "cannot open: " + (source ? "not readable" : source.reason()));
       failed = true;
       continue;
     }

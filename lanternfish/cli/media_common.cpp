@@ -3,7 +3,8 @@
 #include <cstdio>
 
 #include "cli/messages.h"
-#include "disc/source_path.h"
+#include "locate/read_file.h"
+#include "locate/source_path.h"
 #include "stream/stream.h"
 
 namespace lanternfish {
@@ -14,20 +15,19 @@ bool FileStartsLikeStream(const std::string& path) {
 }
 
 bool ReadStreamFile(const std::string& path, FileImage& image) {
-  switch (ReadFileImage(path, kMaxStreamFileLength, image)) {
-    case FileImageResult::Ok:
-      return true;
-    case FileImageResult::CannotOpen: {
-      std::string reason;
-      if (OpenSource(path, reason)) reason = "not readable";
-      ReportFailure(path, "cannot open: " + reason);
-      return false;
-    }
-    case FileImageResult::TooLong:
-      ReportFailure(path, "longer than " + std::to_string(kMaxStreamFileLength) + " bytes");
-      return false;
+  const Result<std::unique_ptr<ByteSource>> source = OpenSource(path);
+  if (!source) {
+    ReportFailure(path, "cannot open: " + source.reason());
+    return false;
   }
-  return false;
+  // "longer than N bytes", or why the read failed.
+  Result<FileImage> read = ReadSourceImage(**source, kMaxStreamFileLength);
+  if (!read) {
+    ReportFailure(path, read.failure().describe());
+    return false;
+  }
+  image = std::move(*read);
+  return true;
 }
 
 bool DecodeChosenTracks(const std::string& path, std::span<const uint8_t> data,

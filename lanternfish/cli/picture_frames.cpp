@@ -8,10 +8,11 @@
 #include "cli/info_command.h"
 #include "cli/media_common.h"
 #include "cli/messages.h"
-#include "disc/source_path.h"
 #include "formats/cel_animation.h"
 #include "formats/imag.h"
 #include "io/byte_reader.h"
+#include "locate/read_file.h"
+#include "locate/source_path.h"
 #include "stream/chunk_walk.h"
 #include "stream/sound.h"
 
@@ -136,8 +137,9 @@ int RefuseChannel(const FrameFiles& files, const char* what) {
 // table); -1 when the file is not such a file.
 int WriteCelAnimationFrames(const FrameFiles& files) {
   if (!FileStartsLikeCels(files.source)) return -1;
-  FileImage image;
-  if (ReadFileImage(files.source, kMaxPictureFileLength, image) != FileImageResult::Ok) return -1;
+  const Result<FileImage> imageRead = ReadFileImage(files.source, kMaxPictureFileLength);
+  if (!imageRead) return -1;
+  const FileImage& image = *imageRead;
   // A single cel is a picture, not an animation of one frame.
   const CelAnimation animation = FindCelAnimationFrames(image.file());
   if (animation.frames.empty() || (animation.frames.size() == 1 && !animation.animHeader)) {
@@ -191,8 +193,9 @@ int WriteFilmFrames(const FrameFiles& files, FilmFrames& film) {
 
 // The pictures a stream carries, in stream order; -1 when it carries none.
 int WriteStreamPictureFrames(const FrameFiles& files) {
-  FileImage image;
-  if (ReadFileImage(files.source, kMaxStreamFileLength, image) != FileImageResult::Ok) return -1;
+  const Result<FileImage> imageRead = ReadFileImage(files.source, kMaxStreamFileLength);
+  if (!imageRead) return -1;
+  const FileImage& image = *imageRead;
   std::set<uint16_t> channels = PictureChannelNumbers(image.file());
   if (channels.empty()) return -1;
   if (files.channel && channels.count(*files.channel) == 0) {
@@ -302,9 +305,9 @@ int WriteFrames(const FrameFiles& files) {
   const OpenStreamCode opened = film.open(files.source);
   if (opened == OpenStreamCode::Ok) return WriteFilmFrames(files, film);
   if (const int status = WriteStreamPictureFrames(files); status >= 0) return status;
-  std::string reason;
-  if (!OpenSource(files.source, reason))
-    return ReportFailure(files.source, "cannot open: " + reason);
+  if (const Result<std::unique_ptr<ByteSource>> source = OpenSource(files.source); !source) {
+    return ReportFailure(files.source, "cannot open: " + source.reason());
+  }
   const std::string code = files.verbose ? " (" + StreamCode(opened) + ")" : "";
   return ReportFailure(files.source, "not a stream" + code);
 }
@@ -348,8 +351,9 @@ FramesOutline OutlineFrames(const std::string& path, bool shownAsFilm) {
   FramesOutline outline;
   if (shownAsFilm) return outline;
   if (FileStartsLikeCels(path)) {
-    FileImage image;
-    if (ReadFileImage(path, kMaxPictureFileLength, image) != FileImageResult::Ok) return outline;
+    const Result<FileImage> imageRead = ReadFileImage(path, kMaxPictureFileLength);
+    if (!imageRead) return outline;
+    const FileImage& image = *imageRead;
     const size_t frames = FindCelAnimationFrames(image.file()).frames.size();
     // A single cel is a picture, not an animation of one frame.
     if (frames >= 2)
@@ -357,8 +361,9 @@ FramesOutline OutlineFrames(const std::string& path, bool shownAsFilm) {
     return outline;
   }
   if (!FileStartsLikeStream(path)) return outline;
-  FileImage image;
-  if (ReadFileImage(path, kMaxStreamFileLength, image) != FileImageResult::Ok) return outline;
+  const Result<FileImage> imageRead = ReadFileImage(path, kMaxStreamFileLength);
+  if (!imageRead) return outline;
+  const FileImage& image = *imageRead;
   const std::vector<PictureChannel> channels = StreamPictureChannels(image.file());
   long long total = 0;
   for (const PictureChannel& channel : channels) {
@@ -408,11 +413,10 @@ FramesOutline OutlineFrames(const std::string& path, bool shownAsFilm) {
 }
 
 std::string ImagLayoutNote(const std::string& path) {
-  FileImage image;
   CurrentPicture picture;
   ImagDetails details;
-  if (ReadFileImage(path, kMaxPictureFileLength, image) != FileImageResult::Ok ||
-      LoadImagBytes(picture, image.file(), &details) != ImagResult::Loaded) {
+  const Result<FileImage> image = ReadFileImage(path, kMaxPictureFileLength);
+  if (!image || LoadImagBytes(picture, image->file(), &details) != ImagResult::Loaded) {
     return {};
   }
   std::string note;

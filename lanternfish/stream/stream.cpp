@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "disc/source_path.h"
+#include "locate/source_path.h"
 #include "stream/stream_timing.h"
 
 namespace lanternfish {
@@ -163,8 +163,9 @@ int32_t FrameDelayTicks(uint32_t duration, uint32_t presentationTime,
 
 OpenStreamCode OpenStream(StreamState& stream, CurrentPicture& picture, const std::string& path) {
   CloseStream(stream);
-  std::string reason;
-  stream.source = OpenSource(path, reason);
+  if (Result<std::unique_ptr<ByteSource>> opened = OpenSource(path); opened) {
+    stream.source = std::move(*opened);
+  }
   stream.length = stream.source ? stream.source->size() : 0;
   if (!stream.source) {
     CloseStream(stream);
