@@ -179,6 +179,16 @@ TEST_F(ArchivePaths, AnArchiveNamedAsAFolderGivesItsPackedFiles) {
   EXPECT_FALSE(DiscFolderFiles(archive + "//03.big", files));
 }
 
+TEST_F(DiscPaths, ADiscImageOpensOnceOrGivesItsReason) {
+  const Result<std::shared_ptr<const DiscImage>> disc = OpenDiscImage(image);
+  ASSERT_TRUE(disc) << disc.reason();
+  EXPECT_EQ((*disc)->label().volumeName, "SAMPLE");
+  // Kept while the image is unchanged: naming its files reads its directories once.
+  EXPECT_EQ(OpenDiscImage(image)->get(), disc->get());
+  EXPECT_EQ(OpenDiscImage(notDisc).reason(), "not a 3DO disc image");
+  EXPECT_EQ(OpenDiscImage(folder.file("missing")).reason(), "no such file");
+}
+
 TEST_F(DiscPaths, WholeFilesAreReadOrGiveTheirReason) {
   const Result<FileImage> inside = ReadFileImage(image + "//Art/logo.cel", 3000);
   ASSERT_TRUE(inside) << inside.reason();
