@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "archive/big_archive.h"
-#include "disc/source_path.h"
 #include "fuzz_support.h"
+#include "locate/source_path.h"
+#include "show/path_loaders.h"
 #include "viewer_fuzz.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -23,16 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes;
     for (size_t i = 0; i < std::min<size_t>(archive.items.Count(), 64); ++i) {
       const lanternfish::archdata& item = archive.items[i];
-      std::string reason;
-      const auto source = lanternfish::OpenSource(path + "//" + item.name, reason);
+      const auto source = lanternfish::OpenSource(path + "//" + item.name);
       // Every item the probe accepted lies inside the archive, whole.
-      if (!source || source->size() != item.size) __builtin_trap();
+      if (!source || (*source)->size() != item.size) __builtin_trap();
       bytes.resize(static_cast<size_t>(std::min<uint64_t>(item.size, 1 << 16)));
-      if (!source->read(0, bytes)) __builtin_trap();
+      if (!(*source)->read(0, bytes)) __builtin_trap();
     }
     (void)lanternfish::ExtractBigArchive(archive, path);
     std::error_code ignored;
-    std::filesystem::remove_all(lanternfish::BigExtractFolder(path), ignored);
+    std::filesystem::remove_all(lanternfish::ExtractFolderFor(path), ignored);
   }
   return 0;
 }

@@ -24,7 +24,7 @@
 
 #include "app/browse.h"
 #include "app/texts.h"
-#include "disc/source_path.h"
+#include "locate/source_path.h"
 #include "formats/bmp_writer.h"
 #include "io/output_file.h"
 

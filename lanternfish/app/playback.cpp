@@ -9,6 +9,7 @@
 
 #include "app/main_window.h"
 #include "stream/stream_timing.h"
+#include "locate/read_file.h"
 
 namespace lanternfish {
 
@@ -235,11 +236,11 @@ bool MainWindow::SoundAllowed() const {
 const TrackSound* MainWindow::StreamTrack() {
   if (!streamTrackDecoded_) {
     streamTrackDecoded_ = true;
-    FileImage image;
+    Result<FileImage> image = FileImage{};
     std::span<const uint8_t> bytes = animation_.streamBytes();
-    if (bytes.empty() && viewer_.stream.open &&
-        ReadFileImage(LocalPath(shownPath_), kMaxSoundStreamLength, image) == FileImageResult::Ok) {
-      bytes = image.file();
+    if (bytes.empty() && viewer_.stream.open) {
+      image = ReadFileImage(LocalPath(shownPath_), kMaxSoundStreamLength);
+      if (image) bytes = image->file();
     }
     TrackSound track;
     std::string problem;

@@ -5,6 +5,7 @@
 
 #include "formats/cel_animation.h"
 #include "io/byte_reader.h"
+#include "locate/read_file.h"
 #include "stream/sound.h"
 #include "stream/stream.h"
 #include "stream/stream_pictures.h"
@@ -85,11 +86,13 @@ void AnimationFrames::Close() {
 
 bool AnimationFrames::Open(const std::string& path, CurrentPicture& picture) {
   Close();
-  if (!StartsLikeChunks(path) ||
-      ReadFileImage(path, kMaxCarryingStreamLength, image_) != FileImageResult::Ok) {
+  if (!StartsLikeChunks(path)) return false;
+  Result<FileImage> read = ReadFileImage(path, kMaxCarryingStreamLength);
+  if (!read) {
     Close();
     return false;
   }
+  image_ = std::move(*read);
   const bool opened = StartsLikeCelFile(image_.file()) ? OpenCels(picture) : OpenCarried(picture);
   if (!opened) Close();
   return opened;

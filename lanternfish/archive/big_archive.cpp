@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "archive/big_directory.h"
-#include "disc/source_path.h"
 #include "io/copy_range.h"
 
 namespace lanternfish {
@@ -79,25 +78,6 @@ BigExtractSummary ExtractBigItems(const BigArchiveState& archive, const ByteSour
     }
   }
   return summary;
-}
-
-void ProbeBigArchive(BigArchiveState& archive, const std::string& path) {
-  std::string reason;
-  const std::unique_ptr<ByteSource> file = OpenSource(path, reason);
-  if (!file) return;
-  ReadBigArchive(archive, *file, std::filesystem::path(path).filename().string());
-}
-
-std::string BigExtractFolder(const std::string& path) {
-  return ExtractFolderFor(path);
-}
-
-BigExtractSummary ExtractBigArchive(const BigArchiveState& archive, const std::string& path) {
-  if (archive.state == -1 || !archive.recognised || !archive.ready) return {};
-  std::string reason;
-  const std::unique_ptr<ByteSource> source = OpenSource(path, reason);
-  if (!source) return {};
-  return ExtractBigItems(archive, *source, BigExtractFolder(path));
 }
 
 }  // namespace lanternfish

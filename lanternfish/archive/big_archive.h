@@ -1,6 +1,7 @@
 // BIG archives: a directory of (identifier, size, offset) entries at the start of the file and the
-// packed files after it. A probe checks the whole directory against the file's length; extraction
-// copies the directory and every packed file into "ext_" + archive name beside the archive.
+// packed files after it, read from a byte source. A probe checks the whole directory against the
+// file's length; extraction copies the directory and every packed file into a folder (the viewer
+// names it "ext_" + archive name beside the archive).
 #pragma once
 
 #include <array>
@@ -71,10 +72,5 @@ bool ReadBigArchive(BigArchiveState& archive, const ByteSource& file,
 // reason. Nothing (attempted false) unless the last probe succeeded.
 BigExtractSummary ExtractBigItems(const BigArchiveState& archive, const ByteSource& source,
                                   const std::string& folder);
-// Leaves the state untouched when the file cannot be opened.
-void ProbeBigArchive(BigArchiveState& archive, const std::string& path);
-BigExtractSummary ExtractBigArchive(const BigArchiveState& archive, const std::string& path);
-// The folder the items of the archive at path go to: its directory, then "ext_" + its name.
-std::string BigExtractFolder(const std::string& path);
 
 }  // namespace lanternfish

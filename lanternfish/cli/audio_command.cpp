@@ -9,6 +9,7 @@
 #include "cli/media_common.h"
 #include "cli/messages.h"
 #include "io/output_file.h"
+#include "locate/read_file.h"
 #include "sound/aiff.h"
 
 namespace lanternfish {
@@ -45,8 +46,9 @@ int SoundFileAudio(const std::string& path, std::span<const uint8_t> file,
 bool PrintSoundFile(const std::string& path, JsonObject* json) {
   uint8_t head[12] = {};
   if (!ReadFileStart(path, head) || !IsAiff(head)) return false;
-  FileImage image;
-  if (ReadFileImage(path, kMaxStreamFileLength, image) != FileImageResult::Ok) return false;
+  const Result<FileImage> imageRead = ReadFileImage(path, kMaxStreamFileLength);
+  if (!imageRead) return false;
+  const FileImage& image = *imageRead;
   AiffInfo info;
   std::string message;
   const AiffResult read = ReadAiff(image.file(), info, message);

@@ -11,7 +11,7 @@
 #include "cli/json.h"
 #include "cli/messages.h"
 #include "disc/opera_disc.h"
-#include "disc/source_path.h"
+#include "locate/source_path.h"
 #include "show/show_file.h"
 
 namespace lanternfish {
@@ -82,11 +82,10 @@ void PrintEntry(const ListedEntry& entry, bool longForm, std::vector<JsonObject>
 // A BIG archive's items as ARCHIVE//ITEM names them, --long with each one's byte offset in the
 // block's column; false (nothing printed) when the file is no BIG archive.
 bool ListArchive(const std::string& path, bool longForm, std::vector<JsonObject>* json) {
-  std::string reason;
-  const std::shared_ptr<const ByteSource> archive = OpenSource(path, reason);
+  const Result<std::unique_ptr<ByteSource>> archive = OpenSource(path);
   std::vector<BigItem> items;
   if (!archive ||
-      !ReadBigDirectory(*archive, std::filesystem::path(path).filename().string(), items)) {
+      !ReadBigDirectory(**archive, std::filesystem::path(path).filename().string(), items)) {
     return false;
   }
   ViewerState viewer;

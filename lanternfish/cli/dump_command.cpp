@@ -37,11 +37,13 @@
 #include "cli/picture_frames.h"
 #include "cli/report.h"
 #include "disc/opera_disc.h"
-#include "disc/source_path.h"
+#include "locate/source_path.h"
 #include "io/byte_reader.h"
 #include "formats/cel_animation.h"
 #include "io/output_file.h"
 #include "io/platform.h"
+#include "locate/read_file.h"
+#include "locate/source_path.h"
 #include "show/show_file.h"
 #include "sound/aiff.h"
 #include "stream/sound.h"
@@ -172,8 +174,9 @@ bool RowOf(const std::vector<std::string>& fields, IndexRow& row) {
 }
 
 std::string TextOf(const std::string& path) {
-  FileImage image;
-  if (ReadFileImage(path, 1 << 26, image) != FileImageResult::Ok) return {};
+  const Result<FileImage> imageRead = ReadFileImage(path, 1 << 26);
+  if (!imageRead) return {};
+  const FileImage& image = *imageRead;
   return std::string(reinterpret_cast<const char*>(image.bytes.data()), image.length);
 }
 
@@ -677,13 +680,13 @@ void Dump::processFile(ViewerState& viewer, const SourceFile& file, int depth,
   // An item of an archive already lies in the output tree.
   const bool inOutput = depth > 0;
 
-  std::string reason;
-  const std::unique_ptr<ByteSource> source = OpenSource(file.open, reason);
-  if (!source) {
-    row.fail("cannot open: " + reason);
+  const Result<std::unique_ptr<ByteSource>> opened = OpenSource(file.open);
+  if (!opened) {
+    row.fail("cannot open: " + opened.reason());
     rows.push_back(std::move(row));
     return;
   }
+  const std::unique_ptr<ByteSource>& source = *opened;
   row.size = source->size();
   // A file the image ends inside: what there is of it is dumped, and the row says what is missing.
   if (file.inDisc && row.size < file.size) {
@@ -702,14 +705,13 @@ void Dump::processFile(ViewerState& viewer, const SourceFile& file, int depth,
     rows.push_back(std::move(row));
     return;
   }
-  FileImage image;
-  ReadSourceImage(*source, kMaxStreamFileLength, image);
-  if (image.length != row.size) {
-    row.fail("cannot read it whole: it changed while read, or the system failed to read it");
+  const Result<FileImage> image = ReadSourceImage(*source, kMaxStreamFileLength);
+  if (!image) {
+    row.fail("cannot read it whole: " + image.failure().describe());
     rows.push_back(std::move(row));
     return;
   }
-  const std::span<const uint8_t> bytes = image.file();
+  const std::span<const uint8_t> bytes = image->file();
 
   if (IsAiff(bytes)) {
     row.kind = "sound file";

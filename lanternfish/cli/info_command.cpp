@@ -12,11 +12,12 @@
 #include "cli/media_common.h"
 #include "cli/messages.h"
 #include "cli/picture_frames.h"
-#include "disc/source_path.h"
+#include "locate/source_path.h"
 #include "media/frame_timing.h"
 #include "media/reasons.h"
 #include "show/show_file.h"
 #include "stream/chunk_walk.h"
+#include "locate/read_file.h"
 
 namespace lanternfish {
 
@@ -26,8 +27,9 @@ namespace {
 // when it holds neither.
 bool PrintStreamMedia(const std::string& path, JsonObject* json) {
   if (!FileStartsLikeStream(path)) return false;
-  FileImage image;
-  if (ReadFileImage(path, kMaxStreamFileLength, image) != FileImageResult::Ok) return false;
+  const Result<FileImage> imageRead = ReadFileImage(path, kMaxStreamFileLength);
+  if (!imageRead) return false;
+  const FileImage& image = *imageRead;
   const StreamContents contents = FindStreamContents(image.file());
   const StreamSoundChannel* chosen = contents.defaultTrack();
   std::vector<JsonObject> tracks;
@@ -121,11 +123,11 @@ std::string DamageNote(const ViewerState& viewer, const ShowResult& shown,
   }
   if (shown.celCode == CelResult::BadSize) return CelDamageText(viewer.cel);
   if (!shown.imagTried || shown.imagCode != ImagResult::BadSize) return {};
-  FileImage image;
   CurrentPicture picture;
   ImagDetails details;
-  if (ReadFileImage(path, kMaxPictureFileLength, image) != FileImageResult::Ok) return {};
-  LoadImagBytes(picture, image.file(), &details);
+  const Result<FileImage> image = ReadFileImage(path, kMaxPictureFileLength);
+  if (!image) return {};
+  LoadImagBytes(picture, image->file(), &details);
   return ImagDamageText(details, picture);
 }
 
@@ -144,14 +146,13 @@ const char* JsonKind(const ShowResult& shown, const FramesOutline& outline, bool
 }
 
 bool Info(ViewerState& viewer, const std::string& path, bool verbose, JsonObject* json) {
-  std::string reason;
-  const std::unique_ptr<ByteSource> source = OpenSource(path, reason);
+  const Result<std::unique_ptr<ByteSource>> source = OpenSource(path);
   if (!source) {
-    if (json != nullptr) json->add("error", "cannot open: " + reason);
-    ReportFailure(path, "cannot open: " + reason);
+    if (json != nullptr) json->add("error", "cannot open: " + source.reason());
+    ReportFailure(path, "cannot open: " + source.reason());
     return false;
   }
-  const uint64_t length = source->size();
+  const uint64_t length = (*source)->size();
   ResetBigArchive(viewer.archive);
   ProbeBigArchive(viewer.archive, path);
   const ShowResult shown = ShowFile(viewer, path);

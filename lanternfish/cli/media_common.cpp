@@ -2,8 +2,9 @@
 
 #include <cstdio>
 
-#include "disc/source_path.h"
+#include "locate/source_path.h"
 #include "stream/stream.h"
+#include "locate/read_file.h"
 
 namespace lanternfish {
 
@@ -13,20 +14,19 @@ bool FileStartsLikeStream(const std::string& path) {
 }
 
 bool ReadStreamFile(const std::string& path, FileImage& image, Report& report) {
-  switch (ReadFileImage(path, kMaxStreamFileLength, image)) {
-    case FileImageResult::Ok:
-      return true;
-    case FileImageResult::CannotOpen: {
-      std::string reason;
-      if (OpenSource(path, reason)) reason = "not readable";
-      report.failure(path, "cannot open: " + reason);
-      return false;
-    }
-    case FileImageResult::TooLong:
-      report.failure(path, "longer than " + std::to_string(kMaxStreamFileLength) + " bytes");
-      return false;
+  const Result<std::unique_ptr<ByteSource>> source = OpenSource(path);
+  if (!source) {
+    report.failure(path, "cannot open: " + source.reason());
+    return false;
   }
-  return false;
+  // "longer than N bytes", or why the read failed.
+  Result<FileImage> read = ReadSourceImage(**source, kMaxStreamFileLength);
+  if (!read) {
+    report.failure(path, read.failure().describe());
+    return false;
+  }
+  image = std::move(*read);
+  return true;
 }
 
 bool DecodeChosenTracks(const std::string& path, std::span<const uint8_t> data,

@@ -13,6 +13,7 @@
 #include "formats/picture_input.h"
 #include "formats/png_writer.h"
 #include "io/output_file.h"
+#include "locate/read_file.h"
 
 namespace lanternfish {
 

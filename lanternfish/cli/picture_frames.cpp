@@ -8,13 +8,14 @@
 #include "cli/info_command.h"
 #include "cli/media_common.h"
 #include "cli/messages.h"
-#include "disc/source_path.h"
+#include "locate/source_path.h"
 #include "io/byte_reader.h"
 #include "formats/cel_animation.h"
 #include "formats/imag.h"
 #include "media/reasons.h"
 #include "stream/chunk_walk.h"
 #include "stream/sound.h"
+#include "locate/read_file.h"
 
 namespace lanternfish {
 
@@ -112,8 +113,9 @@ int RefuseChannel(const FrameFiles& files, const char* what, Report& report) {
 // table); -1 when the file is not such a file.
 int WriteCelAnimationFrames(const FrameFiles& files, Report& report) {
   if (!FileStartsLikeCels(files.source)) return -1;
-  FileImage image;
-  if (ReadFileImage(files.source, kMaxPictureFileLength, image) != FileImageResult::Ok) return -1;
+  const Result<FileImage> imageRead = ReadFileImage(files.source, kMaxPictureFileLength);
+  if (!imageRead) return -1;
+  const FileImage& image = *imageRead;
   // A single cel is a picture, not an animation of one frame.
   const CelAnimation animation = FindCelAnimationFrames(image.file());
   if (animation.frames.empty() || (animation.frames.size() == 1 && !animation.animHeader)) {
@@ -328,8 +330,9 @@ FramesOutline OutlineFrames(const std::string& path, bool shownAsFilm) {
   FramesOutline outline;
   if (shownAsFilm) return outline;
   if (FileStartsLikeCels(path)) {
-    FileImage image;
-    if (ReadFileImage(path, kMaxPictureFileLength, image) != FileImageResult::Ok) return outline;
+    const Result<FileImage> imageRead = ReadFileImage(path, kMaxPictureFileLength);
+    if (!imageRead) return outline;
+    const FileImage& image = *imageRead;
     const size_t frames = FindCelAnimationFrames(image.file()).frames.size();
     // A single cel is a picture, not an animation of one frame.
     if (frames >= 2) {
@@ -339,8 +342,9 @@ FramesOutline OutlineFrames(const std::string& path, bool shownAsFilm) {
     return outline;
   }
   if (!FileStartsLikeStream(path)) return outline;
-  FileImage image;
-  if (ReadFileImage(path, kMaxStreamFileLength, image) != FileImageResult::Ok) return outline;
+  const Result<FileImage> imageRead = ReadFileImage(path, kMaxStreamFileLength);
+  if (!imageRead) return outline;
+  const FileImage& image = *imageRead;
   const std::vector<PictureChannel> channels = StreamPictureChannels(image.file());
   long long total = 0;
   for (const PictureChannel& channel : channels) {
@@ -391,11 +395,10 @@ FramesOutline OutlineFrames(const std::string& path, bool shownAsFilm) {
 }
 
 std::string ImagLayoutNote(const std::string& path) {
-  FileImage image;
   CurrentPicture picture;
   ImagDetails details;
-  if (ReadFileImage(path, kMaxPictureFileLength, image) != FileImageResult::Ok ||
-      LoadImagBytes(picture, image.file(), &details) != ImagResult::Loaded) {
+  const Result<FileImage> image = ReadFileImage(path, kMaxPictureFileLength);
+  if (!image || LoadImagBytes(picture, image->file(), &details) != ImagResult::Loaded) {
     return {};
   }
   return ImagLayoutText(details);

@@ -294,19 +294,6 @@ int CelBitsPerPixel(uint32_t depthCode) {
   return kBits[depthCode & 7u];
 }
 
-CelResult LoadCel(CelState& cel, CurrentPicture& picture, const std::string& path) {
-  FileImage image;
-  switch (ReadFileImage(path, kMaxPictureFileLength, image)) {
-    case FileImageResult::CannotOpen:
-      return CelResult::CannotOpen;
-    case FileImageResult::TooLong:
-      return CelResult::TooLong;
-    case FileImageResult::Ok:
-      break;
-  }
-  return LoadCelImage(cel, picture, image);
-}
-
 CelResult LoadCelImage(CelState& cel, CurrentPicture& picture, const FileImage& image) {
   // The file and its spare zeros: a payload may run up to 8 bytes into them (see below).
   const ByteReader file = image.reader();

@@ -72,9 +72,8 @@ struct CelState {
 // Bits per pixel of a DepthCode: 1, 2, 4, 6, 8, 16, or 0 for the unsupported codes 0 and 7.
 int CelBitsPerPixel(uint32_t depthCode);
 
-// Reads and checks the file; fills the state and the picture's width and height. Does not decode.
-CelResult LoadCel(CelState& cel, CurrentPicture& picture, const std::string& path);
-// The same checks on a file already in memory (steps after the file was read).
+// Checks a cel file read whole; fills the state and the picture's width and height. Does not
+// decode. (The loader by path, with the codes CannotOpen and TooLong, is the viewer's.)
 CelResult LoadCelImage(CelState& cel, CurrentPicture& picture, const FileImage& image);
 // Allocates width x height pixels, all unwritten, and expands the pixel data into them. The
 // picture notes whether the cel engine would skip its written pixels of colour 000 (BGND clear).

@@ -194,20 +194,6 @@ void DecodePixels(const ByteReader& file, const PixelPlacement& place,
 
 }  // namespace
 
-ImagResult LoadImag(CurrentPicture& picture, const std::string& path, ImagForm* form) {
-  if (form != nullptr) *form = ImagForm::None;
-  FileImage image;
-  switch (ReadFileImage(path, kMaxPictureFileLength, image)) {
-    case FileImageResult::CannotOpen:
-      return ImagResult::CannotOpen;
-    case FileImageResult::TooLong:
-      return ImagResult::TooLong;
-    case FileImageResult::Ok:
-      break;
-  }
-  return LoadImagImage(picture, image, form);
-}
-
 ImagResult LoadImagImage(CurrentPicture& picture, const FileImage& image, ImagForm* form) {
   ImagDetails details;
   const ImagResult result = LoadImagBytes(picture, image.file(), &details);

@@ -45,8 +45,8 @@ struct ImagDetails {
 
 constexpr int64_t kMaxImagPixels = 16777216;
 
-// Reads an IMAG file or banner into the picture. form (optional) tells which of the two was seen.
-ImagResult LoadImag(CurrentPicture& picture, const std::string& path, ImagForm* form = nullptr);
+// Reads an IMAG file or banner, read whole, into the picture. form (optional) tells which of the
+// two was seen. (The loader by path, with the codes CannotOpen and TooLong, is the viewer's.)
 ImagResult LoadImagImage(CurrentPicture& picture, const FileImage& image, ImagForm* form = nullptr);
 // The same on the file's bytes alone (a picture joined from the pieces of a stream, for one).
 ImagResult LoadImagBytes(CurrentPicture& picture, std::span<const uint8_t> file,

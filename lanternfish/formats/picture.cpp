@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "disc/source_path.h"
-
 namespace lanternfish {
 
 FileImage FileImageOf(std::span<const uint8_t> file) {
@@ -15,34 +13,19 @@ FileImage FileImageOf(std::span<const uint8_t> file) {
   return image;
 }
 
-FileImageResult ReadFileImage(const std::string& path, uint64_t maxLength, FileImage& image) {
-  image.bytes.clear();
-  image.length = 0;
-  std::string reason;
-  const std::unique_ptr<ByteSource> source = OpenSource(path, reason);
-  if (!source) return FileImageResult::CannotOpen;
-  return ReadSourceImage(*source, maxLength, image);
-}
-
-bool ReadFileStart(const std::string& path, std::span<uint8_t> out) {
-  std::string reason;
-  const std::unique_ptr<ByteSource> source = OpenSource(path, reason);
-  return source && source->read(0, out);
-}
-
-FileImageResult ReadSourceImage(const ByteSource& source, uint64_t maxLength, FileImage& image) {
-  image.bytes.clear();
-  image.length = 0;
+Result<FileImage> ReadSourceImage(const ByteSource& source, uint64_t maxLength) {
   const uint64_t length = source.size();
-  if (length > maxLength) return FileImageResult::TooLong;
+  if (length > maxLength) return Fail("longer than " + std::to_string(maxLength) + " bytes");
+  FileImage image;
   image.bytes.assign(static_cast<size_t>(length) + kFileImageSpare, 0);
-  if (!source.read(0, {image.bytes.data(), static_cast<size_t>(length)})) {
-    // A file that shrank while being read is taken as empty rather than half read.
-    image.bytes.assign(kFileImageSpare, 0);
-    return FileImageResult::Ok;
+  const Result<size_t> got = source.readUpTo(0, {image.bytes.data(), static_cast<size_t>(length)});
+  if (!got) return got.failure();
+  // A file that shrank since it was opened is not taken for the whole file.
+  if (*got < length) {
+    return Fail("cut short: " + std::to_string(*got) + " of " + std::to_string(length) + " bytes");
   }
   image.length = static_cast<size_t>(length);
-  return FileImageResult::Ok;
+  return image;
 }
 
 uint32_t SwapBytes32(uint32_t word) {

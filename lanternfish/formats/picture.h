@@ -12,6 +12,7 @@
 
 #include "io/byte_reader.h"
 #include "io/byte_source.h"
+#include "io/result.h"
 
 namespace lanternfish {
 
@@ -84,15 +85,13 @@ struct FileImage {
 // A file's bytes as the loaders take them: copied, followed by the spare zeros.
 FileImage FileImageOf(std::span<const uint8_t> file);
 
+// Why a file could not be read whole for a loader, numbered as the loaders' result codes.
 enum class FileImageResult : int { Ok = 0, CannotOpen = 1, TooLong = 2 };
 
-// Reads the file whole (a file on disk, or IMAGE//PATH inside a disc image); the length limit is
-// applied before anything is allocated.
-FileImageResult ReadFileImage(const std::string& path, uint64_t maxLength, FileImage& image);
-// The first out.size() bytes of the file; false when it cannot be opened or is shorter.
-bool ReadFileStart(const std::string& path, std::span<uint8_t> out);
-// The same for bytes that are already open.
-FileImageResult ReadSourceImage(const ByteSource& source, uint64_t maxLength, FileImage& image);
+// Reads the source whole, the length limit applied before anything is allocated; or why not:
+// "longer than N bytes", or the read's failure ("cut short: 1000 of 5000 bytes" for a file that
+// shrank since it was opened).
+Result<FileImage> ReadSourceImage(const ByteSource& source, uint64_t maxLength);
 
 uint32_t SwapBytes32(uint32_t word);
 // Index of the first 32-bit unit (offset a multiple of 4, below length / 4) equal to the four

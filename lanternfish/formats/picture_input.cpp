@@ -266,20 +266,4 @@ bool ReadInputPicture(std::span<const uint8_t> file, uint64_t maxPixels, InputPi
   return false;
 }
 
-bool ReadInputPictureFile(const std::string& path, uint64_t maxPixels, InputPicture& picture,
-                          std::string& error) {
-  FileImage image;
-  switch (ReadFileImage(path, kMaxPictureFileLength, image)) {
-    case FileImageResult::CannotOpen:
-      error = "cannot open";
-      return false;
-    case FileImageResult::TooLong:
-      error = "longer than 100,000,000 bytes";
-      return false;
-    case FileImageResult::Ok:
-      break;
-  }
-  return ReadInputPicture(image.file(), maxPixels, picture, error);
-}
-
 }  // namespace lanternfish

@@ -24,8 +24,5 @@ constexpr uint8_t kOpaqueAlpha = 128;
 // unsupported data give false with a message in error (no file name, no line end).
 bool ReadInputPicture(std::span<const uint8_t> file, uint64_t maxPixels, InputPicture& picture,
                       std::string& error);
-// The same for a file on disk (files longer than 100,000,000 bytes are refused).
-bool ReadInputPictureFile(const std::string& path, uint64_t maxPixels, InputPicture& picture,
-                          std::string& error);
 
 }  // namespace lanternfish

@@ -1,21 +1,10 @@
 #include "show/show_file.h"
 
-#include "disc/source_path.h"
+#include "locate/source_path.h"
 #include "formats/cel_animation.h"
+#include "show/path_loaders.h"
 
 namespace lanternfish {
-
-namespace {
-
-CelResult CelCodeOf(FileImageResult read) {
-  return read == FileImageResult::TooLong ? CelResult::TooLong : CelResult::CannotOpen;
-}
-
-ImagResult ImagCodeOf(FileImageResult read) {
-  return read == FileImageResult::TooLong ? ImagResult::TooLong : ImagResult::CannotOpen;
-}
-
-}  // namespace
 
 ShowResult ShowFile(ViewerState& viewer, const std::string& path) {
   ShowResult result;
@@ -27,11 +16,10 @@ ShowResult ShowFile(ViewerState& viewer, const std::string& path) {
   CloseStream(viewer.stream);
 
   // The cel and IMAG loaders take the same file with the same length limit: it is read once.
-  FileImage image;
-  const FileImageResult read = ReadFileImage(path, kMaxPictureFileLength, image);
-
-  result.celCode = read == FileImageResult::Ok ? LoadCelImage(viewer.cel, viewer.picture, image)
-                                               : CelCodeOf(read);
+  PictureFileRead read = ReadPictureFile(path);
+  if (!read.image) result.unread = read.image.failure();
+  result.celCode = read.image ? LoadCelImage(viewer.cel, viewer.picture, *read.image)
+                              : static_cast<CelResult>(read.code);
   if (result.celCode == CelResult::Loaded) {
     // A cel of an unsupported depth ends the dispatch: no other format is tried.
     if (CelBitsPerPixel(viewer.cel.depthCode()) == 0) {
@@ -47,20 +35,21 @@ ShowResult ShowFile(ViewerState& viewer, const std::string& path) {
 
   result.imagTried = true;
   ImagForm form = ImagForm::None;
-  result.imagCode =
-      read == FileImageResult::Ok ? LoadImagImage(viewer.picture, image, &form) : ImagCodeOf(read);
+  result.imagCode = read.image ? LoadImagImage(viewer.picture, *read.image, &form)
+                               : static_cast<ImagResult>(read.code);
   if (result.imagCode == ImagResult::Loaded) {
     result.kind = form == ImagForm::Banner ? ShownKind::Banner : ShownKind::Imag;
     return result;
   }
   // A file of many cels led by its header or offset table shows its first cel.
-  const CelAnimation animation = FindCelAnimationFrames(image.file());
+  const CelAnimation animation =
+      FindCelAnimationFrames(read.image ? read.image->file() : std::span<const uint8_t>());
   if (animation.animHeader && !animation.frames.empty() &&
       DecodeCelChunks(viewer.cel, viewer.picture, animation.frames[0]) == CelFrameResult::Decoded) {
     result.kind = ShownKind::Cel;
     return result;
   }
-  image = {};
+  read = {};  // the file's bytes are not kept while the stream is open
 
   result.streamTried = true;
   std::string reason;
@@ -71,8 +60,8 @@ ShowResult ShowFile(ViewerState& viewer, const std::string& path) {
   }
 
   // A disc's banner screen, recognised by its header after every other loader.
-  if (ReadFileImage(path, kMaxPictureFileLength, image) == FileImageResult::Ok &&
-      LoadBannerScreen(viewer.picture, image.file())) {
+  if (read = ReadPictureFile(path);
+      read.image && LoadBannerScreen(viewer.picture, read.image->file())) {
     result.kind = ShownKind::Banner;
   }
   return result;

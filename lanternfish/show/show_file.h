@@ -3,12 +3,15 @@
 // states held between files.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "archive/big_archive.h"
 #include "formats/cel.h"
 #include "formats/imag.h"
 #include "formats/picture.h"
+#include "io/result.h"
+#include "show/path_loaders.h"
 #include "stream/stream.h"
 
 namespace lanternfish {
@@ -34,6 +37,9 @@ struct ShowResult {
   ImagResult imagCode = ImagResult::CannotOpen;
   bool streamTried = false;
   OpenStreamCode streamCode = OpenStreamCode::CannotOpen;
+  // Why the file could not be read, when the cel loader could not read it (celCode CannotOpen or
+  // TooLong): "no such file", "longer than 100000000 bytes", "cut short: 10 of 80 bytes", ...
+  std::optional<Failure> unread;
 
   bool shown() const { return kind != ShownKind::Nothing; }
   // 0 when a picture is there to draw, 1 when not.

@@ -20,11 +20,22 @@ std::vector<uint8_t> Bytes(size_t count, uint8_t seed) {
   return out;
 }
 
+// The archive file at path probed as the viewer probes a selected file.
 BigArchiveState Probed(const std::string& path) {
   BigArchiveState archive;
   ResetBigArchive(archive);
-  ProbeBigArchive(archive, path);
+  const Result<std::unique_ptr<ByteSource>> file = OpenFileSource(path);
+  if (file) ReadBigArchive(archive, **file, fs::path(path).filename().string());
   return archive;
+}
+
+// Its extraction into "ext_" + its name beside it.
+BigExtractSummary ExtractBigArchive(const BigArchiveState& archive, const std::string& path) {
+  const Result<std::unique_ptr<ByteSource>> file = OpenFileSource(path);
+  if (!file) return {};
+  const fs::path folder =
+      fs::path(path).parent_path() / ("ext_" + fs::path(path).filename().string());
+  return ExtractBigItems(archive, **file, folder.string());
 }
 
 std::vector<std::string> FolderNames(const fs::path& folder) {
@@ -197,12 +208,8 @@ TEST(BigArchive, NothingHappensWithoutASuccessfulProbe) {
   EXPECT_FALSE(ExtractBigArchive(archive, path).attempted);
   EXPECT_FALSE(fs::exists(folder.path() / "ext_x.big"));
 
-  // A probe of a file that cannot be opened leaves the last probe's result.
-  const std::string good = folder.write("good.big", support::BuildBig({{1, 2}}));
-  archive = Probed(good);
-  ProbeBigArchive(archive, folder.file("missing.big"));
+  archive = Probed(folder.write("good.big", support::BuildBig({{1, 2}})));
   EXPECT_TRUE(archive.ready);
-  EXPECT_EQ(archive.archiveName, "good.big");
 
   ResetBigArchive(archive);
   EXPECT_FALSE(archive.ready);

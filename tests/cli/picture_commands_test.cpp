@@ -12,6 +12,7 @@
 #include "formats/picture.h"
 #include "formats/picture_input.h"
 #include "formats/png_writer.h"
+#include "show/path_loaders.h"
 #include "support/cel_builder.h"
 #include "support/ffmpeg_tool.h"
 #include "support/imag_builder.h"

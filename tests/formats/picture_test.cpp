@@ -7,6 +7,7 @@
 #include "formats/imag.h"
 #include "formats/picture.h"
 #include "support/cel_builder.h"
+#include "support/faulty_source.h"
 
 namespace lanternfish {
 namespace {
@@ -49,24 +50,23 @@ TEST(ColourHelpers, DisplayPixelExchangesRedAndBlueOfPicturesOnly) {
   EXPECT_EQ(DisplayPixel(0xAB112233u, PixelOrder::Display), 0x00112233u);
 }
 
-// The length limit is shared by both picture loaders and applied before reading.
-TEST(FileImageTest, LengthLimitAndUnopenableFiles) {
-  support::FixtureFolder folder;
-  const std::string atLimit = folder.write("at_limit", {'C', 'C', 'B', ' '});
-  std::filesystem::resize_file(atLimit, 100000000);
-  const std::string overLimit = folder.write("over_limit", {'C', 'C', 'B', ' '});
-  std::filesystem::resize_file(overLimit, 100000001);
-
-  CelState cel;
-  CurrentPicture picture;
-  EXPECT_EQ(LoadCel(cel, picture, overLimit), CelResult::TooLong);
-  EXPECT_EQ(LoadImag(picture, overLimit), ImagResult::TooLong);
-  // Accepted by length; a block of zeros has no pixel chunk.
-  EXPECT_EQ(LoadCel(cel, picture, atLimit), CelResult::NoPixelData);
-
-  EXPECT_EQ(LoadCel(cel, picture, folder.file("missing")), CelResult::CannotOpen);
-  EXPECT_EQ(LoadImag(picture, folder.file("missing")), ImagResult::CannotOpen);
-  EXPECT_EQ(LoadCel(cel, picture, folder.path().string()), CelResult::CannotOpen);
+// A source is read whole with its spare zeros, or not at all: too long, or cut short.
+TEST(FileImageTest, ReadSourceImageGivesTheFileOrItsReason) {
+  const std::vector<uint8_t> bytes(5000, 0x5A);
+  const std::unique_ptr<ByteSource> memory = MemorySource(bytes);
+  const Result<FileImage> whole = ReadSourceImage(*memory, 5000);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->length, 5000u);
+  EXPECT_EQ(whole->bytes.size(), 5000 + kFileImageSpare);
+  EXPECT_EQ(whole->be32(4998), 0x5A5A0000u);  // runs on into the spare zeros
+  EXPECT_EQ(ReadSourceImage(*memory, 4999).reason(), "longer than 4999 bytes");
+  const support::FaultySource shrunk(std::vector<uint8_t>(1000, 1), 5000,
+                                     support::FaultySource::Fault::EndsEarly);
+  EXPECT_EQ(ReadSourceImage(shrunk, 5000).reason(), "cut short: 1000 of 5000 bytes");
+  const support::FaultySource failing(std::vector<uint8_t>(1000, 1), 5000,
+                                      support::FaultySource::Fault::ReadError);
+  EXPECT_EQ(ReadSourceImage(failing, 5000).failure().describe(),
+            "Input/output error at offset 1000");
 }
 
 }  // namespace

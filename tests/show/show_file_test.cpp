@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "show/show_file.h"
+#include "support/big_builder.h"
 #include "support/cel_builder.h"
 #include "support/imag_builder.h"
+#include "support/scratch.h"
 #include "support/stream_builder.h"
 
 namespace lanternfish {
@@ -133,6 +136,60 @@ TEST(ShowFileDispatch, MissingFileReportsEveryLoader) {
   EXPECT_EQ(result.imagCode, ImagResult::CannotOpen);
   EXPECT_TRUE(result.streamTried);
   EXPECT_EQ(result.streamCode, OpenStreamCode::CannotOpen);
+}
+
+// The loaders by path share the length limit, applied before reading, and a file that cannot be
+// read gives the loaders' code 1 and, to the dispatch, the reason.
+TEST(PathLoaders, LengthLimitAndUnopenableFiles) {
+  support::FixtureFolder folder;
+  const std::string atLimit = folder.write("at_limit", {'C', 'C', 'B', ' '});
+  std::filesystem::resize_file(atLimit, 100000000);
+  const std::string overLimit = folder.write("over_limit", {'C', 'C', 'B', ' '});
+  std::filesystem::resize_file(overLimit, 100000001);
+
+  CelState cel;
+  CurrentPicture picture;
+  EXPECT_EQ(LoadCel(cel, picture, overLimit), CelResult::TooLong);
+  EXPECT_EQ(LoadImag(picture, overLimit), ImagResult::TooLong);
+  // Accepted by length; a block of zeros has no pixel chunk.
+  EXPECT_EQ(LoadCel(cel, picture, atLimit), CelResult::NoPixelData);
+
+  EXPECT_EQ(LoadCel(cel, picture, folder.file("missing")), CelResult::CannotOpen);
+  EXPECT_EQ(LoadImag(picture, folder.file("missing")), ImagResult::CannotOpen);
+  EXPECT_EQ(LoadCel(cel, picture, folder.path().string()), CelResult::CannotOpen);
+
+  ViewerState viewer;
+  const struct {
+    std::string path;
+    const char* reason;
+  } cases[] = {{folder.file("missing"), "no such file"},
+               {folder.path().string(), "is a directory"},
+               {overLimit, "longer than 100000000 bytes"}};
+  for (const auto& c : cases) {
+    const ShowResult shown = ShowFile(viewer, c.path);
+    ASSERT_TRUE(shown.unread.has_value()) << c.path;
+    EXPECT_EQ(shown.unread->reason, c.reason) << c.path;
+  }
+  EXPECT_FALSE(ShowFile(viewer, atLimit).unread.has_value());
+}
+
+// A BIG archive probed and extracted by its path: into ext_NAME beside it; a path that cannot be
+// opened leaves the last probe's result.
+TEST(PathLoaders, BigArchiveByPath) {
+  support::FixtureFolder folder;
+  const std::string good = folder.write("good.big", support::BuildBig({{1, 2}, {3}}));
+  BigArchiveState archive;
+  ProbeBigArchive(archive, good);
+  ASSERT_TRUE(archive.ready);
+  const BigExtractSummary summary = ExtractBigArchive(archive, good);
+  EXPECT_EQ(summary.itemsWritten, 3u);
+  EXPECT_EQ(summary.folder, folder.file("ext_good.big"));
+  EXPECT_TRUE(folder.exists("ext_good.big/1.big"));
+
+  ProbeBigArchive(archive, folder.file("missing.big"));
+  EXPECT_TRUE(archive.ready);
+  EXPECT_EQ(archive.archiveName, "good.big");
+  EXPECT_FALSE(ExtractBigArchive(archive, folder.file("missing.big")).attempted);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "formats/cel.h"
 #include "formats/picture.h"
+#include "show/path_loaders.h"
 #include "support/block_builder.h"
 #include "support/packet_builder.h"
 #include "texture_run.h"

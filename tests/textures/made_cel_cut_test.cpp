@@ -9,6 +9,7 @@
 #include "formats/cel_writer.h"
 #include "formats/picture.h"
 #include "formats/picture_input.h"
+#include "show/path_loaders.h"
 #include "support/packet_builder.h"
 #include "texture_run.h"
 #include "textures/cel_cut.h"

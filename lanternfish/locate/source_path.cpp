@@ -1,4 +1,4 @@
-#include "disc/source_path.h"
+#include "locate/source_path.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -72,8 +72,7 @@ OpenedArchive openedArchive;
 
 }  // namespace
 
-std::shared_ptr<const DiscImage> OpenDiscImage(const std::string& imagePath, std::string& reason) {
-  reason.clear();
+Result<std::shared_ptr<const DiscImage>> OpenDiscImage(const std::string& imagePath) {
   std::error_code error;
   const uint64_t size = std::filesystem::file_size(imagePath, error);
   const std::filesystem::file_time_type written =
@@ -88,15 +87,9 @@ std::shared_ptr<const DiscImage> OpenDiscImage(const std::string& imagePath, std
     }
   }
   Result<std::unique_ptr<ByteSource>> file = OpenFileSource(imagePath);
-  if (!file) {
-    reason = file.reason();
-    return nullptr;
-  }
+  if (!file) return file.failure();
   std::shared_ptr<const DiscImage> disc = DiscImage::Open(std::move(*file));
-  if (!disc) {
-    reason = "not a 3DO disc image";
-    return nullptr;
-  }
+  if (!disc) return Fail("not a 3DO disc image");
   if (known) {
     const std::lock_guard lock(openedMutex);
     opened = {imagePath, size, written, disc};
@@ -145,27 +138,20 @@ std::string LastComponent(const std::string& path) {
 }
 
 // The file at `part` inside a disc.
-std::unique_ptr<ByteSource> OpenDiscEntry(const DiscImage& disc, const std::string& part,
-                                          std::string& reason) {
+Result<std::unique_ptr<ByteSource>> OpenDiscEntry(const DiscImage& disc, const std::string& part) {
   const DiscEntry* entry = part.empty() ? nullptr : disc.find(part);
-  if (entry == nullptr) {
-    reason = part.empty() ? "is a directory" : "no such file in the disc";
-    return nullptr;
-  }
-  if (entry->directory) {
-    reason = "is a directory";
-    return nullptr;
-  }
+  if (entry == nullptr) return Fail(part.empty() ? "is a directory" : "no such file in the disc");
+  if (entry->directory) return Fail("is a directory");
   std::unique_ptr<ByteSource> bytes = disc.openFile(*entry);
-  if (!bytes) reason = "lies outside the disc image";
+  if (!bytes) return Fail("lies outside the disc image");
   return bytes;
 }
 
 // The item `name` of the BIG archive `archive`, whose path is archivePath; stamp is that of the
 // file on disk holding it.
-std::unique_ptr<ByteSource> OpenArchiveItem(const std::shared_ptr<const ByteSource>& archive,
-                                            const std::string& archivePath, const FileStamp& stamp,
-                                            const std::string& name, std::string& reason) {
+Result<std::unique_ptr<ByteSource>> OpenArchiveItem(
+    const std::shared_ptr<const ByteSource>& archive, const std::string& archivePath,
+    const FileStamp& stamp, const std::string& name) {
   std::shared_ptr<const std::vector<BigItem>> items;
   if (stamp.known) {
     const std::lock_guard lock(openedMutex);
@@ -176,8 +162,7 @@ std::unique_ptr<ByteSource> OpenArchiveItem(const std::shared_ptr<const ByteSour
   if (!items) {
     auto read = std::make_shared<std::vector<BigItem>>();
     if (!ReadBigDirectory(*archive, LastComponent(archivePath), *read)) {
-      reason = "not a 3DO disc image or BIG archive";
-      return nullptr;
+      return Fail("not a 3DO disc image or BIG archive");
     }
     items = std::move(read);
     if (stamp.known) {
@@ -186,36 +171,24 @@ std::unique_ptr<ByteSource> OpenArchiveItem(const std::shared_ptr<const ByteSour
     }
   }
   const BigItem* item = FindBigItem(*items, name);
-  if (item == nullptr) {
-    reason = "no such item in the archive";
-    return nullptr;
-  }
+  if (item == nullptr) return Fail("no such item in the archive");
   return SliceSource(archive, item->offset, item->size);
 }
 
 }  // namespace
 
-std::unique_ptr<ByteSource> OpenSource(const std::string& path, std::string& reason) {
-  reason.clear();
+Result<std::unique_ptr<ByteSource>> OpenSource(const std::string& path) {
   std::string containerPath;
   std::string inner;
-  if (!SplitDiscPath(path, containerPath, inner)) {
-    Result<std::unique_ptr<ByteSource>> file = OpenFileSource(path);
-    if (!file) {
-      reason = file.reason();
-      return nullptr;
-    }
-    return std::move(*file);
-  }
+  if (!SplitDiscPath(path, containerPath, inner)) return OpenFileSource(path);
   // The outermost container is a file on disk; a disc image's directories are kept between calls.
   std::shared_ptr<const ByteSource> container;
-  std::shared_ptr<const DiscImage> disc = OpenDiscImage(containerPath, reason);
-  if (!disc) {
+  std::shared_ptr<const DiscImage> disc;
+  if (Result<std::shared_ptr<const DiscImage>> opened = OpenDiscImage(containerPath); opened) {
+    disc = std::move(*opened);
+  } else {
     Result<std::unique_ptr<ByteSource>> file = OpenFileSource(containerPath);
-    if (!file) {
-      reason = file.reason();
-      return nullptr;
-    }
+    if (!file) return file.failure();
     container = std::move(*file);
   }
   const FileStamp stamp = StampOf(containerPath);
@@ -224,11 +197,11 @@ std::unique_ptr<ByteSource> OpenSource(const std::string& path, std::string& rea
   for (size_t i = 0;; ++i) {
     // Each file reached inside a container may be a disc image or an archive in turn.
     if (i > 0) disc = DiscImage::Open(container);
-    std::unique_ptr<ByteSource> bytes =
-        disc ? OpenDiscEntry(*disc, parts[i], reason)
-             : OpenArchiveItem(container, containerNamed, stamp, parts[i], reason);
+    Result<std::unique_ptr<ByteSource>> bytes =
+        disc ? OpenDiscEntry(*disc, parts[i])
+             : OpenArchiveItem(container, containerNamed, stamp, parts[i]);
     if (!bytes || i + 1 == parts.size()) return bytes;
-    container = std::move(bytes);
+    container = std::move(*bytes);
     containerNamed += "//" + parts[i];
   }
 }
@@ -293,9 +266,9 @@ bool DiscFolderFiles(const std::string& path, std::vector<std::string>& files) {
   std::string inner;
   if (!SplitDiscPath(path, image, inner)) return false;
   while (!inner.empty() && inner.back() == '/') inner.pop_back();
-  std::string reason;
-  const std::shared_ptr<const DiscImage> disc = OpenDiscImage(image, reason);
-  if (!disc) return inner.empty() && ArchiveItemFiles(image, files);
+  const Result<std::shared_ptr<const DiscImage>> opened = OpenDiscImage(image);
+  if (!opened) return inner.empty() && ArchiveItemFiles(image, files);
+  const std::shared_ptr<const DiscImage>& disc = *opened;
   int folder = -1;
   if (!inner.empty()) {
     const DiscEntry* entry = disc->find(inner);

@@ -1,4 +1,5 @@
-// One way to name a file wherever it lives: a path on disk, IMAGE//PATH for a file inside a 3DO
+// Turns what a user types into bytes: the one floor that knows paths. One way to name a file
+// wherever it lives: a path on disk, IMAGE//PATH for a file inside a 3DO
 // disc image (the image a regular file, PATH the entry's path inside the disc), ARCHIVE//ITEM for
 // an item of a BIG archive (ITEM as extraction names it, "03.big"), and the two together for an
 // archive inside a disc (IMAGE//Data/pack.big//03.big). Outputs that would go beside a file inside
@@ -11,6 +12,7 @@
 
 #include "disc/opera_disc.h"
 #include "io/byte_source.h"
+#include "io/result.h"
 
 namespace lanternfish {
 
@@ -18,15 +20,14 @@ namespace lanternfish {
 // empty) for an ordinary path. PATH may itself hold "//" (an archive inside a disc).
 bool SplitDiscPath(const std::string& path, std::string& image, std::string& inner);
 
-// The bytes of a file on disk, inside a disc image or inside a BIG archive; null when it cannot be
-// opened, with the reason ("no such file", "is a directory", "permission denied",
-// "not a 3DO disc image or BIG archive", "no such file in the disc", "no such item in the
-// archive").
-std::unique_ptr<ByteSource> OpenSource(const std::string& path, std::string& reason);
+// The bytes of a file on disk, inside a disc image or inside a BIG archive, or why they cannot be
+// had ("no such file", "is a directory", "permission denied", "not a 3DO disc image or BIG
+// archive", "no such file in the disc", "no such item in the archive").
+Result<std::unique_ptr<ByteSource>> OpenSource(const std::string& path);
 
-// The disc image at imagePath, read once and kept while the file is unchanged; null when it cannot
-// be opened or is no 3DO disc image, with the reason.
-std::shared_ptr<const DiscImage> OpenDiscImage(const std::string& imagePath, std::string& reason);
+// The disc image at imagePath, read once and kept while the file is unchanged, or why it cannot be
+// opened ("not a 3DO disc image" for a file of another kind).
+Result<std::shared_ptr<const DiscImage>> OpenDiscImage(const std::string& imagePath);
 
 // The folder a disc image is extracted to: its directory, then "ext_" + its name.
 std::string DiscExtractFolder(const std::string& imagePath);
@@ -49,5 +50,25 @@ std::string OutputFolderFor(const std::string& path);
 // directly in that folder in name order; for ARCHIVE// (a BIG archive on disk), its packed files
 // in order. False for anything else.
 bool DiscFolderFiles(const std::string& path, std::vector<std::string>& files);
+
+// The earlier spellings, for callers that take the reason as a string: null when the file or
+// disc cannot be opened, with the reason.
+inline std::unique_ptr<ByteSource> OpenSource(const std::string& path, std::string& reason) {
+  Result<std::unique_ptr<ByteSource>> opened = OpenSource(path);
+  if (!opened) {
+    reason = opened.reason();
+    return nullptr;
+  }
+  return std::move(*opened);
+}
+inline std::shared_ptr<const DiscImage> OpenDiscImage(const std::string& imagePath,
+                                                      std::string& reason) {
+  Result<std::shared_ptr<const DiscImage>> opened = OpenDiscImage(imagePath);
+  if (!opened) {
+    reason = opened.reason();
+    return nullptr;
+  }
+  return std::move(*opened);
+}
 
 }  // namespace lanternfish
