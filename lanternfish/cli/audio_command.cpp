@@ -31,9 +31,10 @@ int WriteWav(const std::string& path, const std::string& target, uint32_t sample
 
 int SoundFileAudio(const std::string& path, std::span<const uint8_t> file,
                    const std::string& target) {
-  SoundFile sound;
+  AiffInfo info;
+  SoundTrack sound;
   std::string message;
-  if (DecodeAiff(file, sound, message) != AiffResult::Ok) return ReportFailure(path, message);
+  if (DecodeAiff(file, info, sound, message) != AiffResult::Ok) return ReportFailure(path, message);
   for (const std::string& warning : sound.warnings) ReportFailure(path, warning);
   if (sound.samples.empty()) return ReportFailure(path, "the sound file holds no samples");
   return WriteWav(path, target, sound.sampleRate, sound.channels, sound.samples);
@@ -84,10 +85,10 @@ int WriteAudio(const std::string& path, const std::string& target, const TrackCh
     return SoundFileAudio(path, image.file(), target);
   }
   const StreamContents contents = FindStreamContents(image.file());
-  std::vector<DecodedSound> sounds;
+  std::vector<SoundTrack> sounds;
   if (!DecodeChosenTracks(path, image.file(), contents, choice, sounds, Report::Console()))
     return 1;
-  const DecodedSound& sound = sounds.front();
+  const SoundTrack& sound = sounds.front();
   return WriteWav(path, target, sound.sampleRate, sound.channels, sound.samples);
 }
 

@@ -613,8 +613,8 @@ void Dump::writeStream(const SourceFile& file, std::span<const uint8_t> bytes, b
   }
   // Every sound track as its own WAV file, named by its channel.
   const StreamContents contents = FindStreamContents(bytes);
-  for (const SoundTrack& track : contents.tracks) {
-    DecodedSound sound;
+  for (const StreamSoundChannel& track : contents.tracks) {
+    SoundTrack sound;
     std::string message;
     if (DecodeSoundTrack(bytes, track, sound, message) != SoundResult::Ok) {
       row.fail(message);
@@ -709,9 +709,10 @@ void Dump::processFile(ViewerState& viewer, const SourceFile& file, int depth,
 
   if (IsAiff(bytes)) {
     row.kind = "sound file";
-    SoundFile sound;
+    AiffInfo info;
+    SoundTrack sound;
     std::string message;
-    if (DecodeAiff(bytes, sound, message) != AiffResult::Ok) {
+    if (DecodeAiff(bytes, info, sound, message) != AiffResult::Ok) {
       row.fail(message);
     } else if (sound.samples.empty()) {
       row.fail("the sound file holds no samples");
