@@ -40,6 +40,8 @@
 #include "locate/source_path.h"
 #include "io/byte_reader.h"
 #include "formats/cel_animation.h"
+#include "io/byte_reader.h"
+#include "io/copy_range.h"
 #include "io/output_file.h"
 #include "io/platform.h"
 #include "locate/read_file.h"
@@ -65,8 +67,6 @@ constexpr const char* kIndexName = "index.csv";
 // An archive inside an archive is unpacked in turn, down to this depth; deeper ones (or an
 // archive whose entries hold itself) are copied as they are.
 constexpr int kMaxArchiveDepth = 4;
-// Files are copied through a buffer of this size when they are not read whole.
-constexpr size_t kCopyBlockBytes = size_t{1} << 20;
 
 // One file of the source: where it sits in the tree and the name its bytes are read by.
 struct SourceFile {
@@ -478,19 +478,16 @@ bool Dump::copyInBlocks(const SourceFile& file, const ByteSource& source, IndexR
   if (claimed(file, file.relative, row)) return false;
   makeParent(file.relative);
   PendingFile out(target(file.relative));
-  if (out.open()) {
-    std::vector<uint8_t> block(
-        static_cast<size_t>(std::min<uint64_t>(source.size(), kCopyBlockBytes)));
-    for (uint64_t at = 0; at < source.size();) {
-      const size_t want = static_cast<size_t>(std::min<uint64_t>(source.size() - at, block.size()));
-      if (!source.read(at, {block.data(), want})) {
-        out.discard();
-        row.fail("cannot read it at byte " + std::to_string(at));
-        return false;
-      }
-      if (!out.write({block.data(), want})) break;
-      at += want;
-    }
+  if (!out.open()) {
+    row.fail("cannot write " + file.relative + ": " + out.error());
+    return false;
+  }
+  // The copy helper discards the output when a read fails; a failed write leaves its reason.
+  if (const Result<void> copied = CopyRange(source, 0, source.size(), out); !copied) {
+    row.fail(out.error().empty() ? "cannot read it: " + copied.failure().describe()
+                                 : "cannot write " + file.relative + ": " + out.error());
+    out.discard();
+    return false;
   }
   if (!out.commit()) {
     row.fail("cannot write " + file.relative + ": " + out.error());
