@@ -11,35 +11,55 @@ namespace trackloom::gltf {
 
 namespace {
 
+// Blanks between words: the space and every control character (tabs, the carriage return of a
+// CR LF line end). The writers separate words with single spaces.
 bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+  return static_cast<unsigned char>(c) <= ' ';
 }
+
+struct RawCorner;
 
 // The words of one line, taken one at a time.
 class Words {
  public:
-  explicit Words(std::string_view line) : rest_(line) {}
+  explicit Words(std::string_view line) : at_(line.data()), end_(line.data() + line.size()) {}
 
   std::string_view next() {
-    size_t start = 0;
-    while (start < rest_.size() && IsBlank(rest_[start])) ++start;
-    size_t end = start;
-    while (end < rest_.size() && !IsBlank(rest_[end])) ++end;
-    const std::string_view word = rest_.substr(start, end - start);
-    rest_.remove_prefix(end);
-    return word;
+    while (at_ < end_ && IsBlank(*at_)) ++at_;
+    const char* start = at_;
+    while (at_ < end_ && !IsBlank(*at_)) ++at_;
+    return {start, static_cast<size_t>(at_ - start)};
   }
   // What is left of the line without its leading and trailing blanks: a name may hold blanks.
   std::string_view rest() const {
-    std::string_view left = rest_;
+    std::string_view left(at_, static_cast<size_t>(end_ - at_));
     while (!left.empty() && IsBlank(left.front())) left.remove_prefix(1);
     while (!left.empty() && IsBlank(left.back())) left.remove_suffix(1);
     return left;
   }
 
+  // The next word as a number (see Number), read in the same pass as the word is found where it
+  // has the form "%f" gives it.
+  float number();
+  // The next word as a corner of a face or line; false at the end of the line.
+  bool corner(RawCorner& corner, size_t positions, size_t texCoords);
+
  private:
-  std::string_view rest_;
+  const char* at_;
+  const char* end_;
 };
+
+// The float of millionths, unless the double quotient falls on a midpoint between two floats
+// (see FixedNumber).
+std::optional<float> FromMillionths(uint64_t millionths, bool negative) {
+  const double value = static_cast<double>(millionths) / 1e6;
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  constexpr uint64_t kBelowFloat = (uint64_t{1} << 29) - 1;  // the 29 bits a float drops
+  if ((bits & kBelowFloat) == (uint64_t{1} << 28)) return std::nullopt;
+  const auto rounded = static_cast<float>(value);
+  return negative ? -rounded : rounded;
+}
 
 // The float nearest a number written with "%f" (an optional minus, digits, a point and six
 // decimals), or nothing for another form. The number is an exact count of millionths; dividing
@@ -51,22 +71,17 @@ std::optional<float> FixedNumber(std::string_view word) {
   const char* end = at + word.size();
   const bool negative = at < end && *at == '-';
   if (negative) ++at;
-  const char* point = at;
-  while (point < end && *point >= '0' && *point <= '9') ++point;
-  if (point == at || end - point != 7 || *point != '.' || point - at > 12) return std::nullopt;
+  // At least one digit before the point, at most twelve (a count that fits 2^53).
+  if (end - at < 8 || end - at > 19 || end[-7] != '.') return std::nullopt;
+  const char* point = end - 7;
   uint64_t millionths = 0;
   for (const char* c = at; c < end; ++c) {
     if (c == point) continue;
-    if (*c < '0' || *c > '9') return std::nullopt;
-    millionths = millionths * 10 + static_cast<uint64_t>(*c - '0');
+    const auto digit = static_cast<unsigned>(*c - '0');
+    if (digit > 9) return std::nullopt;
+    millionths = millionths * 10 + digit;
   }
-  const double value = static_cast<double>(millionths) / 1e6;
-  uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  constexpr uint64_t kBelowFloat = (uint64_t{1} << 29) - 1;  // the 29 bits a float drops
-  if ((bits & kBelowFloat) == (uint64_t{1} << 28)) return std::nullopt;
-  const auto rounded = static_cast<float>(value);
-  return negative ? -rounded : rounded;
+  return FromMillionths(millionths, negative);
 }
 
 // A number as the writers print it ("%f", "%d"); NaN when the word is no finite number.
@@ -83,10 +98,19 @@ float Number(std::string_view word) {
 // A vertex or texture coordinate number, counted from 1 (negative: back from the last one read);
 // 0 when it is no number.
 int64_t Index(std::string_view word, size_t countSoFar) {
+  const char* at = word.data();
+  const char* end = at + word.size();
+  const bool negative = at < end && *at == '-';
+  if (negative) ++at;
+  // Eighteen digits and no more: the value fits 64 bits.
+  if (at == end || end - at > 18) return 0;
   int64_t value = 0;
-  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-  if (error != std::errc() || end != word.data() + word.size()) return 0;
-  if (value < 0) value += static_cast<int64_t>(countSoFar) + 1;
+  for (; at < end; ++at) {
+    const auto digit = static_cast<unsigned>(*at - '0');
+    if (digit > 9) return 0;
+    value = value * 10 + digit;
+  }
+  if (negative && value != 0) value = static_cast<int64_t>(countSoFar) + 1 - value;
   return value;
 }
 
@@ -106,6 +130,72 @@ RawCorner ReadCorner(std::string_view word, size_t positions, size_t texCoords) 
     if (!rest.empty()) corner.texCoord = Index(rest, texCoords);
   }
   return corner;
+}
+
+float Words::number() {
+  while (at_ < end_ && IsBlank(*at_)) ++at_;
+  const char* start = at_;
+  const char* c = at_;
+  const bool negative = c < end_ && *c == '-';
+  if (negative) ++c;
+  const char* digits = c;
+  uint64_t millionths = 0;
+  for (; c < end_ && c - digits < 12; ++c) {
+    const auto digit = static_cast<unsigned>(*c - '0');
+    if (digit > 9) break;
+    millionths = millionths * 10 + digit;
+  }
+  if (c > digits && end_ - c >= 7 && *c == '.') {
+    const char* decimals = ++c;
+    for (; c < decimals + 6; ++c) {
+      const auto digit = static_cast<unsigned>(*c - '0');
+      if (digit > 9) break;
+      millionths = millionths * 10 + digit;
+    }
+    if (c == decimals + 6 && (c == end_ || IsBlank(*c))) {
+      if (const std::optional<float> value = FromMillionths(millionths, negative)) {
+        at_ = c;
+        return *value;
+      }
+    }
+  }
+  at_ = start;
+  return Number(next());
+}
+
+bool Words::corner(RawCorner& corner, size_t positions, size_t texCoords) {
+  while (at_ < end_ && IsBlank(*at_)) ++at_;
+  if (at_ == end_) return false;
+  // The writers' forms "v", "v/vt" and "v//vn" of plain numbers are read here in one pass.
+  const char* c = at_;
+  const auto digits = [&c, this](int64_t& value) {
+    const char* start = c;
+    value = 0;
+    for (; c < end_ && c - start < 18; ++c) {
+      const auto digit = static_cast<unsigned>(*c - '0');
+      if (digit > 9) break;
+      value = value * 10 + digit;
+    }
+    return c > start;
+  };
+  corner = {};
+  bool plain = digits(corner.position);
+  if (plain && c < end_ && *c == '/') {
+    ++c;
+    if (c < end_ && *c == '/') {
+      ++c;
+      int64_t normal = 0;
+      plain = digits(normal);
+    } else {
+      plain = digits(corner.texCoord);
+    }
+  }
+  if (plain && (c == end_ || IsBlank(*c))) {
+    at_ = c;
+    return true;
+  }
+  corner = ReadCorner(next(), positions, texCoords);
+  return true;
 }
 
 class ObjReader {
@@ -131,13 +221,13 @@ class ObjReader {
     const std::string_view keyword = words.next();
     if (keyword == "v") {
       std::array<float, 3> p{};
-      for (float& value : p) value = Number(words.next());
+      for (float& value : p) value = words.number();
       model_.positions.push_back(p);
     } else if (keyword == "vt") {
-      const float u = Number(words.next());
-      const std::string_view second = words.next();
+      const float u = words.number();
       // A texture coordinate of one number has v = 0.
-      model_.texCoords.push_back({u, second.empty() ? 0.0f : Number(second)});
+      const bool second = !words.rest().empty();
+      model_.texCoords.push_back({u, second ? words.number() : 0.0f});
     } else if (keyword == "f" || keyword == "l") {
       polygon(words, keyword == "l");
     } else if (keyword == "usemtl") {
@@ -151,8 +241,8 @@ class ObjReader {
   void polygon(Words& words, bool isLine) {
     corners_.clear();
     bool textured = true;
-    for (std::string_view word = words.next(); !word.empty(); word = words.next()) {
-      const RawCorner corner = ReadCorner(word, model_.positions.size(), model_.texCoords.size());
+    RawCorner corner;
+    while (words.corner(corner, model_.positions.size(), model_.texCoords.size())) {
       // An index outside the file leaves the face out; resolved against the final counts.
       if (corner.position <= 0 || corner.position > UINT32_MAX || corner.texCoord < 0 ||
           corner.texCoord > UINT32_MAX) {
