@@ -1,5 +1,6 @@
 #include "gltf/obj_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -198,6 +199,85 @@ bool Words::corner(RawCorner& corner, size_t positions, size_t texCoords) {
   return true;
 }
 
+// The fast forms of the lines the writers print, read without the general word splitting. Each
+// returns false, having changed nothing, for any other form, which the general reader then takes.
+class FastLine {
+ public:
+  FastLine(const char* at, const char* end) : at_(at), end_(end) {}
+
+  // A "%f" number after single blanks: an optional minus, one to twelve digits, a point and six
+  // decimals, then a blank or the line's end. False as well where the double quotient falls on a
+  // midpoint between two floats (see FixedNumber).
+  bool number(float& value) {
+    const char* c = at_;
+    while (c < end_ && *c == ' ') ++c;
+    const bool negative = c < end_ && *c == '-';
+    if (negative) ++c;
+    const char* digits = c;
+    uint64_t millionths = 0;
+    for (unsigned digit = 0;
+         c < end_ && c - digits < 12 && (digit = static_cast<unsigned>(*c - '0')) <= 9; ++c) {
+      millionths = millionths * 10 + digit;
+    }
+    if (c == digits || end_ - c < 7 || *c != '.') return false;
+    unsigned bad = 0;
+    for (int k = 1; k <= 6; ++k) {
+      const auto digit = static_cast<unsigned>(c[k] - '0');
+      bad |= digit > 9 ? 1u : 0u;
+      millionths = millionths * 10 + digit;
+    }
+    c += 7;
+    if (bad != 0 || (c < end_ && !IsBlank(*c))) return false;
+    const std::optional<float> fixed = FromMillionths(millionths, negative);
+    if (!fixed) return false;
+    value = *fixed;
+    at_ = c;
+    return true;
+  }
+
+  // A corner "v", "v/vt" or "v//vn" of plain numbers of one to nine digits, after single blanks;
+  // the texture coordinate is 0 where there is none. False at the line's end too.
+  bool corner(uint32_t& position, uint32_t& texCoord) {
+    const char* c = at_;
+    while (c < end_ && *c == ' ') ++c;
+    if (!digits(c, position)) return false;
+    texCoord = 0;
+    if (c < end_ && *c == '/') {
+      ++c;
+      uint32_t normal = 0;
+      if (c < end_ && *c == '/') {
+        ++c;
+        if (!digits(c, normal)) return false;
+      } else if (!digits(c, texCoord)) {
+        return false;
+      }
+    }
+    if (c < end_ && !IsBlank(*c)) return false;
+    at_ = c;
+    return true;
+  }
+
+  // True when nothing but blanks is left.
+  bool atEnd() {
+    while (at_ < end_ && IsBlank(*at_)) ++at_;
+    return at_ == end_;
+  }
+
+ private:
+  bool digits(const char*& c, uint32_t& value) const {
+    const char* start = c;
+    value = 0;
+    for (unsigned digit = 0;
+         c < end_ && c - start < 9 && (digit = static_cast<unsigned>(*c - '0')) <= 9; ++c) {
+      value = value * 10 + digit;
+    }
+    return c > start && (c == end_ || *c < '0' || *c > '9');
+  }
+
+  const char* at_;
+  const char* end_;
+};
+
 class ObjReader {
  public:
   ObjModel read(std::span<const uint8_t> text) {
@@ -208,7 +288,7 @@ class ObjReader {
     while (at < end) {
       const void* found = std::memchr(at, '\n', static_cast<size_t>(end - at));
       const char* lineEnd = found != nullptr ? static_cast<const char*>(found) : end;
-      line(std::string_view(at, static_cast<size_t>(lineEnd - at)));
+      if (!fastLine(at, lineEnd)) line(std::string_view(at, static_cast<size_t>(lineEnd - at)));
       at = lineEnd + 1;
     }
     finish();
@@ -216,18 +296,84 @@ class ObjReader {
   }
 
  private:
+  // The vertex, texture coordinate, face and line forms the writers print, read in one pass; false
+  // for a line of another form.
+  bool fastLine(const char* at, const char* end) {
+    if (end - at < 2) return false;
+    if (at[0] == 'v' && at[1] == ' ') {
+      FastLine line(at + 2, end);
+      std::array<float, 3> p{};
+      if (!line.number(p[0]) || !line.number(p[1]) || !line.number(p[2])) return false;
+      model_.positions.push_back(p);
+      return true;
+    }
+    if (at[0] == 'v' && end - at >= 3 && at[1] == 't' && at[2] == ' ') {
+      FastLine line(at + 3, end);
+      std::array<float, 2> t{};
+      if (!line.number(t[0]) || (!line.atEnd() && !line.number(t[1]))) return false;
+      model_.texCoords.push_back(t);
+      return true;
+    }
+    if ((at[0] == 'f' || at[0] == 'l') && at[1] == ' ')
+      return fastPolygon(at + 2, end, at[0] == 'l');
+    return false;
+  }
+
+  bool fastPolygon(const char* at, const char* end, bool isLine) {
+    constexpr size_t kMostCorners = 8;
+    FastLine line(at, end);
+    std::array<uint32_t, kMostCorners> positions{};
+    std::array<uint32_t, kMostCorners> texCoords{};
+    size_t count = 0;
+    bool textured = true;
+    while (!line.atEnd()) {
+      if (count == kMostCorners || !line.corner(positions[count], texCoords[count])) return false;
+      // Index 0 names nothing: the general reader leaves the face out.
+      if (positions[count] == 0) return false;
+      if (texCoords[count] == 0) textured = false;
+      ++count;
+    }
+    if (count < (isLine ? 2u : 3u)) return false;
+    ObjPrimitive& primitive = primitiveFor(isLine, textured && !isLine);
+    std::vector<ObjCorner>& corners = primitive.corners;
+    const size_t added = isLine ? 2 * (count - 1) : 3 * (count - 2);
+    size_t out = corners.size();
+    corners.resize(out + added);
+    const auto put = [&](size_t i) {
+      corners[out++] = {positions[i] - 1, texCoords[i] > 0 ? texCoords[i] - 1 : 0};
+    };
+    if (isLine) {
+      for (size_t i = 0; i + 1 < count; ++i) {
+        put(i);
+        put(i + 1);
+      }
+    } else {
+      for (size_t i = 1; i + 1 < count; ++i) {
+        put(0);
+        put(i);
+        put(i + 1);
+      }
+    }
+    return true;
+  }
+
   void line(std::string_view text) {
     Words words(text);
     const std::string_view keyword = words.next();
     if (keyword == "v") {
       std::array<float, 3> p{};
       for (float& value : p) value = words.number();
+      if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
+        allPositionsFinite_ = false;
+      }
       model_.positions.push_back(p);
     } else if (keyword == "vt") {
       const float u = words.number();
       // A texture coordinate of one number has v = 0.
       const bool second = !words.rest().empty();
-      model_.texCoords.push_back({u, second ? words.number() : 0.0f});
+      const float v = second ? words.number() : 0.0f;
+      if (!std::isfinite(u) || !std::isfinite(v)) allTexCoordsFinite_ = false;
+      model_.texCoords.push_back({u, v});
     } else if (keyword == "f" || keyword == "l") {
       polygon(words, keyword == "l");
     } else if (keyword == "usemtl") {
@@ -291,13 +437,17 @@ class ObjReader {
   // Leaves out the faces and segments that name what the file does not hold or that are not
   // finite, then the primitives left empty.
   void finish() {
+    const size_t positions = model_.positions.size();
+    const size_t texCoords = model_.texCoords.size();
+    // Only the general reader can have stored a number that is not finite.
     const auto finitePosition = [this](uint32_t i) {
       const std::array<float, 3>& p = model_.positions[i];
-      return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+      return allPositionsFinite_ ||
+             (std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]));
     };
     const auto finiteTexCoord = [this](uint32_t i) {
       const std::array<float, 2>& t = model_.texCoords[i];
-      return std::isfinite(t[0]) && std::isfinite(t[1]);
+      return allTexCoordsFinite_ || (std::isfinite(t[0]) && std::isfinite(t[1]));
     };
     std::vector<ObjPrimitive> kept;
     for (ObjPrimitive& primitive : model_.primitives) {
@@ -308,12 +458,14 @@ class ObjReader {
         bool good = true;
         for (size_t k = 0; k < step && good; ++k) {
           const ObjCorner& c = corners[at + k];
-          good = c.position < model_.positions.size() && finitePosition(c.position) &&
-                 (!primitive.textured ||
-                  (c.texCoord < model_.texCoords.size() && finiteTexCoord(c.texCoord)));
+          good = c.position < positions && finitePosition(c.position) &&
+                 (!primitive.textured || (c.texCoord < texCoords && finiteTexCoord(c.texCoord)));
         }
         if (!good) continue;
-        for (size_t k = 0; k < step; ++k) corners[out++] = corners[at + k];
+        if (out != at)
+          std::copy_n(corners.begin() + static_cast<std::ptrdiff_t>(at), step,
+                      corners.begin() + static_cast<std::ptrdiff_t>(out));
+        out += step;
       }
       corners.resize(out);
       if (!corners.empty()) kept.push_back(std::move(primitive));
@@ -330,6 +482,8 @@ class ObjReader {
   std::array<size_t, 4> current_{kNone, kNone, kNone, kNone};
   std::unordered_map<std::string, size_t> index_;
   std::vector<RawCorner> corners_;
+  bool allPositionsFinite_ = true;
+  bool allTexCoordsFinite_ = true;
 };
 
 }  // namespace
