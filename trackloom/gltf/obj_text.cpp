@@ -214,9 +214,9 @@ class FastLine {
     const bool negative = c < end_ && *c == '-';
     if (negative) ++c;
     const char* digits = c;
+    const char* limit = end_ - c > 12 ? c + 12 : end_;
     uint64_t millionths = 0;
-    for (unsigned digit = 0;
-         c < end_ && c - digits < 12 && (digit = static_cast<unsigned>(*c - '0')) <= 9; ++c) {
+    for (unsigned digit = 0; c < limit && (digit = static_cast<unsigned>(*c - '0')) <= 9; ++c) {
       millionths = millionths * 10 + digit;
     }
     if (c == digits || end_ - c < 7 || *c != '.') return false;
@@ -266,9 +266,9 @@ class FastLine {
  private:
   bool digits(const char*& c, uint32_t& value) const {
     const char* start = c;
+    const char* limit = end_ - c > 9 ? c + 9 : end_;
     value = 0;
-    for (unsigned digit = 0;
-         c < end_ && c - start < 9 && (digit = static_cast<unsigned>(*c - '0')) <= 9; ++c) {
+    for (unsigned digit = 0; c < limit && (digit = static_cast<unsigned>(*c - '0')) <= 9; ++c) {
       value = value * 10 + digit;
     }
     return c > start && (c == end_ || *c < '0' || *c > '9');
