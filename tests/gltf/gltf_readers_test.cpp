@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <spng.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -76,6 +77,43 @@ TEST(ObjText, FacesAreFannedLinesSplitAndWhatIsNotHeldLeftOut) {
   EXPECT_TRUE(model.primitives[2].lines);
   EXPECT_EQ(model.primitives[2].corners.size(), 4u);
   EXPECT_EQ(model.primitives[3].material, "8");
+}
+
+TEST(ObjText, LinesOfTheWritersFormsReadAsThoseOfAnyOtherForm) {
+  // Each pair holds a line as the writers print it and the same content in another spelling; both
+  // must give the same numbers and corners.
+  const std::string text =
+      "v 5.000000 -0.000000 123.456789 \n"
+      "v 5 -0 123.456789\n"
+      "v 1.500000 x 2.000000 \n"  // not a number: the vertex is not finite
+      "vt 0.250000 1.000000 0.000000\n"
+      "vt\t0.25 1\n"
+      "vt 0.750000\n"  // one number: v = 0
+      "vt 0.75 \r\n"
+      "f 1/1 2/2 1/3 2/4 \n"
+      "f  1/1\t2/2 1/3 2/4\r\n"
+      "f 1//3 2//3 1//3\n"
+      "f 1 2 1 \n"
+      "l 1 2 1 2 1 2 1 2 1 2 \n"  // more corners than most lines hold
+      "f 1/1 2/2 3/3 \n";         // uses the vertex that is not finite: left out
+  const ObjModel model = ReadObj(Bytes(text));
+  ASSERT_EQ(model.positions.size(), 3u);
+  EXPECT_EQ(model.positions[0], model.positions[1]);
+  EXPECT_EQ(model.positions[0][2], std::strtof("123.456789", nullptr));
+  EXPECT_TRUE(std::signbit(model.positions[0][1]));
+  ASSERT_EQ(model.texCoords.size(), 4u);
+  EXPECT_EQ(model.texCoords[0], model.texCoords[1]);
+  EXPECT_EQ(model.texCoords[2], model.texCoords[3]);
+  EXPECT_EQ(model.texCoords[2][1], 0.0f);
+  ASSERT_EQ(model.primitives.size(), 3u);
+  const std::vector<ObjCorner>& textured = model.primitives[0].corners;
+  ASSERT_EQ(textured.size(), 12u);
+  for (size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(textured[i].position, textured[i + 6].position);
+    EXPECT_EQ(textured[i].texCoord, textured[i + 6].texCoord);
+  }
+  EXPECT_EQ(model.primitives[1].corners.size(), 6u);
+  EXPECT_EQ(model.primitives[2].corners.size(), 18u);
 }
 
 TEST(ObjText, MaterialsKeepTheFirstOfOneName) {

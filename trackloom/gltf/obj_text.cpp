@@ -1,5 +1,6 @@
 #include "gltf/obj_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -11,35 +12,55 @@ namespace trackloom::gltf {
 
 namespace {
 
+// Blanks between words: the space and every control character (tabs, the carriage return of a
+// CR LF line end). The writers separate words with single spaces.
 bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+  return static_cast<unsigned char>(c) <= ' ';
 }
+
+struct RawCorner;
 
 // The words of one line, taken one at a time.
 class Words {
  public:
-  explicit Words(std::string_view line) : rest_(line) {}
+  explicit Words(std::string_view line) : at_(line.data()), end_(line.data() + line.size()) {}
 
   std::string_view next() {
-    size_t start = 0;
-    while (start < rest_.size() && IsBlank(rest_[start])) ++start;
-    size_t end = start;
-    while (end < rest_.size() && !IsBlank(rest_[end])) ++end;
-    const std::string_view word = rest_.substr(start, end - start);
-    rest_.remove_prefix(end);
-    return word;
+    while (at_ < end_ && IsBlank(*at_)) ++at_;
+    const char* start = at_;
+    while (at_ < end_ && !IsBlank(*at_)) ++at_;
+    return {start, static_cast<size_t>(at_ - start)};
   }
   // What is left of the line without its leading and trailing blanks: a name may hold blanks.
   std::string_view rest() const {
-    std::string_view left = rest_;
+    std::string_view left(at_, static_cast<size_t>(end_ - at_));
     while (!left.empty() && IsBlank(left.front())) left.remove_prefix(1);
     while (!left.empty() && IsBlank(left.back())) left.remove_suffix(1);
     return left;
   }
 
+  // The next word as a number (see Number), read in the same pass as the word is found where it
+  // has the form "%f" gives it.
+  float number();
+  // The next word as a corner of a face or line; false at the end of the line.
+  bool corner(RawCorner& corner, size_t positions, size_t texCoords);
+
  private:
-  std::string_view rest_;
+  const char* at_;
+  const char* end_;
 };
+
+// The float of millionths, unless the double quotient falls on a midpoint between two floats
+// (see FixedNumber).
+std::optional<float> FromMillionths(uint64_t millionths, bool negative) {
+  const double value = static_cast<double>(millionths) / 1e6;
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  constexpr uint64_t kBelowFloat = (uint64_t{1} << 29) - 1;  // the 29 bits a float drops
+  if ((bits & kBelowFloat) == (uint64_t{1} << 28)) return std::nullopt;
+  const auto rounded = static_cast<float>(value);
+  return negative ? -rounded : rounded;
+}
 
 // The float nearest a number written with "%f" (an optional minus, digits, a point and six
 // decimals), or nothing for another form. The number is an exact count of millionths; dividing
@@ -51,22 +72,17 @@ std::optional<float> FixedNumber(std::string_view word) {
   const char* end = at + word.size();
   const bool negative = at < end && *at == '-';
   if (negative) ++at;
-  const char* point = at;
-  while (point < end && *point >= '0' && *point <= '9') ++point;
-  if (point == at || end - point != 7 || *point != '.' || point - at > 12) return std::nullopt;
+  // At least one digit before the point, at most twelve (a count that fits 2^53).
+  if (end - at < 8 || end - at > 19 || end[-7] != '.') return std::nullopt;
+  const char* point = end - 7;
   uint64_t millionths = 0;
   for (const char* c = at; c < end; ++c) {
     if (c == point) continue;
-    if (*c < '0' || *c > '9') return std::nullopt;
-    millionths = millionths * 10 + static_cast<uint64_t>(*c - '0');
+    const auto digit = static_cast<unsigned>(*c - '0');
+    if (digit > 9) return std::nullopt;
+    millionths = millionths * 10 + digit;
   }
-  const double value = static_cast<double>(millionths) / 1e6;
-  uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  constexpr uint64_t kBelowFloat = (uint64_t{1} << 29) - 1;  // the 29 bits a float drops
-  if ((bits & kBelowFloat) == (uint64_t{1} << 28)) return std::nullopt;
-  const auto rounded = static_cast<float>(value);
-  return negative ? -rounded : rounded;
+  return FromMillionths(millionths, negative);
 }
 
 // A number as the writers print it ("%f", "%d"); NaN when the word is no finite number.
@@ -83,10 +99,19 @@ float Number(std::string_view word) {
 // A vertex or texture coordinate number, counted from 1 (negative: back from the last one read);
 // 0 when it is no number.
 int64_t Index(std::string_view word, size_t countSoFar) {
+  const char* at = word.data();
+  const char* end = at + word.size();
+  const bool negative = at < end && *at == '-';
+  if (negative) ++at;
+  // Eighteen digits and no more: the value fits 64 bits.
+  if (at == end || end - at > 18) return 0;
   int64_t value = 0;
-  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-  if (error != std::errc() || end != word.data() + word.size()) return 0;
-  if (value < 0) value += static_cast<int64_t>(countSoFar) + 1;
+  for (; at < end; ++at) {
+    const auto digit = static_cast<unsigned>(*at - '0');
+    if (digit > 9) return 0;
+    value = value * 10 + digit;
+  }
+  if (negative && value != 0) value = static_cast<int64_t>(countSoFar) + 1 - value;
   return value;
 }
 
@@ -108,6 +133,151 @@ RawCorner ReadCorner(std::string_view word, size_t positions, size_t texCoords) 
   return corner;
 }
 
+float Words::number() {
+  while (at_ < end_ && IsBlank(*at_)) ++at_;
+  const char* start = at_;
+  const char* c = at_;
+  const bool negative = c < end_ && *c == '-';
+  if (negative) ++c;
+  const char* digits = c;
+  uint64_t millionths = 0;
+  for (; c < end_ && c - digits < 12; ++c) {
+    const auto digit = static_cast<unsigned>(*c - '0');
+    if (digit > 9) break;
+    millionths = millionths * 10 + digit;
+  }
+  if (c > digits && end_ - c >= 7 && *c == '.') {
+    const char* decimals = ++c;
+    for (; c < decimals + 6; ++c) {
+      const auto digit = static_cast<unsigned>(*c - '0');
+      if (digit > 9) break;
+      millionths = millionths * 10 + digit;
+    }
+    if (c == decimals + 6 && (c == end_ || IsBlank(*c))) {
+      if (const std::optional<float> value = FromMillionths(millionths, negative)) {
+        at_ = c;
+        return *value;
+      }
+    }
+  }
+  at_ = start;
+  return Number(next());
+}
+
+bool Words::corner(RawCorner& corner, size_t positions, size_t texCoords) {
+  while (at_ < end_ && IsBlank(*at_)) ++at_;
+  if (at_ == end_) return false;
+  // The writers' forms "v", "v/vt" and "v//vn" of plain numbers are read here in one pass.
+  const char* c = at_;
+  const auto digits = [&c, this](int64_t& value) {
+    const char* start = c;
+    value = 0;
+    for (; c < end_ && c - start < 18; ++c) {
+      const auto digit = static_cast<unsigned>(*c - '0');
+      if (digit > 9) break;
+      value = value * 10 + digit;
+    }
+    return c > start;
+  };
+  corner = {};
+  bool plain = digits(corner.position);
+  if (plain && c < end_ && *c == '/') {
+    ++c;
+    if (c < end_ && *c == '/') {
+      ++c;
+      int64_t normal = 0;
+      plain = digits(normal);
+    } else {
+      plain = digits(corner.texCoord);
+    }
+  }
+  if (plain && (c == end_ || IsBlank(*c))) {
+    at_ = c;
+    return true;
+  }
+  corner = ReadCorner(next(), positions, texCoords);
+  return true;
+}
+
+// The fast forms of the lines the writers print, read without the general word splitting. Each
+// returns false, having changed nothing, for any other form, which the general reader then takes.
+class FastLine {
+ public:
+  FastLine(const char* at, const char* end) : at_(at), end_(end) {}
+
+  // A "%f" number after single blanks: an optional minus, one to twelve digits, a point and six
+  // decimals, then a blank or the line's end. False as well where the double quotient falls on a
+  // midpoint between two floats (see FixedNumber).
+  bool number(float& value) {
+    const char* c = at_;
+    while (c < end_ && *c == ' ') ++c;
+    const bool negative = c < end_ && *c == '-';
+    if (negative) ++c;
+    const char* digits = c;
+    const char* limit = end_ - c > 12 ? c + 12 : end_;
+    uint64_t millionths = 0;
+    for (unsigned digit = 0; c < limit && (digit = static_cast<unsigned>(*c - '0')) <= 9; ++c) {
+      millionths = millionths * 10 + digit;
+    }
+    if (c == digits || end_ - c < 7 || *c != '.') return false;
+    unsigned bad = 0;
+    for (int k = 1; k <= 6; ++k) {
+      const auto digit = static_cast<unsigned>(c[k] - '0');
+      bad |= digit > 9 ? 1u : 0u;
+      millionths = millionths * 10 + digit;
+    }
+    c += 7;
+    if (bad != 0 || (c < end_ && !IsBlank(*c))) return false;
+    const std::optional<float> fixed = FromMillionths(millionths, negative);
+    if (!fixed) return false;
+    value = *fixed;
+    at_ = c;
+    return true;
+  }
+
+  // A corner "v", "v/vt" or "v//vn" of plain numbers of one to nine digits, after single blanks;
+  // the texture coordinate is 0 where there is none. False at the line's end too.
+  bool corner(uint32_t& position, uint32_t& texCoord) {
+    const char* c = at_;
+    while (c < end_ && *c == ' ') ++c;
+    if (!digits(c, position)) return false;
+    texCoord = 0;
+    if (c < end_ && *c == '/') {
+      ++c;
+      uint32_t normal = 0;
+      if (c < end_ && *c == '/') {
+        ++c;
+        if (!digits(c, normal)) return false;
+      } else if (!digits(c, texCoord)) {
+        return false;
+      }
+    }
+    if (c < end_ && !IsBlank(*c)) return false;
+    at_ = c;
+    return true;
+  }
+
+  // True when nothing but blanks is left.
+  bool atEnd() {
+    while (at_ < end_ && IsBlank(*at_)) ++at_;
+    return at_ == end_;
+  }
+
+ private:
+  bool digits(const char*& c, uint32_t& value) const {
+    const char* start = c;
+    const char* limit = end_ - c > 9 ? c + 9 : end_;
+    value = 0;
+    for (unsigned digit = 0; c < limit && (digit = static_cast<unsigned>(*c - '0')) <= 9; ++c) {
+      value = value * 10 + digit;
+    }
+    return c > start && (c == end_ || *c < '0' || *c > '9');
+  }
+
+  const char* at_;
+  const char* end_;
+};
+
 class ObjReader {
  public:
   ObjModel read(std::span<const uint8_t> text) {
@@ -118,7 +288,7 @@ class ObjReader {
     while (at < end) {
       const void* found = std::memchr(at, '\n', static_cast<size_t>(end - at));
       const char* lineEnd = found != nullptr ? static_cast<const char*>(found) : end;
-      line(std::string_view(at, static_cast<size_t>(lineEnd - at)));
+      if (!fastLine(at, lineEnd)) line(std::string_view(at, static_cast<size_t>(lineEnd - at)));
       at = lineEnd + 1;
     }
     finish();
@@ -126,18 +296,84 @@ class ObjReader {
   }
 
  private:
+  // The vertex, texture coordinate, face and line forms the writers print, read in one pass; false
+  // for a line of another form.
+  bool fastLine(const char* at, const char* end) {
+    if (end - at < 2) return false;
+    if (at[0] == 'v' && at[1] == ' ') {
+      FastLine line(at + 2, end);
+      std::array<float, 3> p{};
+      if (!line.number(p[0]) || !line.number(p[1]) || !line.number(p[2])) return false;
+      model_.positions.push_back(p);
+      return true;
+    }
+    if (at[0] == 'v' && end - at >= 3 && at[1] == 't' && at[2] == ' ') {
+      FastLine line(at + 3, end);
+      std::array<float, 2> t{};
+      if (!line.number(t[0]) || (!line.atEnd() && !line.number(t[1]))) return false;
+      model_.texCoords.push_back(t);
+      return true;
+    }
+    if ((at[0] == 'f' || at[0] == 'l') && at[1] == ' ')
+      return fastPolygon(at + 2, end, at[0] == 'l');
+    return false;
+  }
+
+  bool fastPolygon(const char* at, const char* end, bool isLine) {
+    constexpr size_t kMostCorners = 8;
+    FastLine line(at, end);
+    std::array<uint32_t, kMostCorners> positions{};
+    std::array<uint32_t, kMostCorners> texCoords{};
+    size_t count = 0;
+    bool textured = true;
+    while (!line.atEnd()) {
+      if (count == kMostCorners || !line.corner(positions[count], texCoords[count])) return false;
+      // Index 0 names nothing: the general reader leaves the face out.
+      if (positions[count] == 0) return false;
+      if (texCoords[count] == 0) textured = false;
+      ++count;
+    }
+    if (count < (isLine ? 2u : 3u)) return false;
+    ObjPrimitive& primitive = primitiveFor(isLine, textured && !isLine);
+    std::vector<ObjCorner>& corners = primitive.corners;
+    const size_t added = isLine ? 2 * (count - 1) : 3 * (count - 2);
+    size_t out = corners.size();
+    corners.resize(out + added);
+    const auto put = [&](size_t i) {
+      corners[out++] = {positions[i] - 1, texCoords[i] > 0 ? texCoords[i] - 1 : 0};
+    };
+    if (isLine) {
+      for (size_t i = 0; i + 1 < count; ++i) {
+        put(i);
+        put(i + 1);
+      }
+    } else {
+      for (size_t i = 1; i + 1 < count; ++i) {
+        put(0);
+        put(i);
+        put(i + 1);
+      }
+    }
+    return true;
+  }
+
   void line(std::string_view text) {
     Words words(text);
     const std::string_view keyword = words.next();
     if (keyword == "v") {
       std::array<float, 3> p{};
-      for (float& value : p) value = Number(words.next());
+      for (float& value : p) value = words.number();
+      if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
+        allPositionsFinite_ = false;
+      }
       model_.positions.push_back(p);
     } else if (keyword == "vt") {
-      const float u = Number(words.next());
-      const std::string_view second = words.next();
+      const float u = words.number();
       // A texture coordinate of one number has v = 0.
-      model_.texCoords.push_back({u, second.empty() ? 0.0f : Number(second)});
+      const bool second = !words.rest().empty();
+      const float v = second ? words.number() : 0.0f;
+      if (!std::isfinite(u) || !std::isfinite(v)) allTexCoordsFinite_ = false;
+      model_.texCoords.push_back({u, v});
     } else if (keyword == "f" || keyword == "l") {
       polygon(words, keyword == "l");
     } else if (keyword == "usemtl") {
@@ -151,8 +387,8 @@ class ObjReader {
   void polygon(Words& words, bool isLine) {
     corners_.clear();
     bool textured = true;
-    for (std::string_view word = words.next(); !word.empty(); word = words.next()) {
-      const RawCorner corner = ReadCorner(word, model_.positions.size(), model_.texCoords.size());
+    RawCorner corner;
+    while (words.corner(corner, model_.positions.size(), model_.texCoords.size())) {
       // An index outside the file leaves the face out; resolved against the final counts.
       if (corner.position <= 0 || corner.position > UINT32_MAX || corner.texCoord < 0 ||
           corner.texCoord > UINT32_MAX) {
@@ -201,13 +437,17 @@ class ObjReader {
   // Leaves out the faces and segments that name what the file does not hold or that are not
   // finite, then the primitives left empty.
   void finish() {
+    const size_t positions = model_.positions.size();
+    const size_t texCoords = model_.texCoords.size();
+    // Only the general reader can have stored a number that is not finite.
     const auto finitePosition = [this](uint32_t i) {
       const std::array<float, 3>& p = model_.positions[i];
-      return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+      return allPositionsFinite_ ||
+             (std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]));
     };
     const auto finiteTexCoord = [this](uint32_t i) {
       const std::array<float, 2>& t = model_.texCoords[i];
-      return std::isfinite(t[0]) && std::isfinite(t[1]);
+      return allTexCoordsFinite_ || (std::isfinite(t[0]) && std::isfinite(t[1]));
     };
     std::vector<ObjPrimitive> kept;
     for (ObjPrimitive& primitive : model_.primitives) {
@@ -218,12 +458,14 @@ class ObjReader {
         bool good = true;
         for (size_t k = 0; k < step && good; ++k) {
           const ObjCorner& c = corners[at + k];
-          good = c.position < model_.positions.size() && finitePosition(c.position) &&
-                 (!primitive.textured ||
-                  (c.texCoord < model_.texCoords.size() && finiteTexCoord(c.texCoord)));
+          good = c.position < positions && finitePosition(c.position) &&
+                 (!primitive.textured || (c.texCoord < texCoords && finiteTexCoord(c.texCoord)));
         }
         if (!good) continue;
-        for (size_t k = 0; k < step; ++k) corners[out++] = corners[at + k];
+        if (out != at)
+          std::copy_n(corners.begin() + static_cast<std::ptrdiff_t>(at), step,
+                      corners.begin() + static_cast<std::ptrdiff_t>(out));
+        out += step;
       }
       corners.resize(out);
       if (!corners.empty()) kept.push_back(std::move(primitive));
@@ -240,6 +482,8 @@ class ObjReader {
   std::array<size_t, 4> current_{kNone, kNone, kNone, kNone};
   std::unordered_map<std::string, size_t> index_;
   std::vector<RawCorner> corners_;
+  bool allPositionsFinite_ = true;
+  bool allTexCoordsFinite_ = true;
 };
 
 }  // namespace
