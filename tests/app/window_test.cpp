@@ -503,7 +503,9 @@ class WindowTest : public QObject {
   void theStatusLineSaysWhatIsShown() {
     QTemporaryDir dir;
     QVERIFY(WriteFile(dir.filePath("a.cel"), UnpackedCel16(12, 10)));
-    QVERIFY(WriteFile(dir.filePath("s.stream"), CinepakStream(16, 8, 2, {{0x10}, {0x20}})));
+    // Frames 24 stream ticks (0.1 s) apart.
+    QVERIFY(WriteFile(dir.filePath("s.stream"),
+                      CinepakStream(16, 8, 3, {{0x10, 1, 0}, {0x20, 1, 24}, {0x30, 1, 48}})));
     QVERIFY(WriteFile(dir.filePath("n.txt"), {'n'}));
     Window w(dir.path());
     MainWindow& f = *w.form;
@@ -514,9 +516,17 @@ class WindowTest : public QObject {
     QVERIFY(w.select("a.cel"));
     QCOMPARE(f.statusLine->text(), "cel, " + size("a.cel") + ", 12 x 10");
     QVERIFY(w.select("s.stream"));
-    QCOMPARE(f.statusLine->text(), "stream, " + size("s.stream") + ", 16 x 8, frame 1 of 2");
+    const QString film = "stream, " + size("s.stream") + ", 16 x 8, ";
+    QCOMPARE(f.statusLine->text(), film + "frame 1 of 3");
     w.step();
-    QCOMPARE(f.statusLine->text(), "stream, " + size("s.stream") + ", 16 x 8, frame 2 of 2");
+    QCOMPARE(f.statusLine->text(), film + "frame 2 of 3");
+    // While playing, the time of the frame from the first.
+    f.noDelayBox->setChecked(true);
+    f.PlayClicked();
+    w.ticks(1);
+    QCOMPARE(f.statusLine->text(), film + "frame 3 of 3 0:00.2");
+    f.StopClicked();
+    QCOMPARE(f.statusLine->text(), film + "frame 3 of 3");
     QVERIFY(w.select("n.txt"));
     QCOMPARE(f.statusLine->text(), QString());
     QCOMPARE(lanternfish::SizeText(1234), QStringLiteral("1234 bytes"));
