@@ -218,6 +218,7 @@ class WindowTest : public QObject {
     // An archive that is no picture: "Extract" becomes available, the area stays blank.
     QVERIFY(w.select("sound.big"));
     QCOMPARE(f.windowTitle(), caption("sound.big"));
+    QVERIFY(f.statusLine->text().startsWith("BIG archive, "));
     QVERIFY(f.extractButton->isEnabled());
     QVERIFY(!f.Viewer().stream.open);
     QCOMPARE(f.pictureArea->bitmap.width, 0);
@@ -287,6 +288,7 @@ class WindowTest : public QObject {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<int>("width");  // of the shown picture, 0 for nothing
     QTest::addColumn<uint32_t>("pixel0");
+    QTest::addColumn<QString>("said");  // the line the log gains, none for a shown picture
 
     const Pattern red = [](int, int) { return uint16_t{0x7C00}; };
     const Pattern blue = [](int, int) { return uint16_t{0x001F}; };
@@ -307,23 +309,31 @@ class WindowTest : public QObject {
     const auto bytes = [](const Bytes& b) {
       return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
     };
-    QTest::newRow("depth 7 cel that is also IMAG") << bytes(depth7) << 0 << 0u;
-    QTest::newRow("depth 0 cel") << bytes(depth0) << 0 << 0u;
-    QTest::newRow("CCB file that is an IMAG picture") << bytes(ccbImag) << 3 << 0x0000F8u;
-    QTest::newRow("cel that also holds IMAG chunks") << bytes(celFirst) << 2 << 0xF80000u;
-    QTest::newRow("empty file") << QByteArray() << 0 << 0u;
-    QTest::newRow("stream") << bytes(CinepakStream(8, 4, 1, {{0x22}})) << 8 << GreyPixel(0x22);
+    const QString unsupported = QStringLiteral("f - a cel of an unsupported depth, not shown");
+    const QString none;
+    QTest::newRow("depth 7 cel that is also IMAG") << bytes(depth7) << 0 << 0u << unsupported;
+    QTest::newRow("depth 0 cel") << bytes(depth0) << 0 << 0u << unsupported;
+    QTest::newRow("CCB file that is an IMAG picture") << bytes(ccbImag) << 3 << 0x0000F8u << none;
+    QTest::newRow("cel that also holds IMAG chunks") << bytes(celFirst) << 2 << 0xF80000u << none;
+    QTest::newRow("empty file") << QByteArray() << 0 << 0u
+                                << QStringLiteral("f - no 3DO picture, film, sound or archive");
+    QTest::newRow("stream") << bytes(CinepakStream(8, 4, 1, {{0x22}})) << 8 << GreyPixel(0x22)
+                            << none;
   }
   void dispatchOrder() {
     QFETCH(QByteArray, file);
     QFETCH(int, width);
     QFETCH(uint32_t, pixel0);
+    QFETCH(QString, said);
     QTemporaryDir dir;
     QVERIFY(WriteFile(dir.filePath("f"), Bytes(file.begin(), file.end())));
     Window w(dir.path());
     QVERIFY(w.select("f"));
     QCOMPARE(w.form->pictureArea->bitmap.width, width);
     if (width > 0) QCOMPARE(w.form->pictureArea->bitmap.pixels[0], pixel0);
+    QStringList log = lanternfish::MemoInitialLines();
+    if (!said.isEmpty()) log << said;
+    QCOMPARE(w.form->logMemo->Lines(), log);
   }
 
   void largeCelIsClippedOnScreenButSavedWhole() {
