@@ -110,7 +110,7 @@ SoundFileResult MainWindow::ShowSoundFile(const QString& path) {
   if (result != SoundFileResult::Decoded) return result;
   soundFile_.shown = true;
   soundFile_.track = std::move(track);
-  const PlaybackSound& sound = *soundFile_.track.sound;
+  const auto& sound = *soundFile_.track.sound;
   DrawWaveform(sound, viewer_.picture);
   ResetBitmap(pictureArea->bitmap, viewer_.picture.width, viewer_.picture.height);
   ResetBitmap(workBitmap, viewer_.picture.width, viewer_.picture.height);
@@ -124,7 +124,8 @@ SoundFileResult MainWindow::ShowSoundFile(const QString& path) {
                  .arg(sound.sampleRate)
                  .arg(sound.channels)
                  .arg(sound.channels == 1 ? QStringLiteral("channel") : QStringLiteral("channels"))
-                 .arg(static_cast<double>(sound.frames()) / sound.sampleRate, 0, 'f', 1)};
+                 .arg(static_cast<double>(sound.samples.size() / sound.channels) / sound.sampleRate,
+                      0, 'f', 1)};
   ShowStatus();
   return result;
 }
@@ -154,8 +155,7 @@ QString MainWindow::PlayingStatus() const {
   };
   if (soundFile_.shown) {
     if (!soundFile_.playing) return {};
-    const PlaybackSound& sound = *soundFile_.track.sound;
-    return clock(static_cast<double>(soundFile_.resumeFrame) / sound.sampleRate);
+    return clock(static_cast<double>(soundFile_.resumeFrame) / soundFile_.track.sound->sampleRate);
   }
   QString frame;
   if (animation_.open()) {
