@@ -31,7 +31,7 @@ std::shared_ptr<const DiscImage> OpenDisc(const std::string& path) {
 
 void ReportProblems(const std::string& path, const DiscImage& disc) {
   for (const std::string& problem : disc.problems()) {
-    Failure(path, problem);
+    ReportFailure(path, problem);
   }
 }
 
@@ -133,7 +133,7 @@ int ListCommand(const std::string& path, bool longForm, bool json) {
     const DiscEntry* entry = disc ? disc->find(inner) : nullptr;
     if (entry == nullptr || !entry->directory) {
       if (ListArchive(path, longForm, listed)) return finish(0);
-      Failure(path, !disc              ? reason
+      ReportFailure(path, !disc              ? reason
                     : entry == nullptr ? "no such file in the disc"
                                        : "not a folder or BIG archive");
       return 1;
@@ -146,7 +146,7 @@ int ListCommand(const std::string& path, bool longForm, bool json) {
   if (!disc) {
     if (ListArchive(path, longForm, listed)) return finish(0);
     std::string reason;
-    Failure(path, OpenSource(path, reason) ? "not a 3DO disc image or BIG archive" : reason);
+    ReportFailure(path, OpenSource(path, reason) ? "not a 3DO disc image or BIG archive" : reason);
     return 1;
   }
   ViewerState viewer;
@@ -217,7 +217,7 @@ int ExtractDiscImage(const std::string& path, const std::string& outDir) {
               Plural(static_cast<long long>(files), "file", "files").c_str(),
               summary.folder.c_str());
   for (const std::string& failure : summary.failures) {
-    Failure(path, "not extracted: " + failure);
+    ReportFailure(path, "not extracted: " + failure);
   }
   return summary.failures.empty() && !disc->damaged() ? 0 : 1;
 }
