@@ -521,12 +521,9 @@ void MainWindow::DriveChanged() {
 void MainWindow::DirectoryChanged() {
   FillDriveBox();
   FillFileList();
-  // The new list has nothing selected: the previous selection's picture and caption go.
-  setWindowTitle(captionPrefix_);
-  frameFileCounter = 0;
-  ResetBitmap(pictureArea->bitmap, 0, 0);
-  BlankImageArea();
-  ReleaseShownFile();
+  // The new list has nothing selected: the previous selection's picture and caption go, as when
+  // a selection is cleared.
+  FileSelected();
 }
 
 QString MainWindow::SelectedFilePath() const {
@@ -605,17 +602,17 @@ void MainWindow::FileSelected() {
 void MainWindow::ShowSelected(const QString& fileName, bool sayWhenNothing) {
   if (ShowFile(fileName) == 0) return;
   // A file that shows no picture may be a sound: its waveform is shown, "->" plays it.
-  const SoundFileResult sound = ShowSoundFile(fileName);
-  if (sound != SoundFileResult::NotSound || !sayWhenNothing) return;
-  const QString name = QFileInfo(fileName).fileName();
-  if (lastShown_.celUnsupportedDepth) {
-    logMemo->AddLine(name + QStringLiteral(" - a cel of an unsupported depth, not shown"));
-  } else if (viewer_.archive.ready) {
+  if (ShowSoundFile(fileName) != SoundFileResult::NotSound) return;
+  if (viewer_.archive.ready) {
     status_ = {QStringLiteral("BIG archive"), SizeOf(fileName), {}, {}};
     ShowStatus();
-  } else {
-    logMemo->AddLine(name + QStringLiteral(" - no 3DO picture, film, sound or archive"));
+    return;
   }
+  if (!sayWhenNothing) return;
+  const QString name = QFileInfo(fileName).fileName();
+  logMemo->AddLine(name + (lastShown_.celUnsupportedDepth
+                               ? QStringLiteral(" - a cel of an unsupported depth, not shown")
+                               : QStringLiteral(" - no 3DO picture, film, sound or archive")));
 }
 
 void MainWindow::ReleaseShownFile() {

@@ -125,7 +125,7 @@ SoundFileResult MainWindow::ShowSoundFile(const QString& path) {
                  .arg(sound.sampleRate)
                  .arg(sound.channels)
                  .arg(sound.channels == 1 ? QStringLiteral("channel") : QStringLiteral("channels"))
-                 .arg(static_cast<double>(sound.frames()) / sound.sampleRate, 0, 'f', 1)};
+                 .arg(sound.seconds(), 0, 'f', 1)};
   ShowStatus();
   return result;
 }

@@ -4,6 +4,7 @@
 // the log and the film plays by its frame times; sound-only streams show a waveform and play.
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -158,6 +159,12 @@ class SoundTest : public QObject {
     for (const auto& [name, rate] : {std::pair{"a.aiff", 22050u}, std::pair{"b.aifc", 44100u}}) {
       QVERIFY(w.select(name));
       QCOMPARE(w.form->pictureArea->bitmap.width, lanternfish::kWaveformWidth);
+      QVERIFY2(w.form->statusLine->text().startsWith("sound file, ") &&
+                   w.form->statusLine->text().endsWith(
+                       QStringLiteral(", %1 Hz, 2 channels, %2 s")
+                           .arg(rate)
+                           .arg(static_cast<double>(tone.size()) / 2 / rate, 0, 'f', 1)),
+               qPrintable(w.form->statusLine->text()));
       w.form->PlayClicked();
       w.play(0);
       QVERIFY(w.device->running);

@@ -218,6 +218,7 @@ class WindowTest : public QObject {
     // An archive that is no picture: "Extract" becomes available, the area stays blank.
     QVERIFY(w.select("sound.big"));
     QCOMPARE(f.windowTitle(), caption("sound.big"));
+    QVERIFY(f.statusLine->text().startsWith("BIG archive, "));
     QVERIFY(f.extractButton->isEnabled());
     QVERIFY(!f.Viewer().stream.open);
     QCOMPARE(f.pictureArea->bitmap.width, 0);
@@ -287,6 +288,7 @@ class WindowTest : public QObject {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<int>("width");  // of the shown picture, 0 for nothing
     QTest::addColumn<uint32_t>("pixel0");
+    QTest::addColumn<QString>("said");  // the line the log gains, none for a shown picture
 
     const Pattern red = [](int, int) { return uint16_t{0x7C00}; };
     const Pattern blue = [](int, int) { return uint16_t{0x001F}; };
@@ -307,23 +309,31 @@ class WindowTest : public QObject {
     const auto bytes = [](const Bytes& b) {
       return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
     };
-    QTest::newRow("depth 7 cel that is also IMAG") << bytes(depth7) << 0 << 0u;
-    QTest::newRow("depth 0 cel") << bytes(depth0) << 0 << 0u;
-    QTest::newRow("CCB file that is an IMAG picture") << bytes(ccbImag) << 3 << 0x0000F8u;
-    QTest::newRow("cel that also holds IMAG chunks") << bytes(celFirst) << 2 << 0xF80000u;
-    QTest::newRow("empty file") << QByteArray() << 0 << 0u;
-    QTest::newRow("stream") << bytes(CinepakStream(8, 4, 1, {{0x22}})) << 8 << GreyPixel(0x22);
+    const QString unsupported = QStringLiteral("f - a cel of an unsupported depth, not shown");
+    const QString none;
+    QTest::newRow("depth 7 cel that is also IMAG") << bytes(depth7) << 0 << 0u << unsupported;
+    QTest::newRow("depth 0 cel") << bytes(depth0) << 0 << 0u << unsupported;
+    QTest::newRow("CCB file that is an IMAG picture") << bytes(ccbImag) << 3 << 0x0000F8u << none;
+    QTest::newRow("cel that also holds IMAG chunks") << bytes(celFirst) << 2 << 0xF80000u << none;
+    QTest::newRow("empty file") << QByteArray() << 0 << 0u
+                                << QStringLiteral("f - no 3DO picture, film, sound or archive");
+    QTest::newRow("stream") << bytes(CinepakStream(8, 4, 1, {{0x22}})) << 8 << GreyPixel(0x22)
+                            << none;
   }
   void dispatchOrder() {
     QFETCH(QByteArray, file);
     QFETCH(int, width);
     QFETCH(uint32_t, pixel0);
+    QFETCH(QString, said);
     QTemporaryDir dir;
     QVERIFY(WriteFile(dir.filePath("f"), Bytes(file.begin(), file.end())));
     Window w(dir.path());
     QVERIFY(w.select("f"));
     QCOMPARE(w.form->pictureArea->bitmap.width, width);
     if (width > 0) QCOMPARE(w.form->pictureArea->bitmap.pixels[0], pixel0);
+    QStringList log = lanternfish::MemoInitialLines();
+    if (!said.isEmpty()) log << said;
+    QCOMPARE(w.form->logMemo->Lines(), log);
   }
 
   void largeCelIsClippedOnScreenButSavedWhole() {
@@ -503,7 +513,9 @@ class WindowTest : public QObject {
   void theStatusLineSaysWhatIsShown() {
     QTemporaryDir dir;
     QVERIFY(WriteFile(dir.filePath("a.cel"), UnpackedCel16(12, 10)));
-    QVERIFY(WriteFile(dir.filePath("s.stream"), CinepakStream(16, 8, 2, {{0x10}, {0x20}})));
+    // Frames 24 stream ticks (0.1 s) apart.
+    QVERIFY(WriteFile(dir.filePath("s.stream"),
+                      CinepakStream(16, 8, 3, {{0x10, 1, 0}, {0x20, 1, 24}, {0x30, 1, 48}})));
     QVERIFY(WriteFile(dir.filePath("n.txt"), {'n'}));
     Window w(dir.path());
     MainWindow& f = *w.form;
@@ -514,9 +526,17 @@ class WindowTest : public QObject {
     QVERIFY(w.select("a.cel"));
     QCOMPARE(f.statusLine->text(), "cel, " + size("a.cel") + ", 12 x 10");
     QVERIFY(w.select("s.stream"));
-    QCOMPARE(f.statusLine->text(), "stream, " + size("s.stream") + ", 16 x 8, frame 1 of 2");
+    const QString film = "stream, " + size("s.stream") + ", 16 x 8, ";
+    QCOMPARE(f.statusLine->text(), film + "frame 1 of 3");
     w.step();
-    QCOMPARE(f.statusLine->text(), "stream, " + size("s.stream") + ", 16 x 8, frame 2 of 2");
+    QCOMPARE(f.statusLine->text(), film + "frame 2 of 3");
+    // While playing, the time of the frame from the first.
+    f.noDelayBox->setChecked(true);
+    f.PlayClicked();
+    w.ticks(1);
+    QCOMPARE(f.statusLine->text(), film + "frame 3 of 3 0:00.2");
+    f.StopClicked();
+    QCOMPARE(f.statusLine->text(), film + "frame 3 of 3");
     QVERIFY(w.select("n.txt"));
     QCOMPARE(f.statusLine->text(), QString());
     QCOMPARE(lanternfish::SizeText(1234), QStringLiteral("1234 bytes"));
