@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/json.h"
 #include "cli/media_commands.h"
 #include "cli/media_common.h"
 #include "cli/messages.h"
@@ -40,7 +41,7 @@ int SoundFileAudio(const std::string& path, std::span<const uint8_t> file,
 
 }  // namespace
 
-bool PrintSoundFile(const std::string& path) {
+bool PrintSoundFile(const std::string& path, JsonObject* json) {
   uint8_t head[12] = {};
   if (!ReadFileStart(path, head) || !IsAiff(head)) return false;
   FileImage image;
@@ -48,6 +49,18 @@ bool PrintSoundFile(const std::string& path) {
   AiffInfo info;
   std::string message;
   const AiffResult read = ReadAiff(image.file(), info, message);
+  if (json != nullptr) {
+    if (read != AiffResult::Ok) {
+      json->add("error", message);
+      return false;
+    }
+    json->add("coding", info.codingName())
+        .add("rate", info.rate())
+        .add("channels", info.channels)
+        .add("sample_frames", info.frames())
+        .add("duration", info.seconds());
+    return true;
+  }
   std::printf("  %s sound file: ", info.compressed ? "AIFF-C" : "AIFF");
   if (read != AiffResult::Ok) {
     std::printf("%s\n", message.c_str());
@@ -63,7 +76,7 @@ bool PrintSoundFile(const std::string& path) {
 
 int WriteAudio(const std::string& path, const std::string& target, const TrackChoice& choice) {
   FileImage image;
-  if (!ReadStreamFile(path, image)) return 1;
+  if (!ReadStreamFile(path, image, Report::Console())) return 1;
   if (IsAiff(image.file())) {
     if (choice.byChannel) {
       return Failure(path, "a sound file has one track; --track is for streams");
@@ -72,7 +85,8 @@ int WriteAudio(const std::string& path, const std::string& target, const TrackCh
   }
   const StreamContents contents = FindStreamContents(image.file());
   std::vector<DecodedSound> sounds;
-  if (!DecodeChosenTracks(path, image.file(), contents, choice, sounds)) return 1;
+  if (!DecodeChosenTracks(path, image.file(), contents, choice, sounds, Report::Console()))
+    return 1;
   const DecodedSound& sound = sounds.front();
   return WriteWav(path, target, sound.sampleRate, sound.channels, sound.samples);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/report.h"
 #include "formats/picture.h"
 #include "stream/sound.h"
 #include "stream/stream_timing.h"
@@ -19,7 +20,7 @@ constexpr uint64_t kMaxStreamFileLength = uint64_t{1} << 30;
 // so that only streams are read whole.
 bool FileStartsLikeStream(const std::string& path);
 // Reads the stream; prints the reason and returns false when it cannot.
-bool ReadStreamFile(const std::string& path, FileImage& image);
+bool ReadStreamFile(const std::string& path, FileImage& image, Report& report);
 
 // Which sound tracks a command takes: the default one, the one of a channel, or all.
 struct TrackChoice {
@@ -28,10 +29,10 @@ struct TrackChoice {
   uint32_t channel = 0;
 };
 
-// Decodes the chosen tracks. Each failure and warning goes to stderr, prefixed with the path;
+// Decodes the chosen tracks. Each failure and warning goes to report;
 // false when a chosen track could not be decoded or none exists.
 bool DecodeChosenTracks(const std::string& path, std::span<const uint8_t> data,
                         const StreamContents& contents, const TrackChoice& choice,
-                        std::vector<DecodedSound>& sounds);
+                        std::vector<DecodedSound>& sounds, Report& report);
 
 }  // namespace lanternfish

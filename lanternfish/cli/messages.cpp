@@ -20,6 +20,16 @@ int CannotWrite(const std::string& target, const std::string& reason) {
   return 1;
 }
 
+std::string SystemReason(const std::error_code& error) {
+  if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {
+    return "no such file";
+  }
+  if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted) {
+    return "permission denied";
+  }
+  return error.message();
+}
+
 std::string Plural(long long count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
