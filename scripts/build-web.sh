@@ -12,17 +12,8 @@ export CCACHE_BASEDIR="$root"
 # Emscripten's tools need Debian's node modules (acorn) on their path.
 export NODE_PATH=/usr/share/nodejs
 
-missing=()
-for p in emscripten nodejs; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+# Emscripten and node come with the project's set-up (which also configures the native build).
+command -v emcmake >/dev/null && command -v node >/dev/null || scripts/setup.sh build
 
 launcher=()
 if command -v ccache >/dev/null; then

@@ -141,6 +141,7 @@ $('tree').addEventListener('click', (event) => {
   if (!item) return;
   const node = nodeAt(item.dataset.path);
   if (!node) return;
+  $('tree').focus(); // the keys go on from the item clicked
   if (node.dir) node.expanded = !node.expanded;
   choose(node);
 });
@@ -242,8 +243,14 @@ function drawPicture() {
     canvas.height = cursor.height = picture.height;
   }
   const transparent = $('transparency').checked;
-  const rgba = new Uint8ClampedArray(picture.rgba);
-  if (!transparent) for (let i = 3; i < rgba.length; i += 4) rgba[i] = 255;
+  // A movie's frames are opaque: drawn as they come. Other pictures are made opaque unless their
+  // transparency is to be shown.
+  const opaque = player.description && player.description.kind === 'movie';
+  let rgba = new Uint8ClampedArray(picture.rgba.buffer, picture.rgba.byteOffset, picture.rgba.length);
+  if (!transparent && !opaque) {
+    rgba = new Uint8ClampedArray(rgba);
+    for (let i = 3; i < rgba.length; i += 4) rgba[i] = 255;
+  }
   canvas.getContext('2d').putImageData(new ImageData(rgba, picture.width, picture.height), 0, 0);
   canvas.classList.toggle('checker', transparent);
   const chosen = Number($('zoom').value);
@@ -313,6 +320,7 @@ function updateControls() {
 async function showFile(path) {
   pause();
   stopAudio();
+  prefetched = null;
   const answer = await ask('open', { path });
   if (answer.error) {
     report(`${path}: ${answer.error}`);
@@ -429,9 +437,16 @@ function frameAt(position) {
   return lo;
 }
 
+// The frame after the one shown is asked for at once while playing, so that it is decoded and
+// copied by the time it is due.
+let prefetched = null; // {index, answer: Promise}
+
 async function showFrame(index) {
   player.pending = true;
-  const answer = await ask('frame', { index });
+  const answer = await (prefetched && prefetched.index === index
+    ? prefetched.answer
+    : ask('frame', { index }));
+  prefetched = null;
   player.pending = false;
   reportAll(answer.messages);
   if (!answer.shown) return false;
@@ -441,20 +456,29 @@ async function showFrame(index) {
   return true;
 }
 
-async function tick() {
+let lastDescribed = 0;
+async function tick(now) {
   if (!player.playing) return;
   const position = currentPosition();
   const due = frameAt(position);
-  if (due !== player.frame && !player.pending) {
+  const changed = due !== player.frame && !player.pending;
+  if (changed) {
     await showFrame(due);
     const shownAt = currentPosition();
     // Late: shown after its time on screen was over.
     const late = shownAt > player.times[due] + frameDuration(player.times, due);
     player.stats.shown.push({ index: due, due: player.times[due], shownAt, late });
     if (late) player.stats.late += 1;
+    if (player.playing && due + 1 < player.times.length) {
+      prefetched = { index: due + 1, answer: ask('frame', { index: due + 1 }) };
+    }
   }
   drawCursor();
-  describe();
+  // The information pane follows at a few updates a second, and at once when the frame changes.
+  if (changed || now - lastDescribed > 200) {
+    describe();
+    lastDescribed = now;
+  }
   if (position >= player.duration) {
     player.playing = false;
     player.position = player.duration;
@@ -470,6 +494,7 @@ async function stepTo(index) {
   if (!d) return;
   const playing = player.playing;
   pause();
+  prefetched = null;
   const clamped = Math.max(0, Math.min(player.times.length - 1, index));
   if (clamped !== player.frame) await showFrame(clamped);
   player.position = player.times[player.frame];

@@ -251,7 +251,13 @@ void Open(View& view, const std::string& path) {
       }
     }
     if (view.kind == ViewKind::Nothing) {
-      if (shown.streamTried && !OpenStreamReason(shown.streamCode).empty()) {
+      if (shown.celCode == CelResult::NoPixelData) {
+        view.messages.push_back(path + ": a damaged cel: no pixel data");
+      } else if (shown.celCode == CelResult::BadSize) {
+        view.messages.push_back(path + ": a damaged cel: its size does not fit the file");
+      } else if (shown.imagTried && shown.imagCode == ImagResult::BadSize) {
+        view.messages.push_back(path + ": a damaged IMAG picture: too few pixel bytes");
+      } else if (shown.streamTried && !OpenStreamReason(shown.streamCode).empty()) {
         view.messages.push_back(path + ": " + OpenStreamReason(shown.streamCode));
       } else if (shown.celUnsupportedDepth) {
         view.messages.push_back(path + ": a cel of a depth the cel engine has no form for");

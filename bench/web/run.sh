@@ -2,20 +2,23 @@
 # The web page's figures: Cinepak decoding in WebAssembly (node) as a fraction of native speed
 # (goal: at least 0.5), the page's transfer size gzip-compressed (goal: under 1 MB), and a 30
 # frames a second movie played for ten seconds in headless Chromium (goal: under 1 % late).
-#   bench/web/run.sh        (builds in build-bench and build-web-bench)
+#   bench/web/run.sh   (NATIVE_BUILD, default build-bench; WEB_BUILD, default build-web-bench)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$root"
 export CCACHE_BASEDIR="$root" NODE_PATH=/usr/share/nodejs
-native=build-bench
-wasm=build-web-bench
+native=${NATIVE_BUILD:-build-bench}
+wasm=${WEB_BUILD:-build-web-bench}
 
 cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=ON \
   -DBUILD_VIEWER=OFF >/dev/null
 cmake --build "$native" --target web_cinepak_bench make-web-fixtures -j2 >/dev/null
-[ -f "$wasm/CMakeCache.txt" ] ||
+if [ -f "$wasm/CMakeCache.txt" ]; then
+  cmake -S . -B "$wasm" -DBUILD_BENCHMARKS=ON >/dev/null
+else
   emcmake cmake -S . -B "$wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=ON \
     -DBUILD_TESTING=OFF >/dev/null
+fi
 cmake --build "$wasm" --target web_cinepak_bench lanternfish-core -j2 >/dev/null
 
 native_fps=$("$native/bench/web/web_cinepak_bench" | sed 's/frames per second: \([0-9.]*\).*/\1/')

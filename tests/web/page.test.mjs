@@ -169,6 +169,25 @@ test('a damaged file leaves a message and the page working', async () => {
   await waitForInformation(page, 'Kind: cel');
 });
 
+test('the tree works from the keyboard', async () => {
+  const selected = () => page.$eval('li[aria-selected="true"]', (e) => e.getAttribute('aria-label'));
+  await clickTreeItem(page, 'walk.anim');
+  await waitForInformation(page, 'Kind: animation');
+  await page.keyboard.press('ArrowUp');
+  await waitForInformation(page, 'Kind: cel');
+  assert.equal(await selected(), 'colours.cel');
+  await page.keyboard.press('ArrowDown');
+  await waitForInformation(page, 'Kind: animation');
+  await page.keyboard.press('Space');
+  await waitForInformation(page, 'Frame: 4 of 4', 3000);
+
+  await clickTreeItem(page, 'Movies'); // closes the folder
+  await page.waitForFunction(() => !document.querySelector('li[aria-label="demo.str"]').checkVisibility());
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.querySelector('li[aria-label="demo.str"]').checkVisibility());
+  assert.equal(await selected(), 'Movies');
+});
+
 test('the page with the sample disc open, for the README', async () => {
   await clickTreeItem(page, 'demo.str');
   await waitForInformation(page, 'Kind: movie');

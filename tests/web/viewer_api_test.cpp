@@ -8,10 +8,12 @@
 #include <cstring>
 #include <string>
 
+#include "support/aiff_builder.h"
 #include "support/big_builder.h"
 #include "support/cel_builder.h"
 #include "support/disc_builder.h"
 #include "support/scratch.h"
+#include "support/sound_builder.h"
 #include "web/web_fixtures.h"
 
 namespace {
@@ -116,22 +118,44 @@ TEST(ViewerApi, PlaysAMovieWithItsSoundAndFrameTimes) {
   EXPECT_STREQ(lf_take_messages(), "[]");
 }
 
+TEST(ViewerApi, ShowsASoundFileAsItsWaveformAndPlaysItsSamples) {
+  support::FixtureFolder folder;
+  support::sound::AiffRecipe recipe;
+  recipe.channels = 1;
+  recipe.rate = 11025;
+  recipe.data = support::sound::Pcm16(support::sound::ToneSamples(11025, 1, 0.5));
+  const std::string path = folder.write("tone.aiff", support::sound::BuildAiff(recipe));
+  const std::string described = lf_open(path.c_str());
+  EXPECT_TRUE(Has(described, R"("kind":"sound")")) << described;
+  EXPECT_TRUE(Has(described, R"("width":320,"height":240)")) << described;
+  EXPECT_TRUE(
+      Has(described, R"("sound":{"rate":11025,"channels":1,"frames":5512,"start":0.000000})"))
+      << described;
+  EXPECT_EQ(lf_sample_count(), 5512);
+  EXPECT_EQ(lf_samples()[0], support::sound::ToneSamples(11025, 1, 0.5)[0]);
+  EXPECT_EQ(lf_make_wav(), 44 + 2 * 5512);
+}
+
 TEST(ViewerApi, DamagedAndUnknownFilesLeaveAMessageAndTheApiWorking) {
   support::FixtureFolder folder;
   struct Case {
     std::string name;
     std::vector<uint8_t> bytes;
+    std::string message;
   };
   const Case cases[] = {
-      {"damaged.cel", support::web::DamagedCel()},
-      {"noise.bin", {'J', 'U', 'N', 'K', 1, 2, 3, 4, 5, 6, 7, 8}},
-      {"empty", {}},
+      {"damaged.cel", support::web::DamagedCel(), "a damaged cel: its size does not fit the file"},
+      {"noise.bin",
+       {'J', 'U', 'N', 'K', 1, 2, 3, 4, 5, 6, 7, 8},
+       "not a picture, stream, animation or sound file"},
+      {"empty", {}, "not a picture, stream, animation or sound file"},
   };
   for (const Case& c : cases) {
     const std::string path = folder.write(c.name, c.bytes);
     const std::string described = lf_open(path.c_str());
     EXPECT_TRUE(Has(described, R"("kind":"nothing")")) << c.name << ": " << described;
-    EXPECT_TRUE(Has(described, R"("messages":[")" + path + ": ")) << c.name << ": " << described;
+    EXPECT_TRUE(Has(described, R"("messages":[")" + path + ": " + c.message + "\"]"))
+        << c.name << ": " << described;
     EXPECT_EQ(lf_width(), 0) << c.name;
   }
   EXPECT_TRUE(Has(lf_open(folder.file("missing.cel").c_str()), "no such file"));

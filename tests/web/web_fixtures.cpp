@@ -5,28 +5,35 @@
 #include "support/sound_builder.h"
 
 namespace support::web {
+namespace {
+
+// A packed, uncoded 16-bit cel (colours as they stand) of the value at each place.
+template <typename Value>
+CelRecipe PackedCel(int32_t width, int32_t height, Value value) {
+  CelRecipe cel;
+  cel.width = width;
+  cel.height = height;
+  cel.bitsPerPixel = 16;
+  cel.packed = true;
+  cel.uncoded = true;
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) cel.values.push_back(value(x, y));
+  }
+  return cel;
+}
+
+}  // namespace
 
 std::vector<uint8_t> Animation() {
   CelAnimationRecipe recipe;
   recipe.animHeader = true;
   recipe.ccbPerFrame = true;
   for (int t = 0; t < 4; ++t) {
-    CelRecipe cel;
-    cel.width = 48;
-    cel.height = 32;
-    cel.bitsPerPixel = 16;
-    cel.packed = true;
-    cel.uncoded = true;
-    for (int32_t y = 0; y < cel.height; ++y) {
-      for (int32_t x = 0; x < cel.width; ++x) {
-        const bool square = x >= 8 + t && x < 24 + t && y >= 8 && y < 24;
-        const bool border = x < 4 || y < 4 || x >= cel.width - 4 || y >= cel.height - 4;
-        cel.values.push_back(border   ? kTransparent
-                             : square ? pure::kRed
-                                      : static_cast<int32_t>((x & 31) << 5 | (y & 31)));
-      }
-    }
-    recipe.frames.push_back(cel);
+    recipe.frames.push_back(PackedCel(48, 32, [t](int32_t x, int32_t y) {
+      const bool square = x >= 8 + t && x < 24 + t && y >= 8 && y < 24;
+      const bool border = x < 4 || y < 4 || x >= 44 || y >= 28;
+      return border ? kTransparent : square ? pure::kRed : (x & 31) << 5 | (y & 31);
+    }));
   }
   return BuildCelAnimation(recipe);
 }
@@ -49,19 +56,10 @@ std::vector<uint8_t> Movie30(double seconds) {
 }
 
 std::vector<uint8_t> ColourCel() {
-  CelRecipe cel;
-  cel.width = 40;
-  cel.height = 24;
-  cel.bitsPerPixel = 16;
-  cel.packed = true;
-  cel.uncoded = true;
-  for (int32_t y = 0; y < cel.height; ++y) {
-    for (int32_t x = 0; x < cel.width; ++x) {
-      const bool hole = x >= 14 && x < 26 && y >= 8 && y < 16;
-      cel.values.push_back(hole ? kTransparent : (x * 31 / 39) << 10 | (y * 31 / 23) << 5 | 12);
-    }
-  }
-  return BuildCel(cel);
+  return BuildCel(PackedCel(40, 24, [](int32_t x, int32_t y) {
+    const bool hole = x >= 14 && x < 26 && y >= 8 && y < 16;
+    return hole ? kTransparent : (x * 31 / 39) << 10 | (y * 31 / 23) << 5 | 12;
+  }));
 }
 
 std::vector<uint8_t> DamagedCel() {
