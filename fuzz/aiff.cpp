@@ -8,11 +8,12 @@
 #include "sound/sound_coding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  lanternfish::SoundFile sound;
+  lanternfish::AiffInfo info;
+  lanternfish::SoundTrack sound;
   std::string message;
-  if (lanternfish::DecodeAiff(std::span<const uint8_t>(data, size), sound, message) ==
+  if (lanternfish::DecodeAiff(std::span<const uint8_t>(data, size), info, sound, message) ==
       lanternfish::AiffResult::Ok) {
-    (void)sound.info.seconds();
+    (void)info.seconds();
     (void)lanternfish::WavFile(sound.sampleRate, sound.channels, sound.samples);
   }
   return 0;

@@ -28,11 +28,11 @@ void Seed(const std::string& root, const std::string& target, const std::string&
   support::WriteFile(dir + "/" + name, bytes);
 }
 
-// A whole file as the user names one: what the shown-file, command-line and window-frame targets
-// all start from.
+// A whole file as the user names one: what the shown-file, command-line, window-frame and media
+// targets all start from.
 void SeedWholeFile(const std::string& root, const std::string& name,
                    const std::vector<uint8_t>& bytes) {
-  for (const char* target : {"show_file", "cli_files", "window_frames"}) {
+  for (const char* target : {"show_file", "cli_files", "window_frames", "media"}) {
     Seed(root, target, name, bytes);
   }
 }
@@ -162,6 +162,7 @@ void ViewerSeeds(const std::string& root) {
     recipe.data = seed.data;
     recipe.soundOffset = seed.compressed ? 4 : 0;
     Seed(root, "aiff", seed.name, snd::BuildAiff(recipe));
+    Seed(root, "media", "aiff-" + std::string(seed.name), snd::BuildAiff(recipe));
   }
 
   const std::vector<uint8_t> archive =
@@ -205,6 +206,8 @@ void DiscSeeds(const std::string& root) {
   const std::vector<uint8_t> small = support::BuildDisc(recipe).image;
   Seed(root, "disc_image", "small-cooked", small);
   Seed(root, "disc_image", "small-raw", support::RawSectors(small));
+  Seed(root, "media", "disc-small-cooked", small);
+  Seed(root, "media", "disc-small-raw", support::RawSectors(small));
 
   support::DiscRecipe longDirectory;
   std::vector<support::DiscNode> files;

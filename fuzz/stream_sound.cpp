@@ -4,16 +4,17 @@
 #include <span>
 #include <string>
 
+#include "media/frame_timing.h"
 #include "stream/sound.h"
 #include "stream/stream_timing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);
   const lanternfish::StreamContents contents = lanternfish::FindStreamContents(bytes);
-  (void)lanternfish::TimeFrames(contents);
+  (void)lanternfish::FilmTiming(contents);
   (void)contents.defaultTrack();
-  for (const lanternfish::SoundTrack& track : contents.tracks) {
-    lanternfish::DecodedSound sound;
+  for (const lanternfish::StreamSoundChannel& track : contents.tracks) {
+    lanternfish::SoundTrack sound;
     std::string message;
     if (lanternfish::DecodeSoundTrack(bytes, track, sound, message) ==
         lanternfish::SoundResult::Ok) {

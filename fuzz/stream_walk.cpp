@@ -10,10 +10,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string path = fuzzing::WriteInput(data, size, "input.str");
   lanternfish::StreamState stream;
   lanternfish::CurrentPicture picture;
-  if (lanternfish::OpenStream(stream, picture, path) == lanternfish::OpenStreamCode::Ok) {
+  if (lanternfish::OpenStream(stream, picture,
+                              lanternfish::MemorySource(std::span<const uint8_t>(data, size))) ==
+      lanternfish::OpenStreamCode::Ok) {
     for (int i = 0; i < 24; ++i) (void)lanternfish::NextFrame(stream, picture);
   }
   lanternfish::CloseStream(stream);

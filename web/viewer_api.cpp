@@ -17,6 +17,7 @@
 #include "app/playback_frames.h"
 #include "app/playback_sound.h"
 #include "disc/source_path.h"
+#include "media/frame_timing.h"
 #include "show/show_file.h"
 #include "stream/sound.h"
 #include "stream/stream_timing.h"
@@ -149,8 +150,11 @@ void AttachStreamSound(View& view, std::span<const uint8_t> stream) {
 // page's clock starts, so the sound's start is taken relative to it.
 void TimeFilm(View& view, const FileImage& image) {
   const StreamContents contents = FindStreamContents(image.file());
-  view.filmTiming = TimeFrames(contents);
-  view.frameSeconds = view.filmTiming.seconds;
+  view.filmTiming = FilmTiming(contents);
+  view.frameSeconds.clear();
+  for (size_t k = 0; k < view.filmTiming.ticks.size(); ++k) {
+    view.frameSeconds.push_back(view.filmTiming.seconds(k));
+  }
   if (view.frameSeconds.empty()) view.frameSeconds.push_back(0);
   const double origin = view.frameSeconds.front();
   for (double& s : view.frameSeconds) s -= origin;
@@ -162,10 +166,11 @@ void TimeFilm(View& view, const FileImage& image) {
   }
   AttachStreamSound(view, image.file());
   view.soundStart -= origin;
-  view.infoLines.push_back(
-      std::string("Timing: ") +
-      (view.filmTiming.fromChunkTimes ? "frame chunk times" : "the film header's frame rate") +
-      ", " + Number(view.filmTiming.framesPerSecond) + " frames a second");
+  view.infoLines.push_back(std::string("Timing: ") +
+                           (view.filmTiming.source == FrameTimingSource::ChunkTimes
+                                ? "frame chunk times"
+                                : "the film header's frame rate") +
+                           ", " + Number(view.filmTiming.framesPerSecond) + " frames a second");
 }
 
 // Each animation frame's time, from the frame times the animation keeps (its ticks of 10 ms).
@@ -319,10 +324,10 @@ std::string Describe(View& view) {
   for (const double s : view.frameSeconds) times.push_back(Number(s));
   json += ",\"frameTimes\":" + JsonList(times, false);
   if (view.sound.sound) {
-    const PlaybackSound& sound = *view.sound.sound;
+    const SoundTrack& sound = *view.sound.sound;
     json += ",\"sound\":{\"rate\":" + std::to_string(sound.sampleRate) +
             ",\"channels\":" + std::to_string(sound.channels) +
-            ",\"frames\":" + std::to_string(sound.frames()) +
+            ",\"frames\":" + std::to_string(sound.sampleFrames()) +
             ",\"start\":" + Number(view.soundStart) + "}";
   }
   json += ",\"info\":" + JsonList(view.infoLines, true);
@@ -383,11 +388,7 @@ EMSCRIPTEN_KEEPALIVE int lf_make_wav() {
   auto& view = TheView();
   view.wav.clear();
   if (!view.sound.sound) return 0;
-  lanternfish::DecodedSound decoded;
-  decoded.sampleRate = view.sound.sound->sampleRate;
-  decoded.channels = view.sound.sound->channels;
-  decoded.samples = view.sound.sound->samples;
-  view.wav = lanternfish::WavFile(decoded);
+  view.wav = lanternfish::WavFile(*view.sound.sound);
   return static_cast<int>(std::min<size_t>(view.wav.size(), INT32_MAX));
 }
 EMSCRIPTEN_KEEPALIVE const uint8_t* lf_wav() {

@@ -110,7 +110,7 @@ SoundFileResult MainWindow::ShowSoundFile(const QString& path) {
   if (result != SoundFileResult::Decoded) return result;
   soundFile_.shown = true;
   soundFile_.track = std::move(track);
-  const PlaybackSound& sound = *soundFile_.track.sound;
+  const SoundTrack& sound = *soundFile_.track.sound;
   DrawWaveform(sound, viewer_.picture);
   ResetBitmap(pictureArea->bitmap, viewer_.picture.width, viewer_.picture.height);
   ResetBitmap(workBitmap, viewer_.picture.width, viewer_.picture.height);
@@ -154,7 +154,7 @@ QString MainWindow::PlayingStatus() const {
   };
   if (soundFile_.shown) {
     if (!soundFile_.playing) return {};
-    const PlaybackSound& sound = *soundFile_.track.sound;
+    const SoundTrack& sound = *soundFile_.track.sound;
     return clock(static_cast<double>(soundFile_.resumeFrame) / sound.sampleRate);
   }
   QString frame;
@@ -184,13 +184,13 @@ void MainWindow::SoundFileTick() {
     }
     soundFile_.startFrame = soundFile_.resumeFrame;
   }
-  const PlaybackSound& sound = *soundFile_.track.sound;
+  const SoundTrack& sound = *soundFile_.track.sound;
   if (soundClock_.running) {
     const int64_t heard = soundFile_.startFrame + soundOutput_->PlayedMicroseconds() *
                                                       static_cast<int64_t>(sound.sampleRate) /
                                                       1000000;
     soundFile_.resumeFrame = heard;
-    if (heard >= static_cast<int64_t>(sound.frames())) {
+    if (heard >= static_cast<int64_t>(sound.sampleFrames())) {
       soundFile_.playing = false;
       soundFile_.resumeFrame = 0;
       StopSound();
@@ -204,7 +204,7 @@ void MainWindow::ShowSoundPosition() {
   // A line across the waveform where the sound is heard, while it plays; the picture itself (what
   // "Save" writes) stays without it.
   const int32_t width = viewer_.picture.width;
-  const uint64_t frames = soundFile_.track.sound->frames();
+  const uint64_t frames = soundFile_.track.sound->sampleFrames();
   const int32_t column =
       soundFile_.playing && frames > 0 && width > 0
           ? static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(soundFile_.resumeFrame) *

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "formats/byte_reader.h"
 #include "formats/cel_animation.h"
+#include "io/byte_reader.h"
 #include "stream/sound.h"
 #include "stream/stream.h"
 #include "stream/stream_pictures.h"
@@ -16,8 +16,6 @@ namespace {
 
 // Streams are read whole to find the pictures they carry; larger files are not played.
 constexpr uint64_t kMaxCarryingStreamLength = uint64_t{1} << 30;
-constexpr uint64_t kChunkHeader = 8;
-constexpr uint64_t kAnimFrameRateOffset = 20;
 
 // Chunk times pace the frames when they rise from the first frame to the last and never fall.
 bool TimesRise(const std::vector<uint32_t>& times) {
@@ -37,22 +35,6 @@ bool StartsLikeChunks(const std::string& path) {
   uint8_t start[4] = {};
   if (!ReadFileStart(path, start)) return false;
   return StartsLikeCelFile(start) || StartsLikeStream(start);
-}
-
-std::optional<uint32_t> AnimHeaderFrameRate(std::span<const uint8_t> file) {
-  const ByteReader reader(file);
-  uint64_t at = 0;
-  // The header leads, before or after the offset table; the first cel chunk ends the search.
-  while (reader.fits(at, kChunkHeader) && (reader.tagAt(at, "ANIM") || reader.tagAt(at, "OFST"))) {
-    const uint32_t size = reader.be32At(at + 4);
-    if (reader.tagAt(at, "ANIM")) {
-      if (size < kAnimFrameRateOffset + 4 || !reader.fits(at + kAnimFrameRateOffset, 4)) break;
-      return reader.be32At(at + kAnimFrameRateOffset);
-    }
-    if (size < kChunkHeader) break;
-    at += size;
-  }
-  return std::nullopt;
 }
 
 std::vector<double> CarriedPictureSeconds(const std::vector<uint32_t>& chunkTimes) {

@@ -14,6 +14,7 @@
 #include "formats/cel.h"
 #include "formats/cel_animation.h"
 #include "formats/picture.h"
+#include "media/frame_sources.h"
 
 namespace lanternfish {
 
@@ -27,10 +28,6 @@ constexpr double kAnimFrameRateUnitsPerSecond = 60.0;
 // Whether the file begins with a chunk of a cel file or of a stream: only such files are read
 // whole to look for frames or sound.
 bool StartsLikeChunks(const std::string& path);
-
-// The frame rate field of a leading "ANIM" chunk (offset 20 of the chunk: after identifier, size,
-// version, type and frame count); none when the file has no such chunk before its first cel.
-std::optional<uint32_t> AnimHeaderFrameRate(std::span<const uint8_t> file);
 
 // Seconds from the first frame to each frame of a stream's carried pictures: their chunk times
 // (stream ticks) where those rise from the first to the last frame and never fall, otherwise

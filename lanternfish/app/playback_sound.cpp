@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "media/frame_timing.h"
 #include "sound/aiff.h"
 #include "stream/sound.h"
 #include "stream/stream_pictures.h"
@@ -19,12 +20,9 @@ constexpr uint32_t kWaveGround = 0x00301010u;
 constexpr uint32_t kWaveTrace = 0x0080F080u;
 constexpr uint32_t kWaveZero = 0x00606060u;
 
-TrackSound TrackOf(DecodedSound&& decoded) {
-  auto sound = std::make_shared<PlaybackSound>();
-  sound->sampleRate = decoded.sampleRate;
-  sound->channels = decoded.channels;
-  sound->samples = std::move(decoded.samples);
-  return {std::move(sound), decoded.startTime, false};
+TrackSound TrackOf(SoundTrack&& decoded) {
+  const uint32_t startTime = decoded.startTime;
+  return {std::make_shared<SoundTrack>(std::move(decoded)), startTime, false};
 }
 
 }  // namespace
@@ -32,9 +30,9 @@ TrackSound TrackOf(DecodedSound&& decoded) {
 StreamSoundResult DecodeStreamSound(std::span<const uint8_t> stream, TrackSound& track,
                                     std::string& problem) {
   const StreamContents contents = FindStreamContents(stream);
-  const SoundTrack* chosen = contents.defaultTrack();
+  const StreamSoundChannel* chosen = contents.defaultTrack();
   if (chosen == nullptr) return StreamSoundResult::NoSound;
-  DecodedSound decoded;
+  SoundTrack decoded;
   if (DecodeSoundTrack(stream, *chosen, decoded, problem) != SoundResult::Ok) {
     return StreamSoundResult::Undecodable;
   }
@@ -43,7 +41,8 @@ StreamSoundResult DecodeStreamSound(std::span<const uint8_t> stream, TrackSound&
     return StreamSoundResult::Undecodable;
   }
   track = TrackOf(std::move(decoded));
-  track.timesFilm = contents.frames.size() >= 2 && TimeFrames(contents).fromChunkTimes;
+  track.timesFilm =
+      contents.frames.size() >= 2 && FilmTiming(contents).source == FrameTimingSource::ChunkTimes;
   return StreamSoundResult::Ok;
 }
 
@@ -63,13 +62,16 @@ SoundFileResult DecodeSoundFile(std::span<const uint8_t> file, TrackSound& track
     return DecodeSoundOnlyStream(file, track) ? SoundFileResult::Decoded
                                               : SoundFileResult::NotSound;
   }
-  SoundFile decoded;
-  if (DecodeAiff(file, decoded, problem) != AiffResult::Ok) return SoundFileResult::Undecodable;
+  AiffInfo info;
+  SoundTrack decoded;
+  if (DecodeAiff(file, info, decoded, problem) != AiffResult::Ok) {
+    return SoundFileResult::Undecodable;
+  }
   if (decoded.samples.empty() || decoded.channels == 0 || decoded.sampleRate == 0) {
     problem = "no samples";
     return SoundFileResult::Undecodable;
   }
-  auto sound = std::make_shared<PlaybackSound>();
+  auto sound = std::make_shared<SoundTrack>();
   sound->sampleRate = decoded.sampleRate;
   sound->channels = decoded.channels;
   sound->samples = std::move(decoded.samples);
@@ -88,12 +90,12 @@ double StreamTicksAfter(double originTicks, int64_t microseconds) {
                            kTickSampleRate / kTickSampleFrames;
 }
 
-void DrawWaveform(const PlaybackSound& sound, CurrentPicture& picture) {
+void DrawWaveform(const SoundTrack& sound, CurrentPicture& picture) {
   picture.width = kWaveformWidth;
   picture.height = kWaveformHeight;
   picture.order = PixelOrder::Picture;
   picture.pixels.assign(static_cast<size_t>(kWaveformWidth) * kWaveformHeight, kWaveGround);
-  const uint64_t frames = sound.frames();
+  const uint64_t frames = sound.sampleFrames();
   const auto bands = static_cast<int32_t>(std::min<uint32_t>(sound.channels, 2));
   if (frames == 0 || bands == 0) return;
   const int32_t bandHeight = kWaveformHeight / bands;

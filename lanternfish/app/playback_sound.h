@@ -14,7 +14,7 @@ namespace lanternfish {
 
 // A decoded sound track and where it starts on the stream clock.
 struct TrackSound {
-  std::shared_ptr<const PlaybackSound> sound;
+  std::shared_ptr<const SoundTrack> sound;
   uint32_t startTime = 0;  // stream ticks of its first sample
   // The stream's film frames carry rising times, so that the sound's clock can pace them.
   bool timesFilm = false;
@@ -46,6 +46,6 @@ double StreamTicksAfter(double originTicks, int64_t microseconds);
 // band per channel (at most two), light on dark. Picture order, as a decoded cel.
 constexpr int32_t kWaveformWidth = 320;
 constexpr int32_t kWaveformHeight = 240;
-void DrawWaveform(const PlaybackSound& sound, CurrentPicture& picture);
+void DrawWaveform(const SoundTrack& sound, CurrentPicture& picture);
 
 }  // namespace lanternfish

@@ -24,7 +24,7 @@ constexpr qint64 kBufferMicroseconds = 200000;
 // device as its buffer empties.
 class SampleFeed : public QIODevice {
  public:
-  SampleFeed(std::shared_ptr<const PlaybackSound> sound, int64_t firstFrame)
+  SampleFeed(std::shared_ptr<const SoundTrack> sound, int64_t firstFrame)
       : sound_(std::move(sound)),
         frameBytes_(static_cast<qint64>(sound_->channels) * kSampleBytes),
         position_(firstFrame * frameBytes_) {}
@@ -43,7 +43,7 @@ class SampleFeed : public QIODevice {
   qint64 writeData(const char*, qint64) override { return -1; }
 
  private:
-  std::shared_ptr<const PlaybackSound> sound_;
+  std::shared_ptr<const SoundTrack> sound_;
   qint64 frameBytes_;
   qint64 position_;  // in bytes from the sound's first sample; negative in the leading silence
 };
@@ -52,8 +52,7 @@ class DeviceSoundOutput : public SoundOutput {
  public:
   ~DeviceSoundOutput() override { DeviceSoundOutput::Stop(); }
 
-  bool Start(std::shared_ptr<const PlaybackSound> sound, int64_t first,
-             std::string& reason) override {
+  bool Start(std::shared_ptr<const SoundTrack> sound, int64_t first, std::string& reason) override {
     Stop();
     if (!sound || sound->channels == 0 || sound->sampleRate == 0) {
       reason = "no sound to play";
@@ -111,7 +110,7 @@ class DeviceSoundOutput : public SoundOutput {
 
 }  // namespace
 
-void CopySoundBytes(const PlaybackSound& sound, int64_t from, std::span<char> out) {
+void CopySoundBytes(const SoundTrack& sound, int64_t from, std::span<char> out) {
   const int64_t soundBytes = static_cast<int64_t>(sound.samples.size()) * int64_t{kSampleBytes};
   const auto* samples = reinterpret_cast<const char*>(sound.samples.data());
   const auto size = static_cast<int64_t>(out.size());

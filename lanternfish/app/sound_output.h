@@ -8,19 +8,13 @@
 #include <string>
 #include <vector>
 
-namespace lanternfish {
+#include "sound/sound_track.h"
 
-// Interleaved signed 16-bit samples at a rate.
-struct PlaybackSound {
-  uint32_t sampleRate = 0;
-  uint32_t channels = 0;
-  std::vector<int16_t> samples;
-  uint64_t frames() const { return channels == 0 ? 0 : samples.size() / channels; }
-};
+namespace lanternfish {
 
 // Fills out with the sound's bytes (native 16-bit samples) from byte `from` on: zeros before the
 // first sample (a negative from) and after the last, so the device hears silence there.
-void CopySoundBytes(const PlaybackSound& sound, int64_t from, std::span<char> out);
+void CopySoundBytes(const SoundTrack& sound, int64_t from, std::span<char> out);
 
 class SoundOutput {
  public:
@@ -28,7 +22,7 @@ class SoundOutput {
   // Starts playing the sound from sample frame `first` on (a negative one plays that many frames
   // of silence first). After the sound's end the device plays silence, so that its clock runs on
   // until Stop. False, with the reason, when no device plays it.
-  virtual bool Start(std::shared_ptr<const PlaybackSound> sound, int64_t first,
+  virtual bool Start(std::shared_ptr<const SoundTrack> sound, int64_t first,
                      std::string& reason) = 0;
   virtual void Stop() = 0;
   // False once stopped, or when the device failed since Start.

@@ -18,7 +18,7 @@ namespace {
 int WriteWav(const std::string& path, const std::string& target, uint32_t sampleRate,
              uint32_t channels, std::span<const int16_t> samples) {
   const std::vector<uint8_t> wav = WavFile(sampleRate, channels, samples);
-  if (wav.empty()) return Failure(path, "the sound is too long for a WAV file");
+  if (wav.empty()) return ReportFailure(path, "the sound is too long for a WAV file");
   std::string error;
   if (!WriteFileAtomically(target, wav, &error)) return CannotWrite(target, error);
   std::printf(
@@ -31,11 +31,12 @@ int WriteWav(const std::string& path, const std::string& target, uint32_t sample
 
 int SoundFileAudio(const std::string& path, std::span<const uint8_t> file,
                    const std::string& target) {
-  SoundFile sound;
+  AiffInfo info;
+  SoundTrack sound;
   std::string message;
-  if (DecodeAiff(file, sound, message) != AiffResult::Ok) return Failure(path, message);
-  for (const std::string& warning : sound.warnings) Failure(path, warning);
-  if (sound.samples.empty()) return Failure(path, "the sound file holds no samples");
+  if (DecodeAiff(file, info, sound, message) != AiffResult::Ok) return ReportFailure(path, message);
+  for (const std::string& warning : sound.warnings) ReportFailure(path, warning);
+  if (sound.samples.empty()) return ReportFailure(path, "the sound file holds no samples");
   return WriteWav(path, target, sound.sampleRate, sound.channels, sound.samples);
 }
 
@@ -79,15 +80,15 @@ int WriteAudio(const std::string& path, const std::string& target, const TrackCh
   if (!ReadStreamFile(path, image, Report::Console())) return 1;
   if (IsAiff(image.file())) {
     if (choice.byChannel) {
-      return Failure(path, "a sound file has one track; --track is for streams");
+      return ReportFailure(path, "a sound file has one track; --track is for streams");
     }
     return SoundFileAudio(path, image.file(), target);
   }
   const StreamContents contents = FindStreamContents(image.file());
-  std::vector<DecodedSound> sounds;
+  std::vector<SoundTrack> sounds;
   if (!DecodeChosenTracks(path, image.file(), contents, choice, sounds, Report::Console()))
     return 1;
-  const DecodedSound& sound = sounds.front();
+  const SoundTrack& sound = sounds.front();
   return WriteWav(path, target, sound.sampleRate, sound.channels, sound.samples);
 }
 

@@ -76,14 +76,14 @@ bool ConvertFile(ViewerState& viewer, const std::string& path, PictureFileFormat
   if (!shown.shown() && shown.celCode == CelResult::CannotOpen) {
     std::string reason;
     if (OpenSource(path, reason)) reason = "not readable";
-    Failure(path, "cannot open: " + reason);
+    ReportFailure(path, "cannot open: " + reason);
     return false;
   }
   if (!shown.shown()) {
     if (!named) return true;
     std::string damage = DamageNote(viewer, shown, path);
     if (damage.empty()) damage = OtherCommandNote(path);
-    Failure(path, "not converted: " + (damage.empty() ? "no loader accepts it" : damage) +
+    ReportFailure(path, "not converted: " + (damage.empty() ? "no loader accepts it" : damage) +
                       (verbose ? " (" + LoaderCodes(shown) + ")" : std::string()));
     return false;
   }
@@ -95,7 +95,7 @@ bool ConvertFile(ViewerState& viewer, const std::string& path, PictureFileFormat
                 extension;
   std::string error;
   if (!WritePictureFile(viewer.picture, target, format, error)) {
-    Failure(path, "cannot write " + target + ": " + error);
+    ReportFailure(path, "cannot write " + target + ": " + error);
     return false;
   }
   converted = true;
@@ -122,7 +122,7 @@ int Convert(const std::vector<std::string>& paths, PictureFileFormat format,
     } else if (!discFolder) {
       files = DirectoryFiles(path, error);
       if (error) {
-        Failure(path, "cannot read the folder: " + SystemReason(error));
+        ReportFailure(path, "cannot read the folder: " + SystemReason(error));
         failed = true;
         continue;
       }
@@ -145,26 +145,26 @@ int Extract(const std::vector<std::string>& paths, const std::string& outDir) {
   BigArchiveState archive;
   bool failed = false;
   for (const std::string& path : paths) {
+    // A disc image first: its directory, read here, is the one its files are then read through.
+    if (const int status = ExtractDiscImage(path, outDir); status >= 0) {
+      if (status != 0) failed = true;
+      continue;
+    }
     ResetBigArchive(archive);
     ProbeBigArchive(archive, path);
     if (!archive.ready) {
       if (std::string reason; !OpenSource(path, reason)) {
-        Failure(path, "cannot open: " + reason);
-        failed = true;
-        continue;
+        ReportFailure(path, "cannot open: " + reason);
+      } else {
+        ReportFailure(path, "not a BIG archive");
       }
-      if (const int status = ExtractDiscImage(path, outDir); status >= 0) {
-        if (status != 0) failed = true;
-        continue;
-      }
-      Failure(path, "not a BIG archive");
       failed = true;
       continue;
     }
     const BigExtractSummary summary = ExtractBigArchive(archive, path);
     if (!summary.attempted) {
       std::string reason;
-      Failure(path, "cannot open: " + (OpenSource(path, reason) ? "not readable" : reason));
+      ReportFailure(path, "cannot open: " + (OpenSource(path, reason) ? "not readable" : reason));
       failed = true;
       continue;
     }
@@ -172,7 +172,7 @@ int Extract(const std::vector<std::string>& paths, const std::string& outDir) {
                 Plural(static_cast<long long>(archive.items.Count()), "item", "items").c_str(),
                 summary.folder.c_str());
     for (const std::string& failure : summary.failures) {
-      Failure(path, "cannot write " + failure);
+      ReportFailure(path, "cannot write " + failure);
     }
     if (summary.itemsSkipped > 0) failed = true;
   }

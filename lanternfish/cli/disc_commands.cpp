@@ -18,22 +18,20 @@ namespace lanternfish {
 
 namespace {
 
-// The disc image at path; null when it cannot be opened or is no disc image (the reason printed
-// when quiet is false).
-std::unique_ptr<DiscImage> OpenDisc(const std::string& path, bool quiet) {
+// The disc image at path; null when it cannot be opened or is no disc image. An image on disk is
+// the one the IMAGE//PATH names of its files read, so that it is opened once for all of them.
+std::shared_ptr<const DiscImage> OpenDisc(const std::string& path) {
   std::string reason;
+  std::string image;
+  std::string inner;
+  if (!SplitDiscPath(path, image, inner)) return OpenDiscImage(path, reason);
   std::unique_ptr<ByteSource> file = OpenSource(path, reason);
-  std::unique_ptr<DiscImage> disc =
-      file ? DiscImage::Open(std::shared_ptr<const ByteSource>(std::move(file))) : nullptr;
-  if (!disc && !quiet) {
-    Failure(path, reason.empty() ? "not a 3DO disc image" : reason);
-  }
-  return disc;
+  return file ? DiscImage::Open(std::shared_ptr<const ByteSource>(std::move(file))) : nullptr;
 }
 
 void ReportProblems(const std::string& path, const DiscImage& disc) {
   for (const std::string& problem : disc.problems()) {
-    Failure(path, problem);
+    ReportFailure(path, problem);
   }
 }
 
@@ -135,7 +133,7 @@ int ListCommand(const std::string& path, bool longForm, bool json) {
     const DiscEntry* entry = disc ? disc->find(inner) : nullptr;
     if (entry == nullptr || !entry->directory) {
       if (ListArchive(path, longForm, listed)) return finish(0);
-      Failure(path, !disc              ? reason
+      ReportFailure(path, !disc              ? reason
                     : entry == nullptr ? "no such file in the disc"
                                        : "not a folder or BIG archive");
       return 1;
@@ -143,12 +141,12 @@ int ListCommand(const std::string& path, bool longForm, bool json) {
     folder = static_cast<int>(entry - disc->entries().data());
   } else {
     image = path;
-    disc = OpenDisc(path, true);
+    disc = OpenDisc(path);
   }
   if (!disc) {
     if (ListArchive(path, longForm, listed)) return finish(0);
     std::string reason;
-    Failure(path, OpenSource(path, reason) ? "not a 3DO disc image or BIG archive" : reason);
+    ReportFailure(path, OpenSource(path, reason) ? "not a 3DO disc image or BIG archive" : reason);
     return 1;
   }
   ViewerState viewer;
@@ -173,7 +171,7 @@ int ListCommand(const std::string& path, bool longForm, bool json) {
 }
 
 bool PrintDiscInfo(const std::string& path, bool& ok, JsonObject* json) {
-  const std::unique_ptr<DiscImage> disc = OpenDisc(path, true);
+  const std::shared_ptr<const DiscImage> disc = OpenDisc(path);
   if (!disc) return false;
   size_t files = 0;
   size_t folders = 0;
@@ -208,7 +206,7 @@ bool PrintDiscInfo(const std::string& path, bool& ok, JsonObject* json) {
 }
 
 int ExtractDiscImage(const std::string& path, const std::string& outDir) {
-  const std::unique_ptr<DiscImage> disc = OpenDisc(path, true);
+  const std::shared_ptr<const DiscImage> disc = OpenDisc(path);
   if (!disc) return -1;
   ReportProblems(path, *disc);
   size_t files = 0;
@@ -219,7 +217,7 @@ int ExtractDiscImage(const std::string& path, const std::string& outDir) {
               Plural(static_cast<long long>(files), "file", "files").c_str(),
               summary.folder.c_str());
   for (const std::string& failure : summary.failures) {
-    Failure(path, "not extracted: " + failure);
+    ReportFailure(path, "not extracted: " + failure);
   }
   return summary.failures.empty() && !disc->damaged() ? 0 : 1;
 }

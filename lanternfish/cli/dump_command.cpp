@@ -38,7 +38,7 @@
 #include "cli/report.h"
 #include "disc/opera_disc.h"
 #include "disc/source_path.h"
-#include "formats/byte_reader.h"
+#include "io/byte_reader.h"
 #include "formats/cel_animation.h"
 #include "io/output_file.h"
 #include "io/platform.h"
@@ -357,11 +357,12 @@ void Dump::failFolder(const std::string& relative, const std::string& reason) {
 // A disc image: its files by their safe paths inside the disc, each read as IMAGE//PATH. False
 // when the source is no disc image.
 bool Dump::listDisc(const fs::path& source, std::string& error) {
-  int openError = 0;
-  const std::shared_ptr<const ByteSource> image = OpenFileSource(source.string(), openError);
-  if (!image || !DiscImage::Sniff(*image)) return false;
-  const std::unique_ptr<DiscImage> disc = DiscImage::Open(image);
+  // The image as the IMAGE//PATH names of its files read it, so that it is opened once.
+  std::string reason;
+  const std::shared_ptr<const DiscImage> disc = OpenDiscImage(source.string(), reason);
   if (!disc) {
+    const Result<std::unique_ptr<ByteSource>> image = OpenFileSource(source.string());
+    if (!image || !DiscImage::Sniff(**image)) return false;
     error = "a 3DO disc label without a readable root directory";
     return true;
   }
@@ -616,8 +617,8 @@ void Dump::writeStream(const SourceFile& file, std::span<const uint8_t> bytes, b
   }
   // Every sound track as its own WAV file, named by its channel.
   const StreamContents contents = FindStreamContents(bytes);
-  for (const SoundTrack& track : contents.tracks) {
-    DecodedSound sound;
+  for (const StreamSoundChannel& track : contents.tracks) {
+    SoundTrack sound;
     std::string message;
     if (DecodeSoundTrack(bytes, track, sound, message) != SoundResult::Ok) {
       row.fail(message);
@@ -712,9 +713,10 @@ void Dump::processFile(ViewerState& viewer, const SourceFile& file, int depth,
 
   if (IsAiff(bytes)) {
     row.kind = "sound file";
-    SoundFile sound;
+    AiffInfo info;
+    SoundTrack sound;
     std::string message;
-    if (DecodeAiff(bytes, sound, message) != AiffResult::Ok) {
+    if (DecodeAiff(bytes, info, sound, message) != AiffResult::Ok) {
       row.fail(message);
     } else if (sound.samples.empty()) {
       row.fail("the sound file holds no samples");

@@ -13,26 +13,14 @@
 #include "cli/messages.h"
 #include "cli/picture_frames.h"
 #include "disc/source_path.h"
+#include "media/frame_timing.h"
+#include "media/reasons.h"
 #include "show/show_file.h"
 #include "stream/chunk_walk.h"
 
 namespace lanternfish {
 
 namespace {
-
-const char* CodecName(const SoundTrack& track) {
-  switch (track.codec()) {
-    case SoundCodec::Pcm:
-      return track.bitsPerSample == 8 ? "8-bit PCM" : "16-bit PCM";
-    case SoundCodec::Sdx2:
-      return "SDX2";
-    case SoundCodec::Adp4:
-      return "ADP4 (not supported)";
-    case SoundCodec::Unknown:
-      break;
-  }
-  return "unknown compression";
-}
 
 // Prints the sound tracks and the frame timing of a stream file (into json when given); false
 // when it holds neither.
@@ -41,9 +29,9 @@ bool PrintStreamMedia(const std::string& path, JsonObject* json) {
   FileImage image;
   if (ReadFileImage(path, kMaxStreamFileLength, image) != FileImageResult::Ok) return false;
   const StreamContents contents = FindStreamContents(image.file());
-  const SoundTrack* chosen = contents.defaultTrack();
+  const StreamSoundChannel* chosen = contents.defaultTrack();
   std::vector<JsonObject> tracks;
-  for (const SoundTrack& track : contents.tracks) {
+  for (const StreamSoundChannel& track : contents.tracks) {
     const double seconds =
         track.sampleRate == 0 ? 0.0 : static_cast<double>(track.sampleFrames()) / track.sampleRate;
     const bool clock = contents.hasStreamHeader && contents.clockChannel == track.channel;
@@ -51,7 +39,7 @@ bool PrintStreamMedia(const std::string& path, JsonObject* json) {
       JsonObject& entry = tracks.emplace_back();
       entry.add("channel", uint32_t{track.channel});
       if (track.hasHeader) {
-        entry.add("coding", CodecName(track))
+        entry.add("coding", StreamCodecName(track))
             .add("rate", track.sampleRate)
             .add("channels", track.channels)
             .add("duration", seconds);
@@ -65,7 +53,7 @@ bool PrintStreamMedia(const std::string& path, JsonObject* json) {
                   Plural(static_cast<long long>(track.dataChunks), "chunk", "chunks").c_str());
       continue;
     }
-    std::printf("%s, %u Hz, %s, %.3f s", CodecName(track), track.sampleRate,
+    std::printf("%s, %u Hz, %s, %.3f s", StreamCodecName(track), track.sampleRate,
                 Plural(track.channels, "channel", "channels").c_str(), seconds);
     if (clock) std::printf(", the clock track");
     if (&track == chosen) std::printf(", taken by default");
@@ -73,16 +61,17 @@ bool PrintStreamMedia(const std::string& path, JsonObject* json) {
   }
   if (json != nullptr && !tracks.empty()) json->add("tracks", tracks);
   if (!contents.frames.empty()) {
-    const FrameTiming timing = TimeFrames(contents);
-    const double last = timing.seconds.back() - timing.seconds.front();
+    const FrameTiming timing = FilmTiming(contents);
+    const double last = timing.seconds(timing.ticks.size() - 1) - timing.seconds(0);
     if (json != nullptr) {
       json->add("frame_rate", timing.framesPerSecond)
           .add("duration", last + 1.0 / timing.framesPerSecond);
     } else {
       std::printf("  video timing: %s from %.3f s, %.3f frames per second %s, %.3f s\n",
                   Plural(static_cast<long long>(contents.frames.size()), "frame", "frames").c_str(),
-                  timing.seconds.front(), timing.framesPerSecond,
-                  timing.fromChunkTimes ? "from the frame times" : "from the film header",
+                  timing.seconds(0), timing.framesPerSecond,
+                  timing.source == FrameTimingSource::ChunkTimes ? "from the frame times"
+                                                                 : "from the film header",
                   last + 1.0 / timing.framesPerSecond);
     }
   }
@@ -101,75 +90,22 @@ bool PrintStreamMedia(const std::string& path, JsonObject* json) {
   return !contents.tracks.empty();
 }
 
-const char* CelCodeText(CelResult code) {
-  switch (code) {
-    case CelResult::Loaded:
-      return "loaded";
-    case CelResult::CannotOpen:
-      return "cannot open";
-    case CelResult::TooLong:
-      return "longer than 100,000,000 bytes";
-    case CelResult::NotACel:
-      return "no \"CCB \" at the start";
-    case CelResult::NoPixelData:
-      return "no \"PDAT\"";
-    case CelResult::BadSize:
-      return "bad size";
-  }
-  return "";
-}
-
-const char* ImagCodeText(ImagResult code) {
-  switch (code) {
-    case ImagResult::Loaded:
-      return "loaded";
-    case ImagResult::CannotOpen:
-      return "cannot open";
-    case ImagResult::TooLong:
-      return "longer than 100,000,000 bytes";
-    case ImagResult::NotAnImage:
-      return "no \"IMAG\" with \"PDAT\" and no banner signature";
-    case ImagResult::BadSize:
-      return "bad size";
-  }
-  return "";
-}
-
-const char* StreamCodeText(OpenStreamCode code) {
-  switch (code) {
-    case OpenStreamCode::Ok:
-      return "opened";
-    case OpenStreamCode::CannotOpen:
-      return "cannot open";
-    case OpenStreamCode::NotAStream:
-      return "no stream chunk at the start";
-    case OpenStreamCode::NoFilmHeader:
-      return "no film header";
-    case OpenStreamCode::NotAFilmHeader:
-      return "the film chunk is no film header";
-    case OpenStreamCode::UnknownCompression:
-      return "not Cinepak";
-    case OpenStreamCode::FirstFrameFailed:
-      return "the first frame does not decode";
-  }
-  return "";
-}
-
 }  // namespace
 
 std::string StreamCode(OpenStreamCode code) {
-  return "OpenStream " + std::to_string(static_cast<int>(code)) + " (" + StreamCodeText(code) + ")";
+  return "OpenStream " + std::to_string(static_cast<int>(code)) + " (" + OpenStreamReason(code) +
+         ")";
 }
 
 std::string LoaderCodes(const ShowResult& shown) {
   std::string codes = "LoadCel " + std::to_string(static_cast<int>(shown.celCode)) + " (" +
-                      CelCodeText(shown.celCode) + ")";
+                      CelReason(shown.celCode) + ")";
   if (shown.celCode == CelResult::Loaded && !shown.celUnsupportedDepth) {
     codes += ", DecodeCel " + std::to_string(static_cast<int>(shown.decodeCode));
   }
   if (shown.imagTried) {
     codes += ", LoadImag " + std::to_string(static_cast<int>(shown.imagCode)) + " (" +
-             ImagCodeText(shown.imagCode) + ")";
+             ImagReason(shown.imagCode) + ")";
   }
   if (shown.streamTried) codes += ", " + StreamCode(shown.streamCode);
   return codes;
@@ -183,29 +119,14 @@ std::string DamageNote(const ViewerState& viewer, const ShowResult& shown,
     return "a cel of DepthCode " + std::to_string(viewer.cel.depthCode()) +
            ", which has no pixel format";
   }
-  if (shown.celCode == CelResult::BadSize) {
-    const CelState& cel = viewer.cel;
-    if (cel.dataAsked > 0) {
-      return "cel data ends at byte " + std::to_string(cel.dataEnd) + ", the header asks for " +
-             std::to_string(cel.dataAsked);
-    }
-    return "a cel of " + std::to_string(cel.width) + " x " + std::to_string(cel.height) +
-           ", more than the " + std::to_string(kMaxCelPixels) + " pixels a cel may have";
-  }
+  if (shown.celCode == CelResult::BadSize) return CelDamageText(viewer.cel);
   if (!shown.imagTried || shown.imagCode != ImagResult::BadSize) return {};
   FileImage image;
   CurrentPicture picture;
   ImagDetails details;
   if (ReadFileImage(path, kMaxPictureFileLength, image) != FileImageResult::Ok) return {};
   LoadImagBytes(picture, image.file(), &details);
-  const char* kind = details.form == ImagForm::Banner ? "banner" : "IMAG";
-  if (details.dataAsked > 0) {
-    return std::string(kind) + " pixel data ends at byte " + std::to_string(details.dataEnd) +
-           ", the header asks for " + std::to_string(details.dataAsked);
-  }
-  return std::string(details.form == ImagForm::Banner ? "a banner" : "an IMAG picture") + " of " +
-         std::to_string(picture.width) + " x " + std::to_string(picture.height) +
-         ", more than the " + std::to_string(kMaxImagPixels) + " pixels it may have";
+  return ImagDamageText(details, picture);
 }
 
 namespace {
@@ -227,7 +148,7 @@ bool Info(ViewerState& viewer, const std::string& path, bool verbose, JsonObject
   const std::unique_ptr<ByteSource> source = OpenSource(path, reason);
   if (!source) {
     if (json != nullptr) json->add("error", "cannot open: " + reason);
-    Failure(path, "cannot open: " + reason);
+    ReportFailure(path, "cannot open: " + reason);
     return false;
   }
   const uint64_t length = source->size();
@@ -305,7 +226,7 @@ bool Info(ViewerState& viewer, const std::string& path, bool verbose, JsonObject
   const bool hasSound = PrintStreamMedia(path, nullptr) || PrintSoundFile(path, nullptr);
   const bool known = shown.shown() || viewer.archive.ready || hasSound || outline.any();
   // Standard output says what the file is; standard error that info could make nothing of it.
-  if (!known) Failure(path, damage.empty() ? "no loader accepts it" : damage);
+  if (!known) ReportFailure(path, damage.empty() ? "no loader accepts it" : damage);
   return known;
 }
 

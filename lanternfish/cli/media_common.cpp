@@ -31,18 +31,18 @@ bool ReadStreamFile(const std::string& path, FileImage& image, Report& report) {
 
 bool DecodeChosenTracks(const std::string& path, std::span<const uint8_t> data,
                         const StreamContents& contents, const TrackChoice& choice,
-                        std::vector<DecodedSound>& sounds, Report& report) {
-  std::vector<const SoundTrack*> chosen;
+                        std::vector<SoundTrack>& sounds, Report& report) {
+  std::vector<const StreamSoundChannel*> chosen;
   if (choice.all) {
-    for (const SoundTrack& track : contents.tracks) chosen.push_back(&track);
+    for (const StreamSoundChannel& track : contents.tracks) chosen.push_back(&track);
   } else if (choice.byChannel) {
-    const SoundTrack* track = contents.track(choice.channel);
+    const StreamSoundChannel* track = contents.track(choice.channel);
     if (track == nullptr) {
       report.failure(path, "no sound track " + std::to_string(choice.channel));
       return false;
     }
     chosen.push_back(track);
-  } else if (const SoundTrack* track = contents.defaultTrack()) {
+  } else if (const StreamSoundChannel* track = contents.defaultTrack()) {
     chosen.push_back(track);
   }
   if (chosen.empty()) {
@@ -50,8 +50,8 @@ bool DecodeChosenTracks(const std::string& path, std::span<const uint8_t> data,
     return false;
   }
   bool ok = true;
-  for (const SoundTrack* track : chosen) {
-    DecodedSound sound;
+  for (const StreamSoundChannel* track : chosen) {
+    SoundTrack sound;
     std::string message;
     if (DecodeSoundTrack(data, *track, sound, message) != SoundResult::Ok) {
       report.failure(path, message);

@@ -33,6 +33,6 @@ struct TrackChoice {
 // false when a chosen track could not be decoded or none exists.
 bool DecodeChosenTracks(const std::string& path, std::span<const uint8_t> data,
                         const StreamContents& contents, const TrackChoice& choice,
-                        std::vector<DecodedSound>& sounds, Report& report);
+                        std::vector<SoundTrack>& sounds, Report& report);
 
 }  // namespace lanternfish

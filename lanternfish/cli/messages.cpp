@@ -10,7 +10,7 @@ int UsageError(const std::string& message) {
   return 2;
 }
 
-int Failure(const std::string& path, const std::string& message) {
+int ReportFailure(const std::string& path, const std::string& message) {
   std::fprintf(stderr, "lanternfish-cli: %s: %s\n", path.c_str(), message.c_str());
   return 1;
 }

@@ -10,7 +10,7 @@ namespace lanternfish {
 // Prints "lanternfish-cli: MESSAGE" and the pointer to --help on stderr; returns 2.
 int UsageError(const std::string& message);
 // Prints "lanternfish-cli: PATH: MESSAGE" on stderr; returns 1.
-int Failure(const std::string& path, const std::string& message);
+int ReportFailure(const std::string& path, const std::string& message);
 // Prints "lanternfish-cli: cannot write TARGET: REASON" on stderr; returns 1.
 int CannotWrite(const std::string& target, const std::string& reason);
 // The system's reason in the words the messages use: "no such file", "permission denied", ...

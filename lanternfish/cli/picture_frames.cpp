@@ -9,9 +9,10 @@
 #include "cli/media_common.h"
 #include "cli/messages.h"
 #include "disc/source_path.h"
-#include "formats/byte_reader.h"
+#include "io/byte_reader.h"
 #include "formats/cel_animation.h"
 #include "formats/imag.h"
+#include "media/reasons.h"
 #include "stream/chunk_walk.h"
 #include "stream/sound.h"
 
@@ -68,33 +69,6 @@ class FrameWriter {
   std::map<uint16_t, long long> perChannel_;
   long long written_ = 0;
 };
-
-std::string Hex(uint64_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
-  return text;
-}
-
-// Why a frame did not decode. The walk's codes 2 to 4 are shared with the Cinepak decoder's.
-const char* FrameProblem(NextFrameCode code) {
-  switch (code) {
-    case NextFrameCode::Ok:
-      return "decoded";
-    case NextFrameCode::NotOpen:
-      return "the stream is not open";
-    case NextFrameCode::NoFilmChunk:
-      return "no film chunk follows, or the frame has more strips than the decoder takes";
-    case NextFrameCode::ChunkTooLarge:
-      return "the frame chunk is too large, or memory ran short";
-    case NextFrameCode::NotAFrame:
-      return "the chunk holds no frame, or memory ran short";
-    case NextFrameCode::StripHeaderPastEnd:
-      return "a strip header runs past the frame data";
-    case NextFrameCode::StripOutsideFrame:
-      return "a strip lies outside the frame";
-  }
-  return "an unknown problem";
-}
 
 bool FileStartsLikeCels(const std::string& path) {
   uint8_t start[4] = {};
@@ -235,7 +209,8 @@ OpenStreamCode FilmFrames::open(const std::string& path, Report& report) {
   close();
   path_ = path;
   report_ = &report;
-  const OpenStreamCode opened = OpenStream(stream_, picture_, path);
+  std::string reason;
+  const OpenStreamCode opened = OpenStream(stream_, picture_, OpenSource(path, reason));
   if (opened != OpenStreamCode::Ok) return opened;
   promised_ = stream_.frameCount;
   return OpenStreamCode::Ok;
@@ -269,8 +244,8 @@ bool FilmFrames::next() {
     }
     ++held_;
     if (code != NextFrameCode::Ok) {
-      report_->failure(path_,
-                       "the frame at " + Hex(position) + " does not decode: " + FrameProblem(code));
+      report_->failure(path_, "the frame at " + HexOffset(position) +
+                                  " does not decode: " + NextFrameReason(code));
       continue;
     }
     offset_ = position;
@@ -281,7 +256,7 @@ bool FilmFrames::next() {
 }
 
 std::string FilmFrames::cutNote() const {
-  return cutFrame_ ? "; the file ends inside the frame at " + Hex(*cutFrame_) : std::string();
+  return cutFrame_ ? "; the file ends inside the frame at " + HexOffset(*cutFrame_) : std::string();
 }
 
 std::string FilmFrames::shortfall() const {
@@ -315,7 +290,7 @@ int WriteFrames(const FrameFiles& files, Report& report) {
 }
 
 std::string StreamPictureProblem(const StreamPicture& info) {
-  const std::string where = "offset " + Hex(info.offset) + ": ";
+  const std::string where = "offset " + HexOffset(info.offset) + ": ";
   const std::string joined = "joined " + DataTypeName(info.dataType) + " of " +
                              Plural(static_cast<long long>(info.totalSize), "byte", "bytes");
   switch (info.result) {
@@ -423,26 +398,7 @@ std::string ImagLayoutNote(const std::string& path) {
       LoadImagBytes(picture, image.file(), &details) != ImagResult::Loaded) {
     return {};
   }
-  std::string note;
-  switch (details.layout) {
-    case ImagLayout::RowPairs:
-      note = ", 16-bit row pairs";
-      break;
-    case ImagLayout::Rows16:
-      note = ", 16-bit rows in order";
-      break;
-    case ImagLayout::Rows332:
-      note = ", 8-bit 3-3-2 rows";
-      break;
-    case ImagLayout::CoarseFine:
-      note = ", 24-bit coarse/fine words";
-      break;
-  }
-  if (details.lineTableEntries > 0) {
-    note +=
-        " indexing " + Plural(details.lineTableEntries, "VDL colour table", "VDL colour tables");
-  }
-  return note;
+  return ImagLayoutText(details);
 }
 
 }  // namespace lanternfish

@@ -14,7 +14,7 @@ Report& Report::Console() {
 
 int Report::failure(const std::string& path, const std::string& message) {
   if (prints_) {
-    Failure(path, message);
+    ReportFailure(path, message);
   } else {
     failures_.push_back(message);
   }

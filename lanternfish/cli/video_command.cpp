@@ -17,6 +17,7 @@
 
 #include "cli/picture_frames.h"
 #include "io/output_file.h"
+#include "media/frame_timing.h"
 #include "movie/movie_writer.h"
 #include "stream/stream_pictures.h"
 #endif
@@ -70,10 +71,10 @@ bool ChooseCarriedPictures(std::span<const uint8_t> data, const std::optional<ui
     if (channel.frames.empty() || (wanted && channel.channel != *wanted)) continue;
     movie.channel = channel.channel;
     movie.frames = channel.frames;
-    StreamContents times;
-    for (const StreamPicture& frame : channel.frames)
-      times.frames.push_back({frame.offset, frame.time});
-    movie.timing = TimeFrames(times);
+    FrameTimingInput times;
+    times.count = channel.frames.size();
+    for (const StreamPicture& frame : channel.frames) times.chunkTimes.push_back(frame.time);
+    movie.timing = TimeFrameSequence(times);
     return true;
   }
   return false;
@@ -109,7 +110,7 @@ int WriteVideo(const std::string& path, const std::string& target, const TrackCh
                                     (contents.tracks.empty() ? "" : "; 'audio' writes its sound"));
   }
   const bool isFilm = opened == OpenStreamCode::Ok;
-  const FrameTiming timing = isFilm ? TimeFrames(contents) : carried.timing;
+  const FrameTiming timing = isFilm ? FilmTiming(contents) : carried.timing;
   const double frameStep = 1.0 / timing.framesPerSecond;
 
   // Each source gives its first picture before the movie is opened, for the movie's size.
@@ -118,7 +119,7 @@ int WriteVideo(const std::string& path, const std::string& target, const TrackCh
   CurrentPicture carriedPicture;
   size_t carriedIndex = 0;
   bool pictureProblems = false;
-  double filmSeconds = timing.seconds.empty() ? 0.0 : timing.seconds.front() - frameStep;
+  double filmSeconds = timing.ticks.empty() ? 0.0 : timing.seconds(0) - frameStep;
   if (isFilm) {
     next = [&](const CurrentPicture*& picture, double& seconds) {
       if (!film.next()) return false;
@@ -129,7 +130,7 @@ int WriteVideo(const std::string& path, const std::string& target, const TrackCh
       // A frame chunk the block walk did not reach (a stream laid out against the weaver's
       // blocks) is shown one frame step after the one before.
       seconds = found != contents.frames.end() && found->offset == film.offset()
-                    ? timing.seconds[static_cast<size_t>(found - contents.frames.begin())]
+                    ? timing.seconds(static_cast<size_t>(found - contents.frames.begin()))
                     : filmSeconds + frameStep;
       filmSeconds = seconds;
       return true;
@@ -145,7 +146,7 @@ int WriteVideo(const std::string& path, const std::string& target, const TrackCh
           continue;
         }
         picture = &carriedPicture;
-        seconds = carriedIndex < timing.seconds.size() ? timing.seconds[carriedIndex] : 0.0;
+        seconds = carriedIndex < timing.ticks.size() ? timing.seconds(carriedIndex) : 0.0;
         ++carriedIndex;
         return true;
       }
@@ -159,15 +160,15 @@ int WriteVideo(const std::string& path, const std::string& target, const TrackCh
     return 1;
   }
 
-  std::vector<DecodedSound> sounds;
+  std::vector<SoundTrack> sounds;
   bool soundOk = contents.tracks.empty() && !choice.byChannel && !choice.all;
   if (!soundOk) soundOk = DecodeChosenTracks(path, image.file(), contents, choice, sounds, report);
 
   // The movie starts at the earliest of the first frame and the first sound.
   double origin = seconds;
-  for (const DecodedSound& sound : sounds) origin = std::min(origin, TickSeconds(sound.startTime));
+  for (const SoundTrack& sound : sounds) origin = std::min(origin, TickSeconds(sound.startTime));
   std::vector<MovieSound> movieSounds;
-  for (const DecodedSound& sound : sounds) {
+  for (const SoundTrack& sound : sounds) {
     movieSounds.push_back({&sound, TickSeconds(sound.startTime) - origin});
   }
 
@@ -212,7 +213,7 @@ int WriteVideo(const std::string& path, const std::string& target, const TrackCh
   if (!isFilm && carried.channelCount > 1) {
     line += " of picture channel " + std::to_string(carried.channel);
   }
-  for (const DecodedSound& sound : sounds) {
+  for (const SoundTrack& sound : sounds) {
     char text[96];
     std::snprintf(text, sizeof text, ", %.3f s of sound (%u Hz, %s)",
                   static_cast<double>(sound.sampleFrames()) / sound.sampleRate, sound.sampleRate,

@@ -140,7 +140,7 @@ void FillYuv420(AVFrame& frame, const PictureSampler& sampler, int width, int he
 struct AudioOut {
   CodecContextPtr encoder;
   AVStream* stream = nullptr;
-  const DecodedSound* sound = nullptr;
+  const SoundTrack* sound = nullptr;
   std::vector<std::vector<float>> planes;  // AAC: planar floats at the encoder's rate
   int64_t totalFrames = 0;
   int64_t position = 0;  // sample frames handed to the encoder

@@ -17,7 +17,7 @@ enum class MovieContainer { Matroska, Mp4 };
 // One sound track of the movie and where its first sample plays, in seconds from the movie's
 // start.
 struct MovieSound {
-  const DecodedSound* sound = nullptr;
+  const SoundTrack* sound = nullptr;
   double startSeconds = 0;
 };
 

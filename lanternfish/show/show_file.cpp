@@ -1,5 +1,6 @@
 #include "show/show_file.h"
 
+#include "disc/source_path.h"
 #include "formats/cel_animation.h"
 
 namespace lanternfish {
@@ -62,7 +63,8 @@ ShowResult ShowFile(ViewerState& viewer, const std::string& path) {
   image = {};
 
   result.streamTried = true;
-  result.streamCode = OpenStream(viewer.stream, viewer.picture, path);
+  std::string reason;
+  result.streamCode = OpenStream(viewer.stream, viewer.picture, OpenSource(path, reason));
   if (result.streamCode == OpenStreamCode::Ok) {
     result.kind = ShownKind::Stream;
     return result;

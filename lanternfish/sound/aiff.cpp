@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "formats/byte_reader.h"
+#include "io/byte_reader.h"
 #include "sound/sound_coding.h"
 
 namespace lanternfish {
@@ -215,11 +215,11 @@ AiffResult ReadAiff(std::span<const uint8_t> bytes, AiffInfo& info, std::string&
   return AiffResult::Ok;
 }
 
-AiffResult DecodeAiff(std::span<const uint8_t> bytes, SoundFile& sound, std::string& message) {
-  sound = SoundFile{};
-  const AiffResult read = ReadAiff(bytes, sound.info, message);
+AiffResult DecodeAiff(std::span<const uint8_t> bytes, AiffInfo& info, SoundTrack& sound,
+                      std::string& message) {
+  sound = SoundTrack{};
+  const AiffResult read = ReadAiff(bytes, info, message);
   if (read != AiffResult::Ok) return read;
-  const AiffInfo& info = sound.info;
   sound.sampleRate = info.rate();
   sound.channels = info.channels;
   const uint64_t frames = info.frames();

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "sound/sound_track.h"
+
 namespace lanternfish {
 
 enum class SoundFileCoding { Pcm8, Pcm16BigEndian, Pcm16LittleEndian, Sdx2 };
@@ -53,19 +55,9 @@ bool IsAiff(std::span<const uint8_t> bytes);
 // Reads the header chunks and finds the samples. On a result other than Ok, message says why.
 AiffResult ReadAiff(std::span<const uint8_t> bytes, AiffInfo& info, std::string& message);
 
-// A decoded sound file: interleaved 16-bit samples.
-struct SoundFile {
-  AiffInfo info;
-  uint32_t sampleRate = 0;
-  uint32_t channels = 0;
-  std::vector<int16_t> samples;
-  // Damage met (data shorter than the header says), one line each; the samples hold what could be
-  // read.
-  std::vector<std::string> warnings;
-  uint64_t sampleFrames() const { return channels == 0 ? 0 : samples.size() / channels; }
-};
-
-// Reads and decodes a whole AIFF or AIFF-C file held in memory.
-AiffResult DecodeAiff(std::span<const uint8_t> bytes, SoundFile& sound, std::string& message);
+// Reads and decodes a whole AIFF or AIFF-C file held in memory: its header into info, its
+// samples into sound, with a warning where the data is shorter than the header says.
+AiffResult DecodeAiff(std::span<const uint8_t> bytes, AiffInfo& info, SoundTrack& sound,
+                      std::string& message);
 
 }  // namespace lanternfish

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "formats/byte_reader.h"
+#include "io/byte_reader.h"
+#include "sound/sound_track.h"
 
 namespace lanternfish {
 
@@ -55,6 +56,10 @@ std::vector<uint8_t> WavFile(uint32_t sampleRate, uint32_t channels,
   wav.le32(static_cast<uint32_t>(dataBytes));
   for (const int16_t sample : samples) wav.le16(static_cast<uint16_t>(sample));
   return std::move(wav.bytes());
+}
+
+std::vector<uint8_t> WavFile(const SoundTrack& sound) {
+  return WavFile(sound.sampleRate, sound.channels, sound.samples);
 }
 
 }  // namespace lanternfish

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "formats/byte_reader.h"
+#include "io/byte_reader.h"
 #include "sound/sound_coding.h"
 #include "stream/chunk_walk.h"
 
@@ -29,11 +29,11 @@ constexpr uint64_t kSampleDataAt = 24;
 constexpr uint32_t kMinSampleRate = 1000;
 constexpr uint32_t kMaxSampleRate = 192000;
 
-SoundTrack& TrackOf(std::vector<SoundTrack>& tracks, uint16_t channel) {
-  for (SoundTrack& track : tracks) {
+StreamSoundChannel& TrackOf(std::vector<StreamSoundChannel>& tracks, uint16_t channel) {
+  for (StreamSoundChannel& track : tracks) {
     if (track.channel == channel) return track;
   }
-  tracks.push_back(SoundTrack{});
+  tracks.push_back(StreamSoundChannel{});
   tracks.back().channel = channel;
   return tracks.back();
 }
@@ -46,14 +46,14 @@ std::string Hex(uint64_t offset) {
 
 }  // namespace
 
-SoundCodec SoundTrack::codec() const {
+SoundCodec StreamSoundChannel::codec() const {
   if (compression == ChunkId("NONE")) return SoundCodec::Pcm;
   if (compression == ChunkId("SDX2")) return SoundCodec::Sdx2;
   if (compression == ChunkId("ADP4")) return SoundCodec::Adp4;
   return SoundCodec::Unknown;
 }
 
-std::string SoundTrack::compressionName() const {
+std::string StreamSoundChannel::compressionName() const {
   std::string name;
   for (int shift = 24; shift >= 0; shift -= 8) {
     const char c = static_cast<char>((compression >> shift) & 0xFFu);
@@ -62,7 +62,7 @@ std::string SoundTrack::compressionName() const {
   return name;
 }
 
-uint64_t SoundTrack::sampleFrames() const {
+uint64_t StreamSoundChannel::sampleFrames() const {
   if (channels == 0 || channels > kMaxSoundChannels) return 0;
   switch (codec()) {
     case SoundCodec::Sdx2:
@@ -74,12 +74,12 @@ uint64_t SoundTrack::sampleFrames() const {
   }
 }
 
-bool AddSoundChunk(std::vector<SoundTrack>& tracks, const StreamChunk& chunk) {
+bool AddSoundChunk(std::vector<StreamSoundChannel>& tracks, const StreamChunk& chunk) {
   if (chunk.id != kSounds || (chunk.subtype != kSoundHeader && chunk.subtype != kSoundSamples)) {
     return false;
   }
   const ByteReader bytes(chunk.bytes);
-  SoundTrack& track = TrackOf(tracks, chunk.channel);
+  StreamSoundChannel& track = TrackOf(tracks, chunk.channel);
   if (chunk.subtype == kSoundHeader) {
     if (track.hasHeader) return true;
     track.hasHeader = true;
@@ -102,9 +102,9 @@ bool AddSoundChunk(std::vector<SoundTrack>& tracks, const StreamChunk& chunk) {
   return true;
 }
 
-SoundResult DecodeSoundTrack(std::span<const uint8_t> data, const SoundTrack& track,
-                             DecodedSound& sound, std::string& message) {
-  sound = DecodedSound{};
+SoundResult DecodeSoundTrack(std::span<const uint8_t> data, const StreamSoundChannel& track,
+                             SoundTrack& sound, std::string& message) {
+  sound = SoundTrack{};
   const std::string where = "sound track " + std::to_string(track.channel);
   if (track.dataChunks == 0) {
     message = where + ": no sound data";
@@ -173,10 +173,6 @@ SoundResult DecodeSoundTrack(std::span<const uint8_t> data, const SoundTrack& tr
     }
   }
   return SoundResult::Ok;
-}
-
-std::vector<uint8_t> WavFile(const DecodedSound& sound) {
-  return WavFile(sound.sampleRate, sound.channels, sound.samples);
 }
 
 }  // namespace lanternfish

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sound/sound_coding.h"
+#include "sound/sound_track.h"
 #include "stream/chunk_walk.h"
 
 namespace lanternfish {
@@ -17,7 +18,7 @@ namespace lanternfish {
 enum class SoundCodec { Pcm, Sdx2, Adp4, Unknown };
 
 // A sound track as its header and its data chunks describe it.
-struct SoundTrack {
+struct StreamSoundChannel {
   uint16_t channel = 0;    // the stream channel its chunks carry
   bool hasHeader = false;  // an "SNDS"/"SHDR" chunk was found
   uint64_t headerOffset = 0;
@@ -41,7 +42,7 @@ struct SoundTrack {
 // Counts a "SNDS" chunk into the track of its channel: a sound header describes the track (its
 // first one only; streams that loop repeat it), sample data adds to its data. False for any other
 // chunk.
-bool AddSoundChunk(std::vector<SoundTrack>& tracks, const StreamChunk& chunk);
+bool AddSoundChunk(std::vector<StreamSoundChannel>& tracks, const StreamChunk& chunk);
 
 enum class SoundResult : int {
   Ok = 0,
@@ -52,23 +53,9 @@ enum class SoundResult : int {
   UnknownCodec = 5,  // any other compression
 };
 
-// A decoded track: interleaved 16-bit samples, and where they start on the stream clock.
-struct DecodedSound {
-  uint32_t sampleRate = 0;
-  uint32_t channels = 0;
-  uint32_t startTime = 0;  // ticks
-  std::vector<int16_t> samples;
-  // Damage met while decoding (counts past their chunk, chunks cut short), one line each with
-  // the offset; the samples hold what could be read.
-  std::vector<std::string> warnings;
-  uint64_t sampleFrames() const { return channels == 0 ? 0 : samples.size() / channels; }
-};
-
-// Decodes the track of the given channel. On a result other than Ok, message says why.
-SoundResult DecodeSoundTrack(std::span<const uint8_t> data, const SoundTrack& track,
-                             DecodedSound& sound, std::string& message);
-
-// The samples as a 16-bit PCM WAV file; empty when they are too many for its 32-bit sizes.
-std::vector<uint8_t> WavFile(const DecodedSound& sound);
+// Decodes the track of the given channel, with where it starts on the stream clock. On a result
+// other than Ok, message says why.
+SoundResult DecodeSoundTrack(std::span<const uint8_t> data, const StreamSoundChannel& track,
+                             SoundTrack& sound, std::string& message);
 
 }  // namespace lanternfish

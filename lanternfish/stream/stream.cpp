@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "disc/source_path.h"
 #include "stream/stream_timing.h"
 
 namespace lanternfish {
@@ -161,10 +160,10 @@ int32_t FrameDelayTicks(uint32_t duration, uint32_t presentationTime,
   return static_cast<int32_t>(std::max<uint64_t>(ticks, 1));
 }
 
-OpenStreamCode OpenStream(StreamState& stream, CurrentPicture& picture, const std::string& path) {
+OpenStreamCode OpenStream(StreamState& stream, CurrentPicture& picture,
+                          std::shared_ptr<const ByteSource> source) {
   CloseStream(stream);
-  std::string reason;
-  stream.source = OpenSource(path, reason);
+  stream.source = std::move(source);
   stream.length = stream.source ? stream.source->size() : 0;
   if (!stream.source) {
     CloseStream(stream);

@@ -1,5 +1,5 @@
 // Stream files: the chunk walk to the film header and from frame to frame, decoding each frame's
-// Cinepak data into the CurrentPicture. The file stays open between frames.
+// Cinepak data into the CurrentPicture. The stream's byte source stays open between frames.
 #pragma once
 
 #include <cstdint>
@@ -47,15 +47,15 @@ constexpr uint64_t kTimerTicksPerSecond = 100;
 // The open stream between frames; one instance, reset by CloseStream.
 struct StreamState {
   bool open = false;
-  std::unique_ptr<ByteSource> source;  // a file on disk or inside a disc image
-  uint64_t firstPosition = 0;          // where the walk starts again after the end of the file
-  uint64_t currentPosition = 0;        // the chunk handled last
-  uint64_t length = 0;                 // of the file
-  int32_t frameCount = 100;            // from the film header
-  int32_t framesPlayed = 0;            // frames shown since playing started
-  bool playing = false;                // set by "->", cleared by "X"
-  int32_t delay = 0;                   // remaining ticks of the shown frame
-  uint32_t presentationTime = 0;       // of the frame decoded last, in stream ticks
+  std::shared_ptr<const ByteSource> source;  // the stream's bytes, wherever they lie
+  uint64_t firstPosition = 0;     // where the walk starts again after the end of the file
+  uint64_t currentPosition = 0;   // the chunk handled last
+  uint64_t length = 0;            // of the file
+  int32_t frameCount = 100;       // from the film header
+  int32_t framesPlayed = 0;       // frames shown since playing started
+  bool playing = false;           // set by "->", cleared by "X"
+  int32_t delay = 0;              // remaining ticks of the shown frame
+  uint32_t presentationTime = 0;  // of the frame decoded last, in stream ticks
   // Of the frame the walk meets next, when a frame chunk follows before the end of the file.
   std::optional<uint32_t> nextPresentationTime;
   std::unique_ptr<CinepakDecoder> decoder;
@@ -72,7 +72,10 @@ int32_t FrameDelayTicks(uint32_t duration, uint32_t presentationTime,
 // animation or film chunk, or a bare film header (the first four bytes are enough).
 bool StartsLikeStream(std::span<const uint8_t> start);
 
-OpenStreamCode OpenStream(StreamState& stream, CurrentPicture& picture, const std::string& path);
+// Opens the stream whose bytes the source holds; a null source is a file that could not be opened
+// (CannotOpen).
+OpenStreamCode OpenStream(StreamState& stream, CurrentPicture& picture,
+                          std::shared_ptr<const ByteSource> source);
 NextFrameCode NextFrame(StreamState& stream, CurrentPicture& picture);
 void CloseStream(StreamState& stream);
 

@@ -1,6 +1,6 @@
 // Where a stream's contents lie on the stream clock: the walk that finds its sound tracks, film
-// frames and clock track, and the frames' presentation times in seconds. The stream clock counts
-// ticks of 184 sample frames at 44,100 Hz (about 1/239.674 s), for pictures and sound alike.
+// frames with their chunk times, and clock track. The stream clock counts ticks of 184 sample
+// frames at 44,100 Hz (about 1/239.674 s), for pictures and sound alike.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +28,7 @@ struct FilmFrameTime {
 // What a stream holds besides the pictures themselves: its sound tracks in the order they first
 // appear, the stream header's clock track, and the frame times.
 struct StreamContents {
-  std::vector<SoundTrack> tracks;
+  std::vector<StreamSoundChannel> tracks;
   std::vector<FilmFrameTime> frames;
   bool hasFilmHeader = false;
   uint32_t filmScale = 0;  // film header, 36: frames per second, not reliably set
@@ -40,21 +40,10 @@ struct StreamContents {
 
   // The track a command takes without --track: the clock track when it has sound data, else
   // the first track with a header and data, else the first with data; nullptr when there is none.
-  const SoundTrack* defaultTrack() const;
-  const SoundTrack* track(uint32_t channel) const;
+  const StreamSoundChannel* defaultTrack() const;
+  const StreamSoundChannel* track(uint32_t channel) const;
 };
 
 StreamContents FindStreamContents(std::span<const uint8_t> data);
-
-// Each frame's presentation time in seconds, in frame order, counted from the stream clock's 0:
-// the frame chunk times where they increase; where they never do, the film header's scale taken
-// as frames per second (kFallbackFramesPerSecond when that is unusable).
-constexpr double kFallbackFramesPerSecond = 12.0;
-struct FrameTiming {
-  std::vector<double> seconds;
-  bool fromChunkTimes = true;
-  double framesPerSecond = 0;  // the mean rate the times give
-};
-FrameTiming TimeFrames(const StreamContents& contents);
 
 }  // namespace lanternfish

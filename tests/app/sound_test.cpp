@@ -35,13 +35,13 @@ struct FakeDevice {
   int stops = 0;
   bool running = false;
   int64_t playedMicroseconds = 0;
-  std::shared_ptr<const lanternfish::PlaybackSound> sound;
+  std::shared_ptr<const lanternfish::SoundTrack> sound;
 };
 
 class FakeOutput : public lanternfish::SoundOutput {
  public:
   explicit FakeOutput(std::shared_ptr<FakeDevice> device) : device_(std::move(device)) {}
-  bool Start(std::shared_ptr<const lanternfish::PlaybackSound> sound, int64_t first,
+  bool Start(std::shared_ptr<const lanternfish::SoundTrack> sound, int64_t first,
              std::string& reason) override {
     if (!device_->works) {
       reason = "no sound device";
@@ -164,7 +164,7 @@ class SoundTest : public QObject {
       QCOMPARE(w.device->starts.back(), int64_t{0});
       QCOMPARE(w.device->sound->sampleRate, rate);
       QCOMPARE(w.device->sound->channels, 2u);
-      QCOMPARE(w.device->sound->frames(), uint64_t{tone.size() / 2});
+      QCOMPARE(w.device->sound->sampleFrames(), uint64_t{tone.size() / 2});
       w.form->StopClicked();
     }
     const qsizetype lines = w.form->logMemo->Lines().size();
@@ -249,7 +249,10 @@ class SoundTest : public QObject {
   // The device is fed silence before a track's first sample and after its last; a frame before
   // the track starts is a negative sample frame.
   void soundBytesAreSilentOutsideTheSamples() {
-    lanternfish::PlaybackSound sound{22050, 1, {0x0102, 0x0304}};
+    lanternfish::SoundTrack sound;
+    sound.sampleRate = 22050;
+    sound.channels = 1;
+    sound.samples = {0x0102, 0x0304};
     char samples[4];
     std::memcpy(samples, sound.samples.data(), 4);
     const auto bytes = [&sound](int64_t from, size_t size) {
@@ -263,7 +266,7 @@ class SoundTest : public QObject {
     QCOMPARE(bytes(10, 2), (std::vector<char>{0, 0}));
     QCOMPARE(bytes(-10, 2), (std::vector<char>{0, 0}));
 
-    const lanternfish::TrackSound track{std::make_shared<lanternfish::PlaybackSound>(sound), 100};
+    const lanternfish::TrackSound track{std::make_shared<lanternfish::SoundTrack>(sound), 100};
     QCOMPARE(lanternfish::SampleFrameAt(40, track), int64_t{-60 * 92});
     QCOMPARE(lanternfish::SampleFrameAt(100, track), int64_t{0});
   }

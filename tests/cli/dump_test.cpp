@@ -387,6 +387,9 @@ TEST(Dump, AnUnreadableFolderIsAFailedRow) {
   if (geteuid() == 0) {
     if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "root, and no setpriv to run as another";
     runAs = "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    if (cli_messages::Shell(runAs + LANTERNFISH_CLI " --version").status != 0) {
+      GTEST_SKIP() << "the other user cannot run the built program";
+    }
     fs::permissions(folder.path(), fs::perms::all);
   }
   fs::permissions(folder.path() / "src/locked", fs::perms::none);

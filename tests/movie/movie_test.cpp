@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "io/byte_source.h"
 #include "stream/sound.h"
 #include "stream/stream.h"
 #include "support/ffmpeg_tool.h"
@@ -23,6 +25,12 @@
 extern char** environ;
 
 namespace {
+
+// The bytes of a file on disk; null when it cannot be opened.
+std::shared_ptr<const lanternfish::ByteSource> FileBytes(const std::string& path) {
+  int error = 0;
+  return lanternfish::OpenFileSource(path, error);
+}
 
 using namespace support::sound;
 using support::streams::FindOnPath;
@@ -194,7 +202,8 @@ Bytes OurFrames(const std::string& file, int count) {
   lanternfish::StreamState stream;
   lanternfish::CurrentPicture picture;
   Bytes bytes;
-  if (lanternfish::OpenStream(stream, picture, file) != lanternfish::OpenStreamCode::Ok) return {};
+  if (lanternfish::OpenStream(stream, picture, FileBytes(file)) != lanternfish::OpenStreamCode::Ok)
+    return {};
   // A call that meets a film header decodes nothing; the next one goes on past it.
   for (int i = 0, steps = 0; i < count && steps < 4 * count; ++i) {
     while (i > 0 && steps++ < 4 * count &&

@@ -17,7 +17,6 @@
 namespace {
 
 using lanternfish::AiffResult;
-using lanternfish::SoundFile;
 using support::sound::AiffRecipe;
 using support::sound::BuildAiff;
 
@@ -25,8 +24,13 @@ std::vector<int16_t> Tone(int channels, uint32_t rate = 22050, double seconds = 
   return support::sound::ToneSamples(rate, channels, seconds);
 }
 
+// The decoded samples with the header they were read by.
+struct SoundFile : lanternfish::SoundTrack {
+  lanternfish::AiffInfo info;
+};
+
 AiffResult Decode(const std::vector<uint8_t>& file, SoundFile& sound, std::string& message) {
-  return lanternfish::DecodeAiff(file, sound, message);
+  return lanternfish::DecodeAiff(file, sound.info, sound, message);
 }
 
 // Every coding the reader takes, with the chunks it must pass over and a sample offset.

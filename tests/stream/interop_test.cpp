@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "io/byte_source.h"
 #include "stream/cinepak.h"
 #include "stream/stream.h"
 #include "support/avi_file.h"
@@ -19,6 +21,12 @@
 #include "support/stream_builder.h"
 
 namespace {
+
+// The bytes of a file on disk; null when it cannot be opened.
+std::shared_ptr<const lanternfish::ByteSource> FileBytes(const std::string& path) {
+  int error = 0;
+  return lanternfish::OpenFileSource(path, error);
+}
 
 using namespace support::streams;
 namespace fs = std::filesystem;
@@ -214,7 +222,8 @@ Played Play(lanternfish::StreamState& stream, const std::string& file,
             const std::vector<int>& steps) {
   Played played;
   lanternfish::CurrentPicture picture;
-  if (lanternfish::OpenStream(stream, picture, file) != lanternfish::OpenStreamCode::Ok) {
+  if (lanternfish::OpenStream(stream, picture, FileBytes(file)) !=
+      lanternfish::OpenStreamCode::Ok) {
     played.failure = "the stream did not open";
     return played;
   }

@@ -13,8 +13,8 @@ namespace {
 
 using lanternfish::ChunkId;
 using lanternfish::ChunkWalk;
-using lanternfish::DecodedSound;
 using lanternfish::SoundResult;
+using lanternfish::SoundTrack;
 using lanternfish::StreamContents;
 using namespace support::sound;
 using support::streams::Append;
@@ -115,14 +115,14 @@ TEST(ChunkWalk, BlockSizeFallsBackWhenTheHeaderGivesNoUsableOne) {
 // What the decoder reads, from one movie of the builders.
 struct Decoded {
   SoundResult result;
-  DecodedSound sound;
+  SoundTrack sound;
   std::string message;
 };
 
 Decoded DecodeFirst(const Bytes& data) {
   const StreamContents contents = lanternfish::FindStreamContents(data);
   Decoded decoded{SoundResult::NoTrack, {}, "no track"};
-  if (const lanternfish::SoundTrack* track = contents.defaultTrack()) {
+  if (const lanternfish::StreamSoundChannel* track = contents.defaultTrack()) {
     decoded.result = lanternfish::DecodeSoundTrack(data, *track, decoded.sound, decoded.message);
   }
   return decoded;
@@ -130,7 +130,7 @@ Decoded DecodeFirst(const Bytes& data) {
 
 // A tiny hand-made case: even codes set the sample, odd ones add to that channel's previous
 // sample, the predictor runs on across chunks and the result is clamped to 16 bits.
-TEST(SoundTrack, DecodesSdx2CodesByHand) {
+TEST(StreamSoundChannel, DecodesSdx2CodesByHand) {
   // Stereo: left 10 (200), right -3 (-18); left 3 (+18), right 5 (+50); then a new chunk:
   // left 127 + 127 + 127 (clamped at 32767), right -2 (-8).
   Bytes data = SoundHeaderChunk(0, 22050, 2, "SDX2");
@@ -142,7 +142,7 @@ TEST(SoundTrack, DecodesSdx2CodesByHand) {
   EXPECT_EQ(decoded.sound.samples, expected);
 }
 
-TEST(SoundTrack, DecodesEveryCodecTheBuildersWrite) {
+TEST(StreamSoundChannel, DecodesEveryCodecTheBuildersWrite) {
   const std::vector<int16_t> tone = ToneSamples(11025, 2, 0.25);
   struct Case {
     const char* compression;
@@ -179,7 +179,7 @@ TEST(SoundTrack, DecodesEveryCodecTheBuildersWrite) {
   }
 }
 
-TEST(SoundTrack, EncoderKeepsTheToneCloseAndExactSquaresExact) {
+TEST(StreamSoundChannel, EncoderKeepsTheToneCloseAndExactSquaresExact) {
   const std::vector<int16_t> tone = ToneSamples(22050, 1, 0.5);
   const std::vector<int16_t> decoded = DecodeSdx2(EncodeSdx2(tone, 1), 1);
   ASSERT_EQ(decoded.size(), tone.size());
@@ -192,7 +192,7 @@ TEST(SoundTrack, EncoderKeepsTheToneCloseAndExactSquaresExact) {
 
 // The valid count, not the chunk size, says how many bytes are sound; a count past the chunk is
 // cut to the chunk with a warning, and so is a chunk the file ends in.
-TEST(SoundTrack, UsesTheValidCountAndReportsDamage) {
+TEST(StreamSoundChannel, UsesTheValidCountAndReportsDamage) {
   Bytes stale = SoundHeaderChunk(0, 22050, 1, "NONE");
   Append(stale, SoundDataChunk(0, 0, Pcm16({1, 2, 3, 4}), 4, 40));
   Decoded decoded = DecodeFirst(stale);
@@ -219,7 +219,7 @@ TEST(SoundTrack, UsesTheValidCountAndReportsDamage) {
   EXPECT_NE(decoded.sound.warnings[0].find("cut short"), std::string::npos);
 }
 
-TEST(SoundTrack, RefusesHeadersItCannotDecodeWithAReason) {
+TEST(StreamSoundChannel, RefusesHeadersItCannotDecodeWithAReason) {
   struct Case {
     Bytes header;
     SoundResult result;
@@ -238,16 +238,16 @@ TEST(SoundTrack, RefusesHeadersItCannotDecodeWithAReason) {
     Bytes data = c.header;
     Append(data, SoundDataChunk(0, 0, {2, 4, 6, 8}));
     const StreamContents contents = lanternfish::FindStreamContents(data);
-    const lanternfish::SoundTrack* track = contents.track(0);
+    const lanternfish::StreamSoundChannel* track = contents.track(0);
     ASSERT_NE(track, nullptr);
-    DecodedSound sound;
+    SoundTrack sound;
     std::string message;
     EXPECT_EQ(lanternfish::DecodeSoundTrack(data, *track, sound, message), c.result) << c.words;
     EXPECT_NE(message.find(c.words), std::string::npos) << message;
   }
 }
 
-TEST(SoundTrack, TellsTracksApartByChannelAndTakesTheClockTrack) {
+TEST(StreamSoundChannel, TellsTracksApartByChannelAndTakesTheClockTrack) {
   MovieRecipe movie;
   movie.frameCount = 0;
   movie.streamHeader = true;
@@ -267,8 +267,8 @@ TEST(SoundTrack, TellsTracksApartByChannelAndTakesTheClockTrack) {
   ASSERT_NE(contents.defaultTrack(), nullptr);
   EXPECT_EQ(contents.defaultTrack()->channel, 2u);
   EXPECT_EQ(contents.defaultTrack()->sampleFrames(), 3000u);
-  for (const lanternfish::SoundTrack& track : contents.tracks) {
-    DecodedSound sound;
+  for (const lanternfish::StreamSoundChannel& track : contents.tracks) {
+    SoundTrack sound;
     std::string message;
     ASSERT_EQ(lanternfish::DecodeSoundTrack(data, track, sound, message), SoundResult::Ok);
     EXPECT_EQ(sound.samples, std::vector<int16_t>(3000, static_cast<int16_t>(track.channel * 100)));
@@ -276,26 +276,8 @@ TEST(SoundTrack, TellsTracksApartByChannelAndTakesTheClockTrack) {
   }
 }
 
-TEST(FrameTiming, TakesTheChunkTimesOrTheFilmScale) {
-  StreamContents contents;
-  contents.filmScale = 15;
-  contents.frames = {{0, 10}, {100, 30}, {200, 50}};
-  lanternfish::FrameTiming timing = lanternfish::TimeFrames(contents);
-  EXPECT_TRUE(timing.fromChunkTimes);
-  EXPECT_NEAR(timing.seconds[1], 30 * 184.0 / 44100, 1e-12);
-  EXPECT_NEAR(timing.framesPerSecond, 44100.0 / 184 / 20, 1e-9);
-
-  contents.frames = {{0, 10}, {100, 10}, {200, 10}};
-  timing = lanternfish::TimeFrames(contents);
-  EXPECT_FALSE(timing.fromChunkTimes);
-  EXPECT_NEAR(timing.seconds[2] - timing.seconds[0], 2.0 / 15, 1e-12);
-  contents.filmScale = 0;
-  EXPECT_EQ(lanternfish::TimeFrames(contents).framesPerSecond,
-            lanternfish::kFallbackFramesPerSecond);
-}
-
-TEST(SoundTrack, WritesAPcmWavFile) {
-  DecodedSound sound;
+TEST(StreamSoundChannel, WritesAPcmWavFile) {
+  SoundTrack sound;
   sound.sampleRate = 22050;
   sound.channels = 2;
   sound.samples = {1, -2};

@@ -2,15 +2,23 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "io/byte_source.h"
 #include "stream/stream.h"
 #include "support/stream_builder.h"
 
 namespace {
+
+// The bytes of a file on disk; null when it cannot be opened.
+std::shared_ptr<const lanternfish::ByteSource> FileBytes(const std::string& path) {
+  int error = 0;
+  return lanternfish::OpenFileSource(path, error);
+}
 
 using lanternfish::NextFrameCode;
 using lanternfish::OpenStreamCode;
@@ -49,7 +57,7 @@ class StreamWalk : public ::testing::Test {
     return path;
   }
   OpenStreamCode open(const Bytes& bytes) {
-    return lanternfish::OpenStream(stream_, picture_, write(bytes));
+    return lanternfish::OpenStream(stream_, picture_, FileBytes(write(bytes)));
   }
   NextFrameCode next() { return lanternfish::NextFrame(stream_, picture_); }
   uint32_t firstPixel() const { return picture_.pixels.empty() ? 0xFFFFFFFFu : picture_.pixels[0]; }
@@ -170,9 +178,9 @@ TEST_F(StreamWalk, OpeningFailuresGiveTheirCodes) {
     EXPECT_FALSE(stream_.open) << c.name;
     EXPECT_FALSE(stream_.source) << c.name;
   }
-  EXPECT_EQ(lanternfish::OpenStream(stream_, picture_, (folder_ / "missing").string()),
+  EXPECT_EQ(lanternfish::OpenStream(stream_, picture_, FileBytes((folder_ / "missing").string())),
             OpenStreamCode::CannotOpen);
-  EXPECT_EQ(lanternfish::OpenStream(stream_, picture_, folder_.string()),
+  EXPECT_EQ(lanternfish::OpenStream(stream_, picture_, FileBytes(folder_.string())),
             OpenStreamCode::CannotOpen);
 }
 
