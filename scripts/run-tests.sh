@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Quick start, second command: set up, build everything and run every test through ctest; then
-# the same suite in an AddressSanitizer + UndefinedBehaviorSanitizer build, and every fuzz target
-# for a few seconds from its seeds (when clang is there), one per processor at a time.
-#   scripts/run-tests.sh           all three
+# build and test the web page (scripts/test-web.sh); then the same suite in an AddressSanitizer +
+# UndefinedBehaviorSanitizer build, and every fuzz target for a few seconds from its seeds (when
+# clang is there), one per processor at a time.
+#   scripts/run-tests.sh           all four
 #   scripts/run-tests.sh --quick   the ordinary build's suite only
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,6 +33,9 @@ fi
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure --timeout 900 -j "$jobs")
 ((quick)) && exit 0
+
+echo "== the web page"
+scripts/test-web.sh
 
 echo "== the same suite with AddressSanitizer and UndefinedBehaviorSanitizer"
 scripts/setup.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENABLE_SANITIZERS=ON -DWARNINGS_AS_ERRORS=ON

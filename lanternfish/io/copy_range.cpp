@@ -20,7 +20,9 @@ std::string CutShort(uint64_t copied, uint64_t length) {
 Result<void> CopyRange(const ByteSource& source, uint64_t offset, uint64_t length,
                        PendingFile& out) {
   const auto blockBytes = static_cast<size_t>(std::min(length, kCopyBlockBytes));
-  const std::unique_ptr<uint8_t[]> block = std::make_unique_for_overwrite<uint8_t[]>(blockBytes);
+  // Left uninitialised, as make_unique_for_overwrite would (the browser build's C++ library lacks
+  // it): every byte is written by a read before it is copied out.
+  const std::unique_ptr<uint8_t[]> block(new uint8_t[blockBytes]);
   for (uint64_t copied = 0; copied < length;) {
     const auto want = static_cast<size_t>(std::min<uint64_t>(length - copied, blockBytes));
     const std::span<uint8_t> piece(block.get(), want);
