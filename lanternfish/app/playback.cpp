@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "app/unit1.h"
+#include "media/limits.h"
 
 namespace lanternfish {
 
@@ -24,7 +25,7 @@ constexpr double kResyncTicks = 120.0;
 // The line across a sound file's waveform where the sound is heard (display order: yellow).
 constexpr uint32_t kSoundCursor = 0x00F0F000u;
 // Streams are read whole for their sound.
-constexpr uint64_t kMaxSoundStreamLength = uint64_t{1} << 30;
+constexpr uint64_t kMaxSoundStreamLength = kMaxMediaFileLength;
 
 }  // namespace
 

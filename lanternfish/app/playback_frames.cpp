@@ -5,6 +5,7 @@
 
 #include "formats/byte_reader.h"
 #include "formats/cel_animation.h"
+#include "media/limits.h"
 #include "stream/sound.h"
 #include "stream/stream.h"
 #include "stream/stream_pictures.h"
@@ -15,7 +16,7 @@ namespace lanternfish {
 namespace {
 
 // Streams are read whole to find the pictures they carry; larger files are not played.
-constexpr uint64_t kMaxCarryingStreamLength = uint64_t{1} << 30;
+constexpr uint64_t kMaxCarryingStreamLength = kMaxMediaFileLength;
 
 // Chunk times pace the frames when they rise from the first frame to the last and never fall.
 bool TimesRise(const std::vector<uint32_t>& times) {
