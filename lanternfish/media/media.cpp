@@ -227,6 +227,8 @@ Result<void> OpenStreamMedia(Impl& media) {
     FrameSource& frames = **film;
     Result<const VideoFrame*> first = frames.frame(0);
     stream.film = true;
+    if (stream.promisedFrames >= 0)
+      description.frames = static_cast<uint64_t>(stream.promisedFrames);
     stream.filmFrames = frames.frameCount().value_or(0);
     if (!media.contents.frames.empty()) stream.filmTiming = FilmTiming(media.contents);
     if (first.ok() && *first != nullptr) {
