@@ -18,10 +18,10 @@ namespace {
 // Streams are read whole to find the pictures they carry; larger files are not played.
 constexpr uint64_t kMaxCarryingStreamLength = kMaxMediaFileLength;
 
-// Chunk times pace the frames when they rise from the first frame to the last and never fall.
+// Chunk times pace the frames by the media core's rule: each after the one before (the cels of
+// one joined "ANIM" file share their chunk's time and would otherwise flash by).
 bool TimesRise(const std::vector<uint32_t>& times) {
-  return times.size() >= 2 && times.back() > times.front() &&
-         std::is_sorted(times.begin(), times.end());
+  return times.size() >= 2 && ChunkTimesRise(times);
 }
 
 std::vector<double> EvenlySpaced(size_t count, double framesPerSecond) {
