@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::error_code ignored;
   std::filesystem::create_directories("source", ignored);
   const std::string path = fuzzing::WriteInput(data, size, "source/input.bin");
-  (void)InfoAll({path}, true);
+  (void)InfoAll({path}, true, false);
+  (void)InfoAll({path}, false, true);
   DumpOptions options;
   options.source = "source";
   options.outDir = "dumped";

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "gltf/gltf_export.h"
 #include "inversion/inversion.h"
 #include "textures/horizon.h"
 #include "track_fuzz.h"
@@ -44,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::PacketInMemory(*run, std::move(packet));
   if (data[0] >= 3) {
     trackloom::ConvertTrack(*run);
+    trackloom::WriteTrackGlb(*run, "FUZ.glb");
     return 0;
   }
   // ConvertTrack's steps up to the rebuilt track (FreshRun has reset the outputs).
@@ -52,5 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   trackloom::ReadTrackBlocks(*run);
   trackloom::ExportHorizonTexture(*run);
   trackloom::WriteHorizonModel(*run);
+  trackloom::WriteTrackGlb(*run, "FUZ.glb");
   return 0;
 }

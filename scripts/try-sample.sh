@@ -12,7 +12,7 @@ out=sample-output
 rm -rf "$out"
 build-release/tools/make-sample "$out"
 for edition in original special 3do; do
-  (cd "$out/$edition" && ../../build-release/trackloom/trackloom AL1.TRK </dev/null >trackloom.log) ||
+  (cd "$out/$edition" && ../../build-release/trackloom/trackloom --glb AL1.TRK </dev/null >trackloom.log) ||
     echo "trackloom reported a problem for the $edition sample (see $out/$edition/trackloom.log)"
 done
 
@@ -48,7 +48,7 @@ echo "Converted the sample tracks into $(pwd)/$out:"
 for edition in original special 3do; do
   dir="$out/$edition"
   files=$(find "$dir" -type f ! -name AL1.TRK ! -name 'AL1_001.FAM' ! -name 'AL1_PKT_000' \
-          ! -name trackloom.log | wc -l)
+          ! -name trackloom.log ! -name AL1.glb | wc -l)
   printf '  %-9s %4d files written, e.g. %s\n' "$edition" "$files" \
     "$(cd "$dir" && ls -S ./*.obj 2>/dev/null | head -3 | tr '\n' ' ')"
 done
@@ -56,7 +56,9 @@ echo "  3do       $(find "$out/3do" -name '*.bmp' | wc -l) cut-out cels turned i
 echo "  movie     $movie_status, by lanternfish-cli video"
 echo "  disc      sample.iso $disc_status, by lanternfish-cli list and extract:"
 sed 's/^/            /' "$out/disc/list.txt" 2>/dev/null || true
-echo "Open $out/original/VirtRdOBJ.obj or Scenery.obj in a modelling program to see the track,"
+echo "Open $(pwd)/$out/original/AL1.glb in Blender (File > Import > glTF 2.0), a game engine or any"
+echo "glTF viewer to see the whole track with its textures in one file (each edition's folder has its"
+echo "AL1.glb; the OBJ files beside it, such as Scenery.obj, open in modelling programs),"
 echo "and play $out/movie/demo.mp4 in any player."
 
 # Everything on the sample's 3DO disc image as ordinary files, in one command: its index, then

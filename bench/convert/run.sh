@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Conversion benchmark for the viewer: builds 1,000 small synthetic cels (mixed depths, packed and
 # unpacked; 64 x 64 unless a size is given), converts them with `lanternfish-cli convert`, and in
-# the same run copies 1,000 files of the produced BMPs' sizes with one `cp` as the floor (the same
-# bytes read and written without any decoding). Prints the median times, their ratio (goal: at
+# the same run copies the 1,000 BMP files it wrote through the same atomic writer as the floor
+# (`copy-atomically`: the same bytes read and written, each under a temporary name renamed over
+# its target, without any recognising or decoding). Prints the median times, their ratio (goal: at
 # most 1.2) and, apart, the time the tool takes to start and exit doing nothing.
 #
 #   bench/convert/run.sh [BUILD_DIR] [REPEATS] [WIDTH HEIGHT]   (defaults: build-bench, 5, 64 64)
@@ -20,9 +21,10 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 else
   cmake -S . -B "$build" -DBUILD_BENCHMARKS=ON >/dev/null
 fi
-cmake --build "$build" --target lanternfish-cli make-bench-cels -j2 >/dev/null
+cmake --build "$build" --target lanternfish-cli make-bench-cels copy-atomically -j2 >/dev/null
 cli="$root/$build/lanternfish/cli/lanternfish-cli"
 generator="$root/$build/bench/convert/make-bench-cels"
+copier="$root/$build/bench/convert/copy-atomically"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/lanternfish-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -49,15 +51,13 @@ for ((i = 0; i < repeats; i++)); do
     exit 1
   fi
 
-  # The floor: 1,000 files of the BMPs' sizes, copied by one cp into a fresh folder.
+  # The floor: the 1,000 BMP files, copied through the atomic writer into a fresh folder.
   mkdir "$work/floor-src-$i" "$work/floor-dst-$i"
-  for bmp in "$run"/*.bmp; do
-    head -c "$(stat -c %s "$bmp")" /dev/urandom >"$work/floor-src-$i/$(basename "$bmp")"
-  done
+  mv "$run"/*.bmp "$work/floor-src-$i/"
   rm -rf "$run"
   sync
   now_ns; start=$now
-  cp "$work/floor-src-$i"/* "$work/floor-dst-$i/"
+  "$copier" "$work/floor-src-$i" "$work/floor-dst-$i"
   now_ns; copy_times+=($((now - start)))
   rm -rf "$work/floor-src-$i" "$work/floor-dst-$i"
 done
@@ -69,7 +69,7 @@ echo "load: $(uptime | sed 's/.*load average: //'); ${width}x${height} cels"
 echo "convert runs (ms): $(printf '%s\n' "${convert_times[@]}" | awk '{printf "%.0f ", $1 / 1e6}')"
 echo "copy runs (ms):    $(printf '%s\n' "${copy_times[@]}" | awk '{printf "%.0f ", $1 / 1e6}')"
 awk -v c="$convert_ns" -v f="$copy_ns" -v s="$start_ns" 'BEGIN {
-  printf "convert: %.1f ms   floor (copy): %.1f ms   ratio: %.2f (goal: at most 1.2)\n",
+  printf "convert: %.1f ms   floor (atomic copy): %.1f ms   ratio: %.2f (goal: at most 1.2)\n",
          c / 1e6, f / 1e6, c / f
   printf "of which starting and ending the tool: %.1f ms\n", s / 1e6
   exit (c / f <= 1.2) ? 0 : 1

@@ -2,9 +2,11 @@
 # Dump benchmark: a generated 3DO disc image (300 cels of 64 x 64, four animations of 12 frames,
 # two 8-second movies with SDX2 stereo sound, eight sound files) dumped by `lanternfish-cli dump`
 # with one worker and with one per processor; the two trees must be equal.
-# Then the picture part alone against the floor `convert --format png` of the same cels. Prints
-# the median times, the speed-up (goal with 2 processors: at least 1.7), the picture ratio (goal:
-# at most 1.3) and the largest resident memory of a dump (goal: under 256 MiB).
+# Then the picture part alone against the floor `convert --format png` of the same cels, and
+# `info` of every file of the tree and of every file inside the disc. Prints the median times, the
+# speed-up (goal with 2 processors: at least 1.7), the picture ratio (goal: at most 1.3), the
+# largest resident memory of a dump (goal: under 256 MiB) and, where strace is installed, how
+# often `info` opens one input of each kind (goal: once).
 #
 #   bench/dump/run.sh [BUILD_DIR] [REPEATS]   (defaults: build-bench, 3)
 set -euo pipefail
@@ -42,7 +44,9 @@ timed() {
 }
 
 jobs=$(nproc)
-one=() all=() pictures=() convert=()
+mapfile -t tree_files < <(find "$work/tree" -type f | sort)
+mapfile -t disc_files < <("$cli" list "$work/disc.iso" | awk -v d="$work/disc.iso" '$1 == "file" {print d "//" $4}')
+one=() all=() pictures=() convert=() info_tree=() info_disc=()
 for ((i = 0; i < repeats; i++)); do
   rm -rf "$work/out-1" "$work/out-n" "$work/out-p" "$work/convert"
   sync
@@ -56,6 +60,8 @@ for ((i = 0; i < repeats; i++)); do
   cp -r "$work/tree/pictures" "$work/convert"
   sync
   timed convert "$cli" convert --format png "$work/convert"
+  timed info_tree "$cli" info "${tree_files[@]}"
+  timed info_disc "$cli" info "${disc_files[@]}"
 done
 if [ -s "$work/errors" ]; then
   echo "messages of the runs:" >&2
@@ -68,6 +74,17 @@ echo "dump --jobs 1 (s):      ${one[*]}"
 echo "dump --jobs $jobs (s):      ${all[*]}"
 echo "pictures, dump (s):     ${pictures[*]}"
 echo "pictures, convert (s):  ${convert[*]}"
+echo "info, ${#tree_files[@]} loose files (s): ${info_tree[*]}"
+echo "info, ${#disc_files[@]} files in the disc (s): ${info_disc[*]}"
+if command -v strace >/dev/null; then
+  opens=""
+  for kind in pictures anim movies sound; do
+    file=$(find "$work/tree/$kind" -type f | sort | head -1)
+    strace -f -qq -e trace=open,openat -o "$work/strace" "$cli" info "$file" >/dev/null 2>&1 || true
+    opens+=" $kind $(grep -c "\"$file\"" "$work/strace")"
+  done
+  echo "opens of one input by info:$opens"
+fi
 awk -v a="$(printf '%s\n' "${one[@]}" | median)" -v b="$(printf '%s\n' "${all[@]}" | median)" \
   -v p="$(printf '%s\n' "${pictures[@]}" | median)" -v c="$(printf '%s\n' "${convert[@]}" | median)" \
   -v m="$peak_kb" -v j="$jobs" 'BEGIN {

@@ -3,7 +3,8 @@
 # trackloom, and in the same run copies the produced output tree with `cp -r` as the floor (the
 # same files and bytes written without any conversion). Prints the median times, their ratio
 # (goal: at most 1.5) and the converter's peak resident memory from /usr/bin/time -v (goal: at
-# most 64 MiB).
+# most 64 MiB). Each repeat also converts with --glb in a fresh copy: the time it adds (goal: at
+# most 25 %) and the size of the glTF file against the OBJ, MTL and BMP files it is made from.
 #
 #   bench/track/run.sh [BUILD_DIR] [REPEATS]     (defaults: build-bench, 5)
 set -euo pipefail
@@ -34,7 +35,7 @@ median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
 status=0
 for edition in original 3do; do
   "$generator" "$edition" "$work/input-$edition"
-  convert_times=() copy_times=() convert_cpu=() copy_cpu=() peaks=()
+  convert_times=() copy_times=() convert_cpu=() copy_cpu=() peaks=() glb_times=()
   for ((i = 0; i < repeats; i++)); do
     run="$work/run-$edition-$i"
     cp -r "$work/input-$edition" "$run"
@@ -55,7 +56,22 @@ for edition in original 3do; do
     now_ns; copy_times+=($((now - start)))
     copy_cpu+=("$(cpu_ms "$work/time.txt")")
     rm -rf "$work/floor-$edition-$i"
+
+    # The same conversion with the glTF file.
+    glb_run="$work/glb-$edition-$i"
+    cp -r "$work/input-$edition" "$glb_run"
+    sync
+    cd "$glb_run"
+    now_ns; start=$now
+    "$trackloom" --glb AL1.TRK </dev/null >/dev/null
+    now_ns; glb_times+=($((now - start)))
+    cd "$root"
   done
+  glb_bytes=$(stat -c %s "$glb_run/AL1.glb")
+  source_bytes=$(cd "$glb_run" && find . -type f \( -name '*.obj' -o -name '*.mtl' -o -name '*.bmp' \) \
+    ! -name 'Palette*' ! -name 'Objects_test.obj' ! -name 'refPoints024.obj' -print0 |
+    du -cb --files0-from=- | tail -1 | cut -f1)
+  rm -rf "$work"/glb-"$edition"-*
   files=$(find "$run" -type f | wc -l)
   bytes=$(du -sb "$run" | cut -f1)
   rm -rf "$work"/run-"$edition"-*
@@ -65,8 +81,9 @@ for edition in original 3do; do
   cpu=$(printf '%s\n' "${convert_cpu[@]}" | median)
   copycpu=$(printf '%s\n' "${copy_cpu[@]}" | median)
   peak=$(printf '%s\n' "${peaks[@]}" | sort -n | tail -1)
+  glb=$(printf '%s\n' "${glb_times[@]}" | median)
   awk -v e="$edition" -v c="$convert" -v f="$copy" -v p="$peak" -v n="$files" -v b="$bytes" \
-      -v cc="$cpu" -v fc="$copycpu" 'BEGIN {
+      -v cc="$cpu" -v fc="$copycpu" -v g="$glb" -v gb="$glb_bytes" -v sb="$source_bytes" 'BEGIN {
     ratio = c / f; mem = p / 1024 / 64
     printf "%-8s %4d files, %5.1f MiB written\n", e, n, b / 1048576
     printf "  wall time: conversion %7.1f ms, cp -r floor %7.1f ms, ratio %.2f (goal <= 1.5)\n",
@@ -74,6 +91,10 @@ for edition in original 3do; do
     printf "  cpu time:  conversion %7d ms, cp -r floor %7d ms, ratio %.2f (user + system)\n",
       cc, fc, (fc > 0 ? cc / fc : 0)
     printf "  peak RSS:  %.1f MiB = %.2f x 64 MiB (goal <= 1)\n", p / 1024, mem
-    exit (ratio <= 1.5 && mem <= 1) ? 0 : 1 }' || status=1
+    printf "  --glb:     conversion %7.1f ms, ratio %.2f to the conversion alone (goal <= 1.25)\n",
+      g / 1e6, g / c
+    printf "  --glb:     AL1.glb %.2f MiB, the OBJ/MTL/BMP files it shows %.2f MiB (%.2f)\n",
+      gb / 1048576, sb / 1048576, gb / sb
+    exit (ratio <= 1.5 && mem <= 1 && g / c <= 1.25) ? 0 : 1 }' || status=1
 done
 exit $status

@@ -16,7 +16,7 @@
 #include <fstream>
 #include <vector>
 
-#include "app/unit1.h"
+#include "app/main_window.h"
 #include "support/sound_builder.h"
 
 namespace {
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
               static_cast<std::streamsize>(bytes.size()));
   }
 
-  lanternfish::TForm1 form;
+  lanternfish::MainWindow form;
   form.show();
   form.OpenAt(dir.filePath("movie"));
 
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     }
   };
 
-  form.Button2Click();
+  form.PlayClicked();
   wall.start();
   const double cpuBefore = CpuSeconds();
   QTimer::singleShot(static_cast<int>(seconds * 1000), &application, &QApplication::quit);
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     std::printf("  frame %zu drawn %.1f ms late\n", k, lateMs[k]);
     ++shown;
   }
-  for (const QString& line : form.Memo1->Lines()) {
+  for (const QString& line : form.logMemo->Lines()) {
     if (line.startsWith(QStringLiteral("No sound"))) std::printf("%s\n", qPrintable(line));
   }
   return share < kCpuGoalPercent && late == 0 && !lateMs.empty() ? 0 : 1;

@@ -3,11 +3,13 @@
 // clock; and "Frames to BMP".
 #include <QCheckBox>
 #include <QFile>
+#include <QScrollBar>
 #include <algorithm>
 #include <limits>
 
-#include "app/unit1.h"
+#include "app/main_window.h"
 #include "media/limits.h"
+#include "stream/stream_timing.h"
 
 namespace lanternfish {
 
@@ -30,14 +32,14 @@ constexpr uint64_t kMaxSoundStreamLength = kMaxMediaFileLength;
 }  // namespace
 
 // What the timer advances: the film's counters (in StreamState), or those of an animation.
-struct TForm1::PlayCounters {
+struct MainWindow::PlayCounters {
   bool& playing;
   int32_t& delay;
   int32_t& framesPlayed;
   int32_t frameCount;
 };
 
-TForm1::PlayCounters TForm1::Counters() {
+MainWindow::PlayCounters MainWindow::Counters() {
   if (animation_.open()) {
     return {animationPlay_.playing, animationPlay_.delay, animationPlay_.framesPlayed,
             static_cast<int32_t>(std::min<size_t>(animation_.frameCount(), INT32_MAX))};
@@ -46,16 +48,16 @@ TForm1::PlayCounters TForm1::Counters() {
   return {stream.playing, stream.delay, stream.framesPlayed, stream.frameCount};
 }
 
-int32_t TForm1::FramesPlayed() const {
+int32_t MainWindow::FramesPlayed() const {
   return animation_.open() ? animationPlay_.framesPlayed : viewer_.stream.framesPlayed;
 }
 
-bool TForm1::Playing() const {
+bool MainWindow::Playing() const {
   if (soundFile_.shown) return soundFile_.playing;
   return animation_.open() ? animationPlay_.playing : viewer_.stream.playing;
 }
 
-void TForm1::ResetPlayback() {
+void MainWindow::ResetPlayback() {
   StopSound();
   animation_.Close();
   animationPlay_ = {};
@@ -65,7 +67,7 @@ void TForm1::ResetPlayback() {
   shownPath_.clear();
 }
 
-void TForm1::CopyPictureInto(Bitmap32& target) const {
+void MainWindow::CopyPictureInto(Bitmap32& target) const {
   // Cels and IMAG pictures keep their marker byte (a transparent pixel is saved as such); stream
   // frames, already in display order, are copied with top byte 0.
   const CurrentPicture& picture = viewer_.picture;
@@ -75,8 +77,13 @@ void TForm1::CopyPictureInto(Bitmap32& target) const {
                  target.pixels.begin(), [order](uint32_t p) { return DisplayPixel(p, order); });
 }
 
-bool TForm1::FetchFrame() {
-  if (viewer_.stream.open) return NextFrame(viewer_.stream, viewer_.picture) == NextFrameCode::Ok;
+bool MainWindow::FetchFrame() {
+  if (viewer_.stream.open) {
+    const bool decoded = NextFrame(viewer_.stream, viewer_.picture) == NextFrameCode::Ok;
+    // The walk gives nothing where it meets the film header again and starts over.
+    filmFrame_ = decoded ? filmFrame_ + 1 : 0;
+    return decoded;
+  }
   if (!animation_.open()) return false;
   const bool decoded = animation_.Next(viewer_.picture);
   animationPlay_.delay = animation_.delayTicks();
@@ -86,38 +93,87 @@ bool TForm1::FetchFrame() {
 // ---------------------------------------------------------------------------------------------
 // Sound files
 
-bool TForm1::ShowSoundFile(const QString& path) {
+SoundFileResult MainWindow::ShowSoundFile(const QString& path) {
   // Sound files begin as AIFF files ("FORM") or as streams.
   uint8_t start[4] = {};
   const bool aiff = ReadFileStart(LocalPath(path), start) && ByteReader(start).tagAt(0, "FORM");
   FileImage image;
   if (!(aiff || StartsLikeChunks(LocalPath(path))) ||
       ReadFileImage(LocalPath(path), kMaxSoundStreamLength, image) != FileImageResult::Ok) {
-    return false;
+    return SoundFileResult::NotSound;
   }
   TrackSound track;
   std::string problem;
-  switch (DecodeSoundFile(image.file(), track, problem)) {
-    case SoundFileResult::Decoded:
-      break;
-    case SoundFileResult::Undecodable:
-      Memo1->AddLine(QStringLiteral("Sound not played: ") + QString::fromStdString(problem));
-      return false;
-    case SoundFileResult::NotSound:
-      return false;
+  const SoundFileResult result = DecodeSoundFile(image.file(), track, problem);
+  if (result == SoundFileResult::Undecodable) {
+    logMemo->AddLine(QStringLiteral("Sound not played: ") + QString::fromStdString(problem));
   }
+  if (result != SoundFileResult::Decoded) return result;
   soundFile_.shown = true;
   soundFile_.track = std::move(track);
-  DrawWaveform(*soundFile_.track.sound, viewer_.picture);
-  ResetBitmap(Image1->bitmap, viewer_.picture.width, viewer_.picture.height);
-  ResetBitmap(WorkBitmap, viewer_.picture.width, viewer_.picture.height);
-  CopyPictureInto(Image1->bitmap);
-  Image1->transparency = TransparencyOf(viewer_.picture);
-  Image1->Refresh();
-  return true;
+  const SoundTrack& sound = *soundFile_.track.sound;
+  DrawWaveform(sound, viewer_.picture);
+  ResetBitmap(pictureArea->bitmap, viewer_.picture.width, viewer_.picture.height);
+  ResetBitmap(workBitmap, viewer_.picture.width, viewer_.picture.height);
+  CopyPictureInto(pictureArea->bitmap);
+  pictureArea->transparency = TransparencyOf(viewer_.picture);
+  pictureArea->Refresh();
+  status_ = {aiff ? QStringLiteral("sound file") : QStringLiteral("sound stream"),
+             SizeOf(path),
+             {},
+             QStringLiteral("%1 Hz, %2 %3, %4 s")
+                 .arg(sound.sampleRate)
+                 .arg(sound.channels)
+                 .arg(sound.channels == 1 ? QStringLiteral("channel") : QStringLiteral("channels"))
+                 .arg(static_cast<double>(sound.sampleFrames()) / sound.sampleRate, 0, 'f', 1)};
+  ShowStatus();
+  return result;
 }
 
-void TForm1::SoundFileTick() {
+std::optional<double> MainWindow::ShownSeconds() const {
+  const auto fromFirst = [](uint32_t time, uint32_t first) {
+    return static_cast<double>(time - first) * kTickSeconds;
+  };
+  if (viewer_.stream.open) {
+    const uint32_t time = viewer_.stream.presentationTime;
+    if (time < firstFilmTime_ || (time == firstFilmTime_ && filmFrame_ > 1)) return std::nullopt;
+    return fromFirst(time, firstFilmTime_);
+  }
+  const std::optional<uint32_t> time = animation_.streamTime();
+  if (!time || *time < firstFilmTime_) return std::nullopt;
+  return fromFirst(*time, firstFilmTime_);
+}
+
+QString MainWindow::PlayingStatus() const {
+  // Times as minutes, seconds and tenths.
+  const auto clock = [](double seconds) {
+    const auto tenths = static_cast<int64_t>(std::max(0.0, seconds) * 10.0);
+    return QStringLiteral("%1:%2.%3")
+        .arg(tenths / 600)
+        .arg(tenths / 10 % 60, 2, 10, QLatin1Char('0'))
+        .arg(tenths % 10);
+  };
+  if (soundFile_.shown) {
+    if (!soundFile_.playing) return {};
+    const SoundTrack& sound = *soundFile_.track.sound;
+    return clock(static_cast<double>(soundFile_.resumeFrame) / sound.sampleRate);
+  }
+  QString frame;
+  if (animation_.open()) {
+    frame =
+        QStringLiteral("frame %1 of %2").arg(animation_.index() + 1).arg(animation_.frameCount());
+  } else if (viewer_.stream.open) {
+    frame = QStringLiteral("frame %1 of %2").arg(filmFrame_).arg(viewer_.stream.frameCount);
+  } else {
+    return {};
+  }
+  if (Playing()) {
+    if (const std::optional<double> seconds = ShownSeconds()) frame += u' ' + clock(*seconds);
+  }
+  return frame;
+}
+
+void MainWindow::SoundFileTick() {
   if (soundClock_.running && (!soundFile_.playing || !SoundAllowed() || !soundOutput_->Running())) {
     soundFile_.playing = false;
     StopSound();
@@ -142,9 +198,10 @@ void TForm1::SoundFileTick() {
     }
   }
   ShowSoundPosition();
+  ShowStatus();
 }
 
-void TForm1::ShowSoundPosition() {
+void MainWindow::ShowSoundPosition() {
   // A line across the waveform where the sound is heard, while it plays; the picture itself (what
   // "Save" writes) stays without it.
   const int32_t width = viewer_.picture.width;
@@ -157,25 +214,26 @@ void TForm1::ShowSoundPosition() {
           : -1;
   if (column == soundFile_.cursorColumn) return;
   soundFile_.cursorColumn = column;
-  if (Image1->bitmap.width != width || Image1->bitmap.height != viewer_.picture.height) return;
-  CopyPictureInto(Image1->bitmap);
+  if (pictureArea->bitmap.width != width || pictureArea->bitmap.height != viewer_.picture.height)
+    return;
+  CopyPictureInto(pictureArea->bitmap);
   if (column >= 0) {
-    for (int32_t y = 0; y < Image1->bitmap.height; ++y) {
-      Image1->bitmap.pixels[static_cast<size_t>(y) * static_cast<size_t>(width) +
-                            static_cast<size_t>(column)] = kSoundCursor;
+    for (int32_t y = 0; y < pictureArea->bitmap.height; ++y) {
+      pictureArea->bitmap.pixels[static_cast<size_t>(y) * static_cast<size_t>(width) +
+                                 static_cast<size_t>(column)] = kSoundCursor;
     }
   }
-  Image1->Refresh();
+  pictureArea->Refresh();
 }
 
 // ---------------------------------------------------------------------------------------------
 // The sound of films and carried pictures
 
-bool TForm1::SoundAllowed() const {
-  return !NoDelay->isChecked() && !Mute->isChecked();
+bool MainWindow::SoundAllowed() const {
+  return !noDelayBox->isChecked() && !muteBox->isChecked();
 }
 
-const TrackSound* TForm1::StreamTrack() {
+const TrackSound* MainWindow::StreamTrack() {
   if (!streamTrackDecoded_) {
     streamTrackDecoded_ = true;
     FileImage image;
@@ -191,7 +249,7 @@ const TrackSound* TForm1::StreamTrack() {
         streamTrack_ = std::move(track);
         break;
       case StreamSoundResult::Undecodable:
-        Memo1->AddLine(QStringLiteral("Sound not played: ") + QString::fromStdString(problem));
+        logMemo->AddLine(QStringLiteral("Sound not played: ") + QString::fromStdString(problem));
         break;
       case StreamSoundResult::NoSound:
         break;
@@ -200,7 +258,7 @@ const TrackSound* TForm1::StreamTrack() {
   return streamTrack_ ? &*streamTrack_ : nullptr;
 }
 
-bool TForm1::StartSound(const TrackSound& track, int64_t firstFrame) {
+bool MainWindow::StartSound(const TrackSound& track, int64_t firstFrame) {
   StopSound();
   if (!soundOutput_) {
     soundOutput_ = CreateSoundOutput ? CreateSoundOutput() : CreateDeviceSoundOutput();
@@ -211,8 +269,8 @@ bool TForm1::StartSound(const TrackSound& track, int64_t firstFrame) {
     // Said once a run: without a device the window plays silently, as it always did.
     if (!noSoundReported_) {
       noSoundReported_ = true;
-      Memo1->AddLine(QStringLiteral("No sound (%1): playing without sound.")
-                         .arg(QString::fromStdString(reason)));
+      logMemo->AddLine(QStringLiteral("No sound (%1): playing without sound.")
+                           .arg(QString::fromStdString(reason)));
     }
     return false;
   }
@@ -220,14 +278,14 @@ bool TForm1::StartSound(const TrackSound& track, int64_t firstFrame) {
   return true;
 }
 
-void TForm1::StopSound() {
+void MainWindow::StopSound() {
   if (soundOutput_) soundOutput_->Stop();
   soundClock_ = {};
 }
 
 // Times on the stream clock exist for films whose frames carry rising times, and for carried
 // pictures paced by their chunk times; none for anything else.
-std::optional<uint32_t> TForm1::ShownFrameTime() const {
+std::optional<uint32_t> MainWindow::ShownFrameTime() const {
   if (viewer_.stream.open) {
     if (!streamTrack_ || !streamTrack_->timesFilm) return std::nullopt;
     return viewer_.stream.presentationTime;
@@ -235,7 +293,7 @@ std::optional<uint32_t> TForm1::ShownFrameTime() const {
   return animation_.streamTime();
 }
 
-std::optional<uint32_t> TForm1::NextFrameTime() const {
+std::optional<uint32_t> MainWindow::NextFrameTime() const {
   if (viewer_.stream.open) {
     const std::optional<uint32_t> next = viewer_.stream.nextPresentationTime;
     // A film header or the end of the file comes next, or the times stop rising here.
@@ -245,18 +303,18 @@ std::optional<uint32_t> TForm1::NextFrameTime() const {
   return animation_.nextStreamTime();
 }
 
-double TForm1::SoundClockTicks() const {
+double MainWindow::SoundClockTicks() const {
   return StreamTicksAfter(soundClock_.originTicks, soundOutput_->PlayedMicroseconds());
 }
 
-std::optional<double> TForm1::HeardStreamTime() const {
+std::optional<double> MainWindow::HeardStreamTime() const {
   if (!soundClock_.running || soundFile_.shown) return std::nullopt;
   return SoundClockTicks();
 }
 
 // Starts the sound with the frame on screen when it may play, stops it when it may not, and moves
 // it to the frame when the two have come apart.
-void TForm1::KeepSoundWithFrames() {
+void MainWindow::KeepSoundWithFrames() {
   if (soundClock_.running && (!SoundAllowed() || !soundOutput_->Running())) StopSound();
   if (!SoundAllowed() || soundFailed_) return;
   const TrackSound* track = StreamTrack();
@@ -279,25 +337,26 @@ void TForm1::KeepSoundWithFrames() {
 // ---------------------------------------------------------------------------------------------
 // The buttons and the timer
 
-void TForm1::Button1Click() {
+void MainWindow::StepClicked() {
   if (!FetchFrame()) return;
   // A stream may change its frame size on the way: the bitmap follows, so the whole frame shows.
   const CurrentPicture& picture = viewer_.picture;
-  if (Image1->bitmap.width != picture.width || Image1->bitmap.height != picture.height) {
-    ResetBitmap(Image1->bitmap, picture.width, picture.height);
+  if (pictureArea->bitmap.width != picture.width || pictureArea->bitmap.height != picture.height) {
+    ResetBitmap(pictureArea->bitmap, picture.width, picture.height);
   }
-  CopyPictureInto(Image1->bitmap);
-  Image1->transparency = TransparencyOf(picture);
-  Image1->Refresh();
-  if (Frame2BMP->isChecked()) {
-    const QString name = OutputName(FileListBox1FileName() + QStringLiteral("_fr_") +
-                                    QString::number(FrameFileCounter) + QStringLiteral(".bmp"));
-    if (!SaveOrReport(Image1->bitmap, name)) return;
-    ++FrameFileCounter;
+  CopyPictureInto(pictureArea->bitmap);
+  pictureArea->transparency = TransparencyOf(picture);
+  pictureArea->Refresh();
+  ShowStatus();
+  if (framesToBmpBox->isChecked()) {
+    const QString name = OutputName(SelectedFilePath() + QStringLiteral("_fr_") +
+                                    QString::number(frameFileCounter) + QStringLiteral(".bmp"));
+    if (!SaveOrReport(pictureArea->bitmap, name)) return;
+    ++frameFileCounter;
   }
 }
 
-void TForm1::Button2Click() {
+void MainWindow::PlayClicked() {
   soundFailed_ = false;
   if (soundFile_.shown) {
     soundFile_.playing = true;
@@ -306,17 +365,19 @@ void TForm1::Button2Click() {
   } else {
     viewer_.stream.playing = true;
   }
+  ShowStatus();
 }
 
-void TForm1::Button3Click() {
+void MainWindow::StopClicked() {
   soundFile_.playing = false;
   animationPlay_.playing = false;
   viewer_.stream.playing = false;
   StopSound();
+  ShowStatus();
 }
 
-bool TForm1::FrameDue(PlayCounters& play, bool again) {
-  if (NoDelay->isChecked()) {
+bool MainWindow::FrameDue(PlayCounters& play, bool again) {
+  if (noDelayBox->isChecked()) {
     play.delay = 0;
     return !again;
   }
@@ -329,24 +390,25 @@ bool TForm1::FrameDue(PlayCounters& play, bool again) {
   return play.delay <= 0;
 }
 
-void TForm1::Timer1Timer() {
+void MainWindow::TimerTick() {
   if (soundFile_.shown) SoundFileTick();
   PlayCounters play = Counters();
   if (!play.playing || !(viewer_.stream.open || animation_.open())) {
     if (soundClock_.running && !soundFile_.shown) StopSound();
-    if (Image1->isHidden()) {
-      Image1->show();
-      ClientArea->ClearDrawing();
+    if (pictureArea->isHidden()) {
+      pictureArea->show();
+      clientArea->ClearDrawing();
     }
     return;
   }
-  Image1->hide();
+  pictureArea->hide();
   KeepSoundWithFrames();
   for (int fetches = 0; fetches < kMaxFetchesPerTick && FrameDue(play, fetches > 0); ++fetches) {
     if (play.framesPlayed == play.frameCount) {
       play.playing = false;
       play.framesPlayed = 0;
       StopSound();
+      ShowStatus();
       return;
     }
     play.framesPlayed += 1;
@@ -358,23 +420,30 @@ void TForm1::Timer1Timer() {
   }
 }
 
-bool TForm1::DrawPlayedFrame() {
+bool MainWindow::DrawPlayedFrame() {
   const CurrentPicture& picture = viewer_.picture;
-  ResetBitmap(Image1->bitmap, picture.width, picture.height);
-  ResetBitmap(WorkBitmap, picture.width, picture.height);
-  Image1->Refresh();
-  if (picture.pixels.empty() || WorkBitmap.pixels.empty()) return true;
+  ResetBitmap(pictureArea->bitmap, picture.width, picture.height);
+  ResetBitmap(workBitmap, picture.width, picture.height);
+  pictureArea->Refresh();
+  if (picture.pixels.empty() || workBitmap.pixels.empty()) return true;
   // Frames taller than the playable rows are neither drawn nor exported while playing.
   if (picture.height > kPlayableRows) return true;
-  CopyPictureInto(WorkBitmap);
-  ClientArea->DrawBitmap(WorkBitmap, kImageOrigin.x(), kImageOrigin.y(), zoom_);
+  CopyPictureInto(workBitmap);
+  // Where the screen had no room for the whole zoomed area, the frame shows through the area's
+  // scrolled window on it, as the picture does.
+  const bool scrolls = pictureArea->size() != pictureArea->AreaSize();
+  const QPoint at = kImageOrigin - (scrolls ? pictureArea->ScrollOffset() : QPoint());
+  const QRect visible(pictureArea->viewport()->mapTo(clientArea, QPoint()),
+                      pictureArea->viewport()->size());
+  clientArea->DrawBitmap(workBitmap, at.x(), at.y(), zoom_, scrolls ? visible : QRect());
+  ShowStatus();
   if (FrameDrawn) FrameDrawn();
-  if (Frame2BMP->isChecked()) {
-    Image1->bitmap = WorkBitmap;
-    Image1->Refresh();
-    const QString name = OutputName(FileListBox1FileName() + QStringLiteral("fr") +
-                                    QString::number(FrameFileCounter) + QStringLiteral(".bmp"));
-    if (!SaveBitmapToFile(Image1->bitmap, name)) {
+  if (framesToBmpBox->isChecked()) {
+    pictureArea->bitmap = workBitmap;
+    pictureArea->Refresh();
+    const QString name = OutputName(SelectedFilePath() + QStringLiteral("fr") +
+                                    QString::number(frameFileCounter) + QStringLiteral(".bmp"));
+    if (!SaveBitmapToFile(pictureArea->bitmap, name)) {
       // Stopped first: playing on would meet the same error on every tick, even while the error
       // box is open.
       Counters().playing = false;
@@ -382,7 +451,7 @@ bool TForm1::DrawPlayedFrame() {
       ReportCannotCreate(name);
       return false;
     }
-    ++FrameFileCounter;
+    ++frameFileCounter;
   }
   return true;
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "formats/byte_reader.h"
 #include "formats/cel_animation.h"
+#include "io/byte_reader.h"
 #include "media/limits.h"
 #include "stream/sound.h"
 #include "stream/stream.h"

@@ -1,18 +1,23 @@
 // The zoom of the "Options" menu: the picture drawn 1, 2 or 3 times its size with whole-pixel
-// scaling, the image area and the window grown to fit, the choice kept between runs.
+// scaling, the image area and the window grown to fit as far as the screen has room (the picture
+// area scrolls beyond that), the choice kept between runs.
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLayout>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <algorithm>
 #include <initializer_list>
 
-#include "app/unit1.h"
+#include "app/main_window.h"
 
 namespace lanternfish {
 
@@ -20,6 +25,9 @@ namespace {
 
 constexpr int kMaxZoom = 3;
 const char* const kZoomKey = "window/zoom";
+// The window manager's frame (title bar and borders) before the window is first shown, when its
+// real size is not known yet.
+const QSize kUnknownDecorations(16, 40);
 
 QSettings Settings() {
   return QSettings(QStringLiteral("lanternfish"), QStringLiteral("lanternfish"));
@@ -27,68 +35,89 @@ QSettings Settings() {
 
 }  // namespace
 
-int TForm1::SavedZoom() {
+int MainWindow::SavedZoom() {
   const int zoom = Settings().value(QString::fromLatin1(kZoomKey), 1).toInt();
   return zoom >= 1 && zoom <= kMaxZoom ? zoom : 1;
 }
 
-void TForm1::CreateZoomMenu() {
-  ZoomGroup = new QActionGroup(this);
-  ZoomGroup->setExclusive(true);
+void MainWindow::CreateZoomMenu() {
+  zoomGroup = new QActionGroup(this);
+  zoomGroup->setExclusive(true);
   const auto add = [this](int factor, const char* name) {
-    QAction* action = About1->addAction(QStringLiteral("Zoom %1x").arg(factor));
+    QAction* action = optionsMenu->addAction(QStringLiteral("Zoom %1x").arg(factor));
     action->setObjectName(QString::fromLatin1(name));
     action->setCheckable(true);
-    ZoomGroup->addAction(action);
+    zoomGroup->addAction(action);
     connect(action, &QAction::triggered, this, [this, factor] { SetZoom(factor); });
     return action;
   };
-  Zoom1x = add(1, "Zoom1x");
-  Zoom2x = add(2, "Zoom2x");
-  Zoom3x = add(3, "Zoom3x");
+  zoom1xAction = add(1, "zoom1xAction");
+  zoom2xAction = add(2, "zoom2xAction");
+  zoom3xAction = add(3, "zoom3xAction");
 }
 
-void TForm1::SetZoom(int factor) {
+void MainWindow::SetZoom(int factor) {
   factor = std::clamp(factor, 1, kMaxZoom);
-  const QList<QAction*> actions{Zoom1x, Zoom2x, Zoom3x};
+  const QList<QAction*> actions{zoom1xAction, zoom2xAction, zoom3xAction};
   actions[factor - 1]->setChecked(true);
   if (factor != SavedZoom()) Settings().setValue(QString::fromLatin1(kZoomKey), factor);
   zoom_ = factor;
   LayOutForZoom();
 }
 
-void TForm1::LayOutForZoom() {
+QSize MainWindow::ScreenRoom() const {
+  if (AvailableScreenSize) return AvailableScreenSize();
+  const QScreen* shown = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+  return shown != nullptr ? shown->availableSize() : QSize();
+}
+
+void MainWindow::LayOutForZoom() {
   if (placesAt1x_.empty()) {
     for (QWidget* control : std::initializer_list<QWidget*>{
-             ClientArea, Image1, Memo1, DriveComboBox1, DirectoryListBox1, FileListBox1, Button1,
-             Button2, Button3, Button4, NoDelay, Frame2BMP, ShowTransparency, Mute}) {
+             clientArea, pictureArea, statusLine, logMemo, driveBox, directoryList, fileList,
+             stepButton, playButton, stopButton, extractButton, noDelayBox, framesToBmpBox,
+             showTransparencyBox, muteBox}) {
       placesAt1x_.emplace_back(control, control->geometry());
     }
   }
+  const QSize client = placesAt1x_[0].second.size();
+  const QSize image = placesAt1x_[1].second.size();
+  // The picture area grows with the zoom as far as the screen has room for the window around
+  // it (its frame, the menu bar and the controls beside and below the picture); beyond that the
+  // area scrolls. It never shrinks below its 1x size.
+  const QSize decorations =
+      isVisible() ? frameGeometry().size() - geometry().size() : kUnknownDecorations;
+  const QSize screenRoom = ScreenRoom();
+  const QSize room =
+      screenRoom - decorations - QSize(0, menuBar()->sizeHint().height()) - (client - image);
+  const QSize zoomed = image * zoom_;
+  const QSize area = screenRoom.isValid()
+                         ? QSize(std::clamp(room.width(), image.width(), zoomed.width()),
+                                 std::clamp(room.height(), image.height(), zoomed.height()))
+                         : zoomed;
   // What the larger picture adds: the controls right of it move right, those below it move down,
   // the log and the file list stretch along.
-  const QSize image = placesAt1x_[1].second.size();
-  const int wider = image.width() * (zoom_ - 1);
-  const int taller = image.height() * (zoom_ - 1);
+  const int wider = area.width() - image.width();
+  const int taller = area.height() - image.height();
   for (const auto& [control, place] : placesAt1x_) {
     QRect moved = place;
-    if (control == ClientArea) {
-      ClientArea->setFixedSize(place.width() + wider, place.height() + taller);
+    if (control == clientArea) {
+      clientArea->setFixedSize(place.width() + wider, place.height() + taller);
       continue;
     }
-    if (control == Image1) {
-      moved.setSize(image * zoom_);
-    } else if (control == Memo1) {
+    if (control == pictureArea) {
+      moved.setSize(area);
+    } else if (control == logMemo || control == statusLine) {
       moved.translate(0, taller);
       moved.setWidth(place.width() + wider);
     } else {
       moved.translate(wider, 0);
-      if (control == FileListBox1) moved.setHeight(place.height() + taller);
+      if (control == fileList) moved.setHeight(place.height() + taller);
     }
     control->setGeometry(moved);
   }
-  Image1->zoom = zoom_;
-  Image1->Refresh();
+  pictureArea->zoom = zoom_;
+  pictureArea->Refresh();
   // The window takes the client area's new size, smaller as well as larger.
   if (layout() != nullptr) layout()->setSizeConstraint(QLayout::SetFixedSize);
   adjustSize();

@@ -7,15 +7,9 @@
 
 #include "archive/big_directory.h"
 #include "disc/source_path.h"
-#include "io/output_file.h"
+#include "io/copy_range.h"
 
 namespace lanternfish {
-
-namespace {
-
-constexpr size_t kCopyBlockBytes = 2048;
-
-}  // namespace
 
 archdata& USSR_CSDinamic_Array::Add(archdata item) {
   if (count_ == blocks_.size() * kBlockSize) {
@@ -35,18 +29,16 @@ void ResetBigArchive(BigArchiveState& archive) {
   archive.archiveName.clear();
 }
 
-void ProbeBigArchive(BigArchiveState& archive, const std::string& path) {
-  std::string reason;
-  const std::unique_ptr<ByteSource> file = OpenSource(path, reason);
-  if (!file) return;
+bool ReadBigArchive(BigArchiveState& archive, const ByteSource& file,
+                    const std::string& archiveName) {
   archive.items.Clear();
   archive.state = -1;
   archive.recognised = false;
   archive.ready = false;
-  archive.archiveName = std::filesystem::path(path).filename().string();
+  archive.archiveName = archiveName;
   // All or nothing: the items are stored only when every entry fits the file.
   std::vector<BigItem> items;
-  if (!ReadBigDirectory(*file, archive.archiveName, items)) return;
+  if (!ReadBigDirectory(file, archive.archiveName, items)) return false;
   for (BigItem& item : items) {
     archive.items.Add({static_cast<int32_t>(item.offset), static_cast<uint32_t>(item.size),
                        item.directory ? 0 : 1, std::move(item.name)});
@@ -54,6 +46,46 @@ void ProbeBigArchive(BigArchiveState& archive, const std::string& path) {
   archive.ready = true;
   archive.state = 0;
   archive.recognised = true;
+  return true;
+}
+
+BigExtractSummary ExtractBigItems(const BigArchiveState& archive, const ByteSource& source,
+                                  const std::string& folder) {
+  BigExtractSummary summary;
+  if (archive.state == -1 || !archive.recognised || !archive.ready) return summary;
+  summary.attempted = true;
+  summary.folder = folder;
+  std::error_code ignored;
+  std::filesystem::create_directory(summary.folder, ignored);
+
+  for (size_t i = 0; i < archive.items.Count(); ++i) {
+    const archdata& item = archive.items[i];
+    // The offset is stored signed; the directory gave it as an unsigned file position.
+    const uint64_t position = static_cast<uint32_t>(item.offset);
+    if (position > source.size()) {
+      ++summary.itemsSkipped;
+      continue;
+    }
+    const std::string target = (std::filesystem::path(summary.folder) / item.name).string();
+    // An item that runs past the archive's end is cut where the archive ends. One that cannot be
+    // read whole is not written: the atomic writer leaves neither a cut item nor a spoiled copy
+    // of one an earlier extraction wrote.
+    const uint64_t length = std::min<uint64_t>(item.size, source.size() - position);
+    if (const Result<void> copied = CopyRangeToFile(source, position, length, target); copied) {
+      ++summary.itemsWritten;
+    } else {
+      ++summary.itemsSkipped;
+      summary.failures.push_back(target + ": " + copied.failure().describe());
+    }
+  }
+  return summary;
+}
+
+void ProbeBigArchive(BigArchiveState& archive, const std::string& path) {
+  std::string reason;
+  const std::unique_ptr<ByteSource> file = OpenSource(path, reason);
+  if (!file) return;
+  ReadBigArchive(archive, *file, std::filesystem::path(path).filename().string());
 }
 
 std::string BigExtractFolder(const std::string& path) {
@@ -61,47 +93,11 @@ std::string BigExtractFolder(const std::string& path) {
 }
 
 BigExtractSummary ExtractBigArchive(const BigArchiveState& archive, const std::string& path) {
-  BigExtractSummary summary;
-  if (archive.state == -1 || !archive.recognised || !archive.ready) return summary;
+  if (archive.state == -1 || !archive.recognised || !archive.ready) return {};
   std::string reason;
   const std::unique_ptr<ByteSource> source = OpenSource(path, reason);
-  if (!source) return summary;
-  summary.attempted = true;
-  summary.folder = BigExtractFolder(path);
-  std::error_code ignored;
-  std::filesystem::create_directory(summary.folder, ignored);
-
-  uint8_t block[kCopyBlockBytes];
-  for (size_t i = 0; i < archive.items.Count(); ++i) {
-    const archdata& item = archive.items[i];
-    // The offset is stored signed; the directory gave it as an unsigned file position.
-    uint64_t position = static_cast<uint32_t>(item.offset);
-    if (position > source->size()) {
-      ++summary.itemsSkipped;
-      continue;
-    }
-    const std::string target = (std::filesystem::path(summary.folder) / item.name).string();
-    // Written under a temporary name and renamed when whole, so that a full disk never leaves a
-    // cut item behind nor spoils one an earlier extraction wrote.
-    PendingFile out(target);
-    if (out.open()) {
-      // An item that runs past the archive's end is cut where the archive ends.
-      uint64_t remaining = std::min<uint64_t>(item.size, source->size() - position);
-      while (remaining > 0) {
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(remaining, kCopyBlockBytes));
-        if (!source->read(position, {block, want}) || !out.write({block, want})) break;
-        position += want;
-        remaining -= want;
-      }
-    }
-    if (out.commit()) {
-      ++summary.itemsWritten;
-    } else {
-      ++summary.itemsSkipped;
-      summary.failures.push_back(target + ": " + out.error());
-    }
-  }
-  return summary;
+  if (!source) return {};
+  return ExtractBigItems(archive, *source, BigExtractFolder(path));
 }
 
 }  // namespace lanternfish

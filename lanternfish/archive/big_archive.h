@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "io/byte_source.h"
+
 namespace lanternfish {
 
 // One extractable item: the directory (kind 0) or a packed file (kind 1).
@@ -50,15 +52,25 @@ using BigArchiveState = hackstr;
 struct BigExtractSummary {
   bool attempted = false;  // the last probe succeeded and the archive could be opened
   std::string folder;      // where the items went
-  size_t itemsWritten =
-      0;  // items whose file was created (possibly cut short by the archive's end)
-  size_t itemsSkipped = 0;  // items whose offset or output file failed
-  // Per item not written, its file and why ("ext_A.big/3.big: No space left on device"); such an
-  // item's file keeps what an earlier extraction left there, or stays absent.
+  // Items whose file was written (an item running past the archive's end as far as it goes).
+  size_t itemsWritten = 0;
+  size_t itemsSkipped = 0;  // items whose offset, read or output file failed
+  // Per item not written, its file and why ("ext_A.big/3.big: No space left on device",
+  // "ext_A.big/3.big: cut short: 1000 of 5000 bytes"); such an item's file keeps what an earlier
+  // extraction left there, or stays absent.
   std::vector<std::string> failures;
 };
 
 void ResetBigArchive(BigArchiveState& archive);
+// The probe over bytes already open: clears the items, records archiveName and parses the
+// directory; true (ready, recognised, state 0) when every entry fits the file.
+bool ReadBigArchive(BigArchiveState& archive, const ByteSource& file,
+                    const std::string& archiveName);
+// Extraction of the probed archive whose bytes are source into folder (created when missing):
+// every item through the atomic writer, an item that cannot be read whole left unwritten with its
+// reason. Nothing (attempted false) unless the last probe succeeded.
+BigExtractSummary ExtractBigItems(const BigArchiveState& archive, const ByteSource& source,
+                                  const std::string& folder);
 // Leaves the state untouched when the file cannot be opened.
 void ProbeBigArchive(BigArchiveState& archive, const std::string& path);
 BigExtractSummary ExtractBigArchive(const BigArchiveState& archive, const std::string& path);

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <utility>
 
-#include "formats/byte_reader.h"
+#include "io/byte_reader.h"
 
 namespace lanternfish {
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/json.h"
 #include "cli/media_commands.h"
 #include "cli/media_common.h"
 #include "cli/messages.h"
@@ -17,7 +18,7 @@ namespace {
 int WriteWav(const std::string& path, const std::string& target, uint32_t sampleRate,
              uint32_t channels, std::span<const int16_t> samples) {
   const std::vector<uint8_t> wav = WavFile(sampleRate, channels, samples);
-  if (wav.empty()) return Failure(path, "the sound is too long for a WAV file");
+  if (wav.empty()) return ReportFailure(path, "the sound is too long for a WAV file");
   std::string error;
   if (!WriteFileAtomically(target, wav, &error)) return CannotWrite(target, error);
   std::printf(
@@ -33,15 +34,15 @@ int SoundFileAudio(const std::string& path, std::span<const uint8_t> file,
   AiffInfo info;
   SoundTrack sound;
   std::string message;
-  if (DecodeAiff(file, info, sound, message) != AiffResult::Ok) return Failure(path, message);
-  for (const std::string& warning : sound.warnings) Failure(path, warning);
-  if (sound.samples.empty()) return Failure(path, "the sound file holds no samples");
+  if (DecodeAiff(file, info, sound, message) != AiffResult::Ok) return ReportFailure(path, message);
+  for (const std::string& warning : sound.warnings) ReportFailure(path, warning);
+  if (sound.samples.empty()) return ReportFailure(path, "the sound file holds no samples");
   return WriteWav(path, target, sound.sampleRate, sound.channels, sound.samples);
 }
 
 }  // namespace
 
-bool PrintSoundFile(const std::string& path) {
+bool PrintSoundFile(const std::string& path, JsonObject* json) {
   uint8_t head[12] = {};
   if (!ReadFileStart(path, head) || !IsAiff(head)) return false;
   FileImage image;
@@ -49,6 +50,18 @@ bool PrintSoundFile(const std::string& path) {
   AiffInfo info;
   std::string message;
   const AiffResult read = ReadAiff(image.file(), info, message);
+  if (json != nullptr) {
+    if (read != AiffResult::Ok) {
+      json->add("error", message);
+      return false;
+    }
+    json->add("coding", info.codingName())
+        .add("rate", info.rate())
+        .add("channels", info.channels)
+        .add("sample_frames", info.frames())
+        .add("duration", info.seconds());
+    return true;
+  }
   std::printf("  %s sound file: ", info.compressed ? "AIFF-C" : "AIFF");
   if (read != AiffResult::Ok) {
     std::printf("%s\n", message.c_str());
@@ -64,16 +77,17 @@ bool PrintSoundFile(const std::string& path) {
 
 int WriteAudio(const std::string& path, const std::string& target, const TrackChoice& choice) {
   FileImage image;
-  if (!ReadStreamFile(path, image)) return 1;
+  if (!ReadStreamFile(path, image, Report::Console())) return 1;
   if (IsAiff(image.file())) {
     if (choice.byChannel) {
-      return Failure(path, "a sound file has one track; --track is for streams");
+      return ReportFailure(path, "a sound file has one track; --track is for streams");
     }
     return SoundFileAudio(path, image.file(), target);
   }
   const StreamContents contents = FindStreamContents(image.file());
   std::vector<SoundTrack> sounds;
-  if (!DecodeChosenTracks(path, image.file(), contents, choice, sounds)) return 1;
+  if (!DecodeChosenTracks(path, image.file(), contents, choice, sounds, Report::Console()))
+    return 1;
   const SoundTrack& sound = sounds.front();
   return WriteWav(path, target, sound.sampleRate, sound.channels, sound.samples);
 }

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "archive/big_directory.h"
+#include "cli/json.h"
 #include "cli/messages.h"
 #include "disc/opera_disc.h"
 #include "disc/source_path.h"
@@ -16,22 +18,20 @@ namespace lanternfish {
 
 namespace {
 
-// The disc image at path; null when it cannot be opened or is no disc image (the reason printed
-// when quiet is false).
-std::unique_ptr<DiscImage> OpenDisc(const std::string& path, bool quiet) {
+// The disc image at path; null when it cannot be opened or is no disc image. An image on disk is
+// the one the IMAGE//PATH names of its files read, so that it is opened once for all of them.
+std::shared_ptr<const DiscImage> OpenDisc(const std::string& path) {
   std::string reason;
+  std::string image;
+  std::string inner;
+  if (!SplitDiscPath(path, image, inner)) return OpenDiscImage(path, reason);
   std::unique_ptr<ByteSource> file = OpenSource(path, reason);
-  std::unique_ptr<DiscImage> disc =
-      file ? DiscImage::Open(std::shared_ptr<const ByteSource>(std::move(file))) : nullptr;
-  if (!disc && !quiet) {
-    Failure(path, reason.empty() ? "not a 3DO disc image" : reason);
-  }
-  return disc;
+  return file ? DiscImage::Open(std::shared_ptr<const ByteSource>(std::move(file))) : nullptr;
 }
 
 void ReportProblems(const std::string& path, const DiscImage& disc) {
   for (const std::string& problem : disc.problems()) {
-    Failure(path, problem);
+    ReportFailure(path, problem);
   }
 }
 
@@ -44,9 +44,44 @@ const char* RecognisedAs(ViewerState& viewer, const std::string& path) {
   return shown.celUnsupportedDepth ? "cel" : "-";
 }
 
+// One line of a listing: a disc entry or an archive item.
+struct ListedEntry {
+  bool directory = false;
+  uint64_t size = 0;
+  const char* type = "";        // four characters, empty when none
+  const char* place = "block";  // what position is: a disc block or an item's byte offset
+  uint64_t position = 0;
+  uint32_t copies = 1;
+  std::string kind;  // what the loaders make of it; empty when not asked
+  std::string path;
+};
+
+// The text line list prints, or the JSON object list --json prints.
+void PrintEntry(const ListedEntry& entry, bool longForm, std::vector<JsonObject>* json) {
+  if (json != nullptr) {
+    JsonObject& object = json->emplace_back();
+    object.add("path", entry.path)
+        .add("kind", entry.directory     ? "folder"
+                     : entry.kind == "-" ? "other"
+                                         : entry.kind.c_str())
+        .add("size", entry.size);
+    if (entry.type[0] != '\0') object.add("type", entry.type);
+    object.add(entry.place, entry.position);
+    if (std::string_view(entry.place) == "block") object.add("copies", entry.copies);
+    return;
+  }
+  std::printf("%-9s %10" PRIu64 " %-4s ", entry.directory ? "directory" : "file", entry.size,
+              entry.type[0] != '\0' ? entry.type : "-");
+  if (longForm) {
+    std::printf("%8" PRIu64 " %2" PRIu32 " %-6s ", entry.position, entry.copies,
+                entry.kind.c_str());
+  }
+  std::printf("%s\n", entry.path.c_str());
+}
+
 // A BIG archive's items as ARCHIVE//ITEM names them, --long with each one's byte offset in the
 // block's column; false (nothing printed) when the file is no BIG archive.
-bool ListArchive(const std::string& path, bool longForm) {
+bool ListArchive(const std::string& path, bool longForm, std::vector<JsonObject>* json) {
   std::string reason;
   const std::shared_ptr<const ByteSource> archive = OpenSource(path, reason);
   std::vector<BigItem> items;
@@ -56,49 +91,108 @@ bool ListArchive(const std::string& path, bool longForm) {
   }
   ViewerState viewer;
   for (const BigItem& item : items) {
-    std::printf("%-9s %10" PRIu64 " %-4s ", "file", item.size, "-");
-    if (longForm) {
-      std::printf("%8" PRIu64 " %2d %-6s ", item.offset, 1,
-                  RecognisedAs(viewer, path + "//" + item.name));
-    }
-    std::printf("%s\n", item.name.c_str());
+    ListedEntry entry;
+    entry.size = item.size;
+    entry.place = "offset";
+    entry.position = item.offset;
+    if (longForm || json != nullptr) entry.kind = RecognisedAs(viewer, path + "//" + item.name);
+    entry.path = item.name;
+    PrintEntry(entry, longForm, json);
+  }
+  return true;
+}
+
+// The entries of the disc folder at index folder (-1: the whole disc), every level below it.
+bool InFolder(const DiscImage& disc, const DiscEntry& entry, int folder) {
+  for (int parent = entry.parent; folder >= 0;
+       parent = disc.entries()[static_cast<size_t>(parent)].parent) {
+    if (parent == folder) return true;
+    if (parent < 0) return false;
   }
   return true;
 }
 
 }  // namespace
 
-int ListCommand(const std::string& path, bool longForm) {
-  const std::unique_ptr<DiscImage> disc = OpenDisc(path, true);
-  if (!disc) {
-    if (ListArchive(path, longForm)) return 0;
+int ListCommand(const std::string& path, bool longForm, bool json) {
+  std::vector<JsonObject> objects;
+  std::vector<JsonObject>* listed = json ? &objects : nullptr;
+  const auto finish = [&](int status) {
+    if (json) std::fputs(JsonLines(objects).c_str(), stdout);
+    return status;
+  };
+  // IMAGE//FOLDER lists that folder; IMAGE//PATH of a BIG archive that archive's items.
+  std::shared_ptr<const DiscImage> disc;
+  int folder = -1;
+  std::string image;
+  std::string inner;
+  if (SplitDiscPath(path, image, inner) && !inner.empty() &&
+      inner.find("//") == std::string::npos) {
     std::string reason;
-    Failure(path, OpenSource(path, reason) ? "not a 3DO disc image or BIG archive" : reason);
+    disc = OpenDiscImage(image, reason);
+    const DiscEntry* entry = disc ? disc->find(inner) : nullptr;
+    if (entry == nullptr || !entry->directory) {
+      if (ListArchive(path, longForm, listed)) return finish(0);
+      ReportFailure(path, !disc              ? reason
+                    : entry == nullptr ? "no such file in the disc"
+                                       : "not a folder or BIG archive");
+      return 1;
+    }
+    folder = static_cast<int>(entry - disc->entries().data());
+  } else {
+    image = path;
+    disc = OpenDisc(path);
+  }
+  if (!disc) {
+    if (ListArchive(path, longForm, listed)) return finish(0);
+    std::string reason;
+    ReportFailure(path, OpenSource(path, reason) ? "not a 3DO disc image or BIG archive" : reason);
     return 1;
   }
   ViewerState viewer;
-  for (const DiscEntry& entry : disc->entries()) {
-    const char* type = entry.type[0] != '\0' ? entry.type : "-";
-    std::printf("%-9s %10" PRIu32 " %-4s ", entry.directory ? "directory" : "file", entry.byteCount,
-                type);
-    if (longForm) {
-      const char* kind =
-          entry.directory || !entry.readable ? "-" : RecognisedAs(viewer, path + "//" + entry.path);
-      std::printf("%8" PRIu32 " %2" PRIu32 " %-6s ", entry.block, entry.copies, kind);
+  for (const DiscEntry& disc_entry : disc->entries()) {
+    if (!InFolder(*disc, disc_entry, folder)) continue;
+    ListedEntry entry;
+    entry.directory = disc_entry.directory;
+    entry.size = disc_entry.byteCount;
+    entry.type = disc_entry.type;
+    entry.position = disc_entry.block;
+    entry.copies = disc_entry.copies;
+    if (longForm || json) {
+      entry.kind = disc_entry.directory || !disc_entry.readable
+                       ? "-"
+                       : RecognisedAs(viewer, image + "//" + disc_entry.path);
     }
-    std::printf("%s\n", entry.path.c_str());
+    entry.path = disc_entry.path;
+    PrintEntry(entry, longForm, listed);
   }
   ReportProblems(path, *disc);
-  return disc->damaged() ? 1 : 0;
+  return finish(disc->damaged() ? 1 : 0);
 }
 
-bool PrintDiscInfo(const std::string& path, bool& ok) {
-  const std::unique_ptr<DiscImage> disc = OpenDisc(path, true);
+bool PrintDiscInfo(const std::string& path, bool& ok, JsonObject* json) {
+  const std::shared_ptr<const DiscImage> disc = OpenDisc(path);
   if (!disc) return false;
   size_t files = 0;
   size_t folders = 0;
   for (const DiscEntry& entry : disc->entries()) ++(entry.directory ? folders : files);
   const DiscLabel& label = disc->label();
+  if (disc->damaged()) ok = false;
+  if (json != nullptr) {
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error) json->add("size", static_cast<uint64_t>(size));
+    json->add("kind", "disc image")
+        .add("layout", disc->layout() == DiscLayout::Raw ? "raw" : "cooked")
+        .add("volume", label.volumeName)
+        .add("blocks", label.blockCount)
+        .add("image_blocks", disc->imageBlocks())
+        .add("files", static_cast<uint64_t>(files))
+        .add("folders", static_cast<uint64_t>(folders))
+        .add("damaged", disc->damaged());
+    ReportProblems(path, *disc);
+    return true;
+  }
   std::printf("%s: 3DO disc image (%s), volume \"%s\", %" PRIu32 " blocks", path.c_str(),
               disc->layout() == DiscLayout::Raw ? "raw 2,352-byte sectors" : "2,048-byte blocks",
               label.volumeName.c_str(), label.blockCount);
@@ -108,12 +202,11 @@ bool PrintDiscInfo(const std::string& path, bool& ok) {
   std::printf(", %s in %s\n", Plural(static_cast<long long>(files), "file", "files").c_str(),
               Plural(static_cast<long long>(folders), "folder", "folders").c_str());
   ReportProblems(path, *disc);
-  if (disc->damaged()) ok = false;
   return true;
 }
 
 int ExtractDiscImage(const std::string& path, const std::string& outDir) {
-  const std::unique_ptr<DiscImage> disc = OpenDisc(path, true);
+  const std::shared_ptr<const DiscImage> disc = OpenDisc(path);
   if (!disc) return -1;
   ReportProblems(path, *disc);
   size_t files = 0;
@@ -124,7 +217,7 @@ int ExtractDiscImage(const std::string& path, const std::string& outDir) {
               Plural(static_cast<long long>(files), "file", "files").c_str(),
               summary.folder.c_str());
   for (const std::string& failure : summary.failures) {
-    Failure(path, "not extracted: " + failure);
+    ReportFailure(path, "not extracted: " + failure);
   }
   return summary.failures.empty() && !disc->damaged() ? 0 : 1;
 }

@@ -6,12 +6,15 @@
 
 namespace lanternfish {
 
-// Lists a disc image's entries, --long with their blocks, copies and kinds, or a BIG archive's
-// items, --long with their offsets and kinds; the exit status.
-int ListCommand(const std::string& path, bool longForm);
-// Prints what info says of a disc image; false (nothing printed) when the file is none. ok turns
-// false when the disc is damaged.
-bool PrintDiscInfo(const std::string& path, bool& ok);
+class JsonObject;
+
+// Lists a disc image's entries (of one folder for IMAGE//FOLDER), --long with their blocks, copies
+// and kinds, or a BIG archive's items, --long with their offsets and kinds; json prints one JSON
+// object per entry instead. The exit status.
+int ListCommand(const std::string& path, bool longForm, bool json);
+// Prints what info says of a disc image (into json when given); false (nothing printed) when the
+// file is none. ok turns false when the disc is damaged.
+bool PrintDiscInfo(const std::string& path, bool& ok, JsonObject* json);
 // Extracts a disc image into outDir (default: ext_NAME beside it); -1 when the file is no disc
 // image, else the exit status.
 int ExtractDiscImage(const std::string& path, const std::string& outDir);

@@ -32,11 +32,13 @@
 #include "archive/big_archive.h"
 #include "cli/media_commands.h"
 #include "cli/media_common.h"
+#include "cli/messages.h"
 #include "cli/picture_commands.h"
 #include "cli/picture_frames.h"
+#include "cli/report.h"
 #include "disc/opera_disc.h"
 #include "disc/source_path.h"
-#include "formats/byte_reader.h"
+#include "io/byte_reader.h"
 #include "formats/cel_animation.h"
 #include "io/output_file.h"
 #include "io/platform.h"
@@ -71,6 +73,7 @@ struct SourceFile {
   uint64_t size = 0;
   int64_t stamp = 0;         // the modification time, to tell a changed file on a later run
   bool archiveRoot = false;  // SOURCE itself is a BIG archive: its items go straight to OUTDIR
+  bool inDisc = false;       // a file of a disc image, whose size the disc's directory gives
   // The size of the archive an item came from. Only a smaller item is unpacked in turn, so an
   // archive listing itself among its items is not unpacked without end.
   uint64_t enclosing = UINT64_MAX;
@@ -180,31 +183,6 @@ bool WriteText(const std::string& path, const std::string& text, std::string& er
       &error);
 }
 
-// ---- the process's standard output, kept quiet while the workers run the commands' writers
-// (each of which reports its files there); the dump prints its own summary afterwards.
-class QuietStdout {
- public:
-  QuietStdout() {
-    std::fflush(stdout);
-    saved_ = platform::DuplicateDescriptor(1);
-    const int null = platform::OpenNullDevice();
-    if (saved_ >= 0 && null >= 0) platform::PointDescriptorAt(null, 1);
-    if (null >= 0) platform::CloseFile(null);
-  }
-  ~QuietStdout() {
-    std::fflush(stdout);
-    if (saved_ >= 0) {
-      platform::PointDescriptorAt(saved_, 1);
-      platform::CloseFile(saved_);
-    }
-  }
-  QuietStdout(const QuietStdout&) = delete;
-  QuietStdout& operator=(const QuietStdout&) = delete;
-
- private:
-  int saved_ = -1;
-};
-
 std::string Seconds(double seconds) {
   const long long whole = static_cast<long long>(seconds);
   char text[32];
@@ -243,6 +221,8 @@ class Dump {
  private:
   bool listSource(std::string& error);
   bool listDisc(const fs::path& source, std::string& error);
+  void listFolder(const fs::path& source, const fs::path& folder, const fs::path& outAbsolute);
+  void failFolder(const std::string& relative, const std::string& reason);
   void removeLeftovers();
   bool takeFinished(const SourceFile& file, std::vector<IndexRow>& rows) const;
   void keepFinished(const SourceFile& file, const std::vector<IndexRow>& rows);
@@ -278,6 +258,10 @@ class Dump {
   std::set<std::string> sourcePaths_;
   std::vector<size_t> pending_;
   std::vector<std::vector<IndexRow>> results_;
+  // A row per folder that could not be read; the files in it are missing from the dump.
+  std::vector<IndexRow> folderRows_;
+  // The disc reader found entries or directory blocks it could not read.
+  bool sourceDamaged_ = false;
   uint64_t totalBytes_ = 0;
   size_t skipped_ = 0;
 
@@ -304,26 +288,12 @@ bool Dump::listSource(std::string& error) {
     // The output folder may lie inside the source: its files are not source files.
     std::error_code sameError;
     const fs::path outAbsolute = fs::weakly_canonical(root_, sameError);
-    for (fs::recursive_directory_iterator it(source, code), end; !code && it != end;
-         it.increment(code)) {
-      std::error_code entryError;
-      if (it->is_directory(entryError)) {
-        if (fs::weakly_canonical(it->path(), entryError) == outAbsolute)
-          it.disable_recursion_pending();
-        continue;
-      }
-      if (!it->is_regular_file(entryError)) continue;
-      SourceFile file;
-      file.relative = it->path().lexically_relative(source).generic_string();
-      file.open = it->path().string();
-      file.size = it->file_size(entryError);
-      file.stamp = StampOf(it->path());
-      files_.push_back(std::move(file));
-    }
-    if (code) {
-      error = code.message();
+    std::error_code openError;
+    if (fs::directory_iterator check(source, openError); openError) {
+      error = SystemReason(openError);
       return false;
     }
+    listFolder(source, source, outAbsolute);
   } else if (listDisc(source, error)) {
     if (!error.empty()) return false;
   } else {
@@ -346,14 +316,53 @@ bool Dump::listSource(std::string& error) {
   return true;
 }
 
+// The files of a folder and of its subfolders, as the recursive walk of the standard library
+// finds them (symbolic links to folders are not followed); a folder that cannot be read becomes a
+// failed row of its own and the walk goes on.
+void Dump::listFolder(const fs::path& source, const fs::path& folder, const fs::path& outAbsolute) {
+  std::error_code code;
+  std::vector<fs::path> subfolders;
+  for (fs::directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
+    std::error_code entryError;
+    if (it->is_directory(entryError)) {
+      if (!it->is_symlink(entryError) &&
+          fs::weakly_canonical(it->path(), entryError) != outAbsolute) {
+        subfolders.push_back(it->path());
+      }
+      continue;
+    }
+    if (!it->is_regular_file(entryError)) continue;
+    SourceFile file;
+    file.relative = it->path().lexically_relative(source).generic_string();
+    file.open = it->path().string();
+    file.size = it->file_size(entryError);
+    file.stamp = StampOf(it->path());
+    files_.push_back(std::move(file));
+  }
+  if (code) {
+    failFolder(folder.lexically_relative(source).generic_string(),
+               "cannot read the folder: " + SystemReason(code));
+  }
+  for (const fs::path& subfolder : subfolders) listFolder(source, subfolder, outAbsolute);
+}
+
+void Dump::failFolder(const std::string& relative, const std::string& reason) {
+  IndexRow row;
+  row.path = relative;
+  row.kind = "folder";
+  row.fail(reason);
+  folderRows_.push_back(std::move(row));
+}
+
 // A disc image: its files by their safe paths inside the disc, each read as IMAGE//PATH. False
 // when the source is no disc image.
 bool Dump::listDisc(const fs::path& source, std::string& error) {
-  int openError = 0;
-  const std::shared_ptr<const ByteSource> image = OpenFileSource(source.string(), openError);
-  if (!image || !DiscImage::Sniff(*image)) return false;
-  const std::unique_ptr<DiscImage> disc = DiscImage::Open(image);
+  // The image as the IMAGE//PATH names of its files read it, so that it is opened once.
+  std::string reason;
+  const std::shared_ptr<const DiscImage> disc = OpenDiscImage(source.string(), reason);
   if (!disc) {
+    const Result<std::unique_ptr<ByteSource>> image = OpenFileSource(source.string());
+    if (!image || !DiscImage::Sniff(**image)) return false;
     error = "a 3DO disc label without a readable root directory";
     return true;
   }
@@ -362,11 +371,17 @@ bool Dump::listDisc(const fs::path& source, std::string& error) {
     std::fprintf(stderr, "lanternfish-cli: dump: %s: %s\n", options_.source.c_str(),
                  problem.c_str());
   }
+  sourceDamaged_ = disc->damaged();
   const std::string imagePath = source.lexically_normal().string();
   const int64_t stamp = StampOf(source);
   for (const DiscEntry& entry : disc->entries()) {
-    if (entry.directory) continue;
+    if (entry.directory) {
+      if (!entry.readable)
+        failFolder(entry.path, "cannot read the folder: it lies outside the image");
+      continue;
+    }
     SourceFile file;
+    file.inDisc = true;
     file.relative = entry.path;
     file.open = imagePath + "//" + entry.path;
     file.size = entry.byteCount;
@@ -493,6 +508,17 @@ bool MayBeLongKind(const ByteSource& source) {
   return IsAiff(start) || bigDirectory || StartsLikeCelFile(start) || StartsLikeStream(start);
 }
 
+// What a writer's report says went wrong first, with the number of other problems; the fallback
+// when it said nothing.
+std::string Reason(const Report& report, const std::string& fallback) {
+  const std::vector<std::string>& failures = report.failures();
+  if (failures.empty()) return fallback;
+  if (failures.size() == 1) return failures.front();
+  return failures.front() + " (and " +
+         Plural(static_cast<long long>(failures.size() - 1), "other problem", "other problems") +
+         ")";
+}
+
 // The channel and number of a frame file the frame writer names after a file NAME:
 // NAME_fr_K.png, or NAME_ch_C_fr_K.png for pictures a stream carries on several channels (channel
 // -1 for the first form); nothing for any other name.
@@ -553,12 +579,18 @@ void Dump::writeFrames(const SourceFile& file, IndexRow& row) {
     std::error_code error;
     fs::remove(folder / stale, error);
   }
-  const int status =
-      WriteFrames(FrameFiles{file.open, folder.string(), -1, PictureFileFormat::Png, {}});
-  for (const std::string& written : FrameFilesIn(folder, name)) {
-    row.outputs.push_back(prefix + written);
+  Report told = Report::Collecting();
+  const int status = WriteFrames(
+      FrameFiles{file.open, folder.string(), -1, PictureFileFormat::Png, {}, false}, told);
+  // In the frame files' order: by channel, then by number.
+  std::vector<std::pair<std::pair<long long, long long>, std::string>> written;
+  for (const std::string& path : told.outputs()) {
+    const std::string fileName = fs::path(path).filename().string();
+    written.emplace_back(FrameNumbers(fileName, name).value_or(std::pair{-1LL, -1LL}), fileName);
   }
-  if (status != 0) row.fail("not every frame could be decoded and written");
+  std::sort(written.begin(), written.end());
+  for (const auto& entry : written) row.outputs.push_back(prefix + entry.second);
+  if (status != 0) row.fail(Reason(told, "not every frame could be decoded and written"));
 }
 
 void Dump::writeStream(const SourceFile& file, std::span<const uint8_t> bytes, bool film,
@@ -571,14 +603,14 @@ void Dump::writeStream(const SourceFile& file, std::span<const uint8_t> bytes, b
       const std::string output = file.relative + (options_.mkv ? ".mkv" : ".mp4");
       if (!claimed(file, output, row)) {
         makeParent(output);
+        Report told = Report::Collecting();
         const int status =
-            WriteVideo(file.open, target(output), TrackChoice{}, std::nullopt, false);
-        std::error_code error;
-        const bool written = fs::exists(target(output), error);
+            WriteVideo(file.open, target(output), TrackChoice{}, std::nullopt, false, told);
+        const bool written = !told.outputs().empty();
         if (written) row.outputs.push_back(output);
         if (status != 0) {
-          row.fail(written ? "the movie was written without its sound"
-                           : "the movie could not be written");
+          row.fail(written ? "the movie was written, but " + Reason(told, "its sound was not")
+                           : "the movie could not be written: " + Reason(told, "no reason given"));
         }
       }
     }
@@ -653,6 +685,11 @@ void Dump::processFile(ViewerState& viewer, const SourceFile& file, int depth,
     return;
   }
   row.size = source->size();
+  // A file the image ends inside: what there is of it is dumped, and the row says what is missing.
+  if (file.inDisc && row.size < file.size) {
+    row.fail("cut short: " + std::to_string(row.size) + " of " + std::to_string(file.size) +
+             " bytes");
+  }
   // A file longer than any picture that begins like none of the longer kinds, or longer than any
   // kind, is copied in blocks without being read whole.
   if (row.size > kMaxStreamFileLength ||
@@ -836,6 +873,7 @@ int Dump::run() {
     return 1;
   }
   removeLeftovers();
+  report(folderRows_);
 
   results_.resize(files_.size());
   for (size_t i = 0; i < files_.size(); ++i) {
@@ -855,7 +893,6 @@ int Dump::run() {
 
   showProgress_ = !options_.quiet && platform::IsTerminal(2);
   {
-    const QuietStdout quiet;
     const unsigned jobs =
         std::max(1u, std::min<unsigned>(options_.jobs, static_cast<unsigned>(pending_.size())));
     std::thread drawer;
@@ -877,6 +914,7 @@ int Dump::run() {
   for (const std::vector<IndexRow>& fileRows : results_) {
     for (const IndexRow& row : fileRows) rows.push_back(&row);
   }
+  for (const IndexRow& row : folderRows_) rows.push_back(&row);
   std::sort(rows.begin(), rows.end(),
             [](const IndexRow* a, const IndexRow* b) { return a->path < b->path; });
   std::string index = kIndexHeader;
@@ -910,7 +948,7 @@ int Dump::run() {
   std::printf("  outputs: %zu; %zu files done in this run, %zu skipped as done by an earlier run\n",
               outputs, pending_.size(), skipped_);
   std::printf("  failed: %zu%s\n", failed, failed > 0 ? " (the reasons are in index.csv)" : "");
-  return failed > 0 || !indexWritten ? 1 : 0;
+  return failed > 0 || sourceDamaged_ || !indexWritten ? 1 : 0;
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 namespace lanternfish {
 
 // Describes each file (a disc image by its label); returns the exit status.
-int InfoAll(const std::vector<std::string>& paths, bool verbose);
+int InfoAll(const std::vector<std::string>& paths, bool verbose, bool json);
 // The codes of the loaders ShowFile tried, each with what it means: "LoadCel 3 (no "CCB " at
 // the start), LoadImag 3 (...)".
 std::string LoaderCodes(const ShowResult& shown);

@@ -11,16 +11,21 @@
 
 namespace lanternfish {
 
+class JsonObject;
+
 // Writes the chosen sound track of the stream as a WAV file; returns the exit status.
 int WriteAudio(const std::string& path, const std::string& target, const TrackChoice& choice);
 // Writes the stream's pictures (a film, or the pictures carried on pictureChannel, default the
-// first channel that has any) with the chosen sound as a movie; returns the exit status. verbose
+// first channel that has any) with the chosen sound as a movie, telling report what it wrote and
+// what failed; returns the exit status. verbose
 // adds the loader's code where the stream holds no pictures.
 int WriteVideo(const std::string& path, const std::string& target, const TrackChoice& choice,
-               const std::optional<uint16_t>& pictureChannel, bool verbose);
+               const std::optional<uint16_t>& pictureChannel, bool verbose,
+               Report& report = Report::Console());
 // False when the program was built without the movie library (no libavformat).
 bool MovieExportBuiltIn();
-// Prints what an AIFF or AIFF-C sound file holds; false when it is none or cannot be read.
-bool PrintSoundFile(const std::string& path);
+// Prints what an AIFF or AIFF-C sound file holds (into json when given); false when it is none
+// or cannot be read.
+bool PrintSoundFile(const std::string& path, JsonObject* json);
 
 }  // namespace lanternfish

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "cli/messages.h"
 #include "disc/source_path.h"
 #include "stream/stream.h"
 
@@ -13,18 +12,18 @@ bool FileStartsLikeStream(const std::string& path) {
   return ReadFileStart(path, start) && StartsLikeStream(start);
 }
 
-bool ReadStreamFile(const std::string& path, FileImage& image) {
+bool ReadStreamFile(const std::string& path, FileImage& image, Report& report) {
   switch (ReadFileImage(path, kMaxStreamFileLength, image)) {
     case FileImageResult::Ok:
       return true;
     case FileImageResult::CannotOpen: {
       std::string reason;
       if (OpenSource(path, reason)) reason = "not readable";
-      Failure(path, "cannot open: " + reason);
+      report.failure(path, "cannot open: " + reason);
       return false;
     }
     case FileImageResult::TooLong:
-      Failure(path, "longer than " + std::to_string(kMaxStreamFileLength) + " bytes");
+      report.failure(path, "longer than " + std::to_string(kMaxStreamFileLength) + " bytes");
       return false;
   }
   return false;
@@ -32,14 +31,14 @@ bool ReadStreamFile(const std::string& path, FileImage& image) {
 
 bool DecodeChosenTracks(const std::string& path, std::span<const uint8_t> data,
                         const StreamContents& contents, const TrackChoice& choice,
-                        std::vector<SoundTrack>& sounds) {
+                        std::vector<SoundTrack>& sounds, Report& report) {
   std::vector<const StreamSoundChannel*> chosen;
   if (choice.all) {
     for (const StreamSoundChannel& track : contents.tracks) chosen.push_back(&track);
   } else if (choice.byChannel) {
     const StreamSoundChannel* track = contents.track(choice.channel);
     if (track == nullptr) {
-      Failure(path, "no sound track " + std::to_string(choice.channel));
+      report.failure(path, "no sound track " + std::to_string(choice.channel));
       return false;
     }
     chosen.push_back(track);
@@ -47,7 +46,7 @@ bool DecodeChosenTracks(const std::string& path, std::span<const uint8_t> data,
     chosen.push_back(track);
   }
   if (chosen.empty()) {
-    Failure(path, "no sound track");
+    report.failure(path, "no sound track");
     return false;
   }
   bool ok = true;
@@ -55,15 +54,15 @@ bool DecodeChosenTracks(const std::string& path, std::span<const uint8_t> data,
     SoundTrack sound;
     std::string message;
     if (DecodeSoundTrack(data, *track, sound, message) != SoundResult::Ok) {
-      Failure(path, message);
+      report.failure(path, message);
       ok = false;
       continue;
     }
     for (const std::string& warning : sound.warnings) {
-      Failure(path, warning);
+      report.failure(path, warning);
     }
     if (sound.samples.empty()) {
-      Failure(path, "sound track " + std::to_string(track->channel) + " holds no samples");
+      report.failure(path, "sound track " + std::to_string(track->channel) + " holds no samples");
       ok = false;
       continue;
     }

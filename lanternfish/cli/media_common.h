@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/report.h"
 #include "formats/picture.h"
 #include "media/limits.h"
 #include "stream/sound.h"
@@ -20,7 +21,7 @@ constexpr uint64_t kMaxStreamFileLength = kMaxMediaFileLength;
 // so that only streams are read whole.
 bool FileStartsLikeStream(const std::string& path);
 // Reads the stream; prints the reason and returns false when it cannot.
-bool ReadStreamFile(const std::string& path, FileImage& image);
+bool ReadStreamFile(const std::string& path, FileImage& image, Report& report);
 
 // Which sound tracks a command takes: the default one, the one of a channel, or all.
 struct TrackChoice {
@@ -29,10 +30,10 @@ struct TrackChoice {
   uint32_t channel = 0;
 };
 
-// Decodes the chosen tracks. Each failure and warning goes to stderr, prefixed with the path;
+// Decodes the chosen tracks. Each failure and warning goes to report;
 // false when a chosen track could not be decoded or none exists.
 bool DecodeChosenTracks(const std::string& path, std::span<const uint8_t> data,
                         const StreamContents& contents, const TrackChoice& choice,
-                        std::vector<SoundTrack>& sounds);
+                        std::vector<SoundTrack>& sounds, Report& report);
 
 }  // namespace lanternfish

@@ -60,7 +60,7 @@ int MakeCel(const CelRequest& request) {
   // Depths below 8 bits are always coded; 8 and 16 bits keep colours unless asked for a palette.
   format.coded = coded.value_or(format.bitsPerPixel < 8);
   const std::string problem = CelFormatProblem(format);
-  if (!problem.empty()) return Failure(in, problem);
+  if (!problem.empty()) return ReportFailure(in, problem);
 
   InputPicture picture;
   std::string error;
@@ -68,11 +68,11 @@ int MakeCel(const CelRequest& request) {
   std::vector<uint8_t> bytes;
   if (!ReadInputPictureFile(in, kMaxCelPixels, picture, error) ||
       !ChooseCelValues(picture, format, transparent, cel, error) || !EncodeCel(cel, bytes, error)) {
-    return Failure(in, error);
+    return ReportFailure(in, error);
   }
   if (cel.droppedLastRow) {
-    Failure(in, "warning: row " + std::to_string(cel.height) +
-                    ", the last, is left out: a left/right-form cel holds rows in pairs");
+    ReportFailure(in, "warning: row " + std::to_string(cel.height) +
+                          ", the last, is left out: a left/right-form cel holds rows in pairs");
   }
   if (!WriteOutput(out, bytes)) return 1;
   std::printf("%s: %s, cel of %d x %d, %d bits per pixel, %s%s, ", in.c_str(), out.c_str(),
@@ -95,7 +95,7 @@ int MakeImag(const std::string& in, const std::string& out) {
   std::vector<uint8_t> bytes;
   if (!ReadInputPictureFile(in, kMaxImagPixels, picture, error) ||
       !EncodeImag(picture, bytes, error)) {
-    return Failure(in, error);
+    return ReportFailure(in, error);
   }
   if (!WriteOutput(out, bytes)) return 1;
   std::printf("%s: %s, IMAG picture of %d x %d, %zu bytes\n", in.c_str(), out.c_str(),

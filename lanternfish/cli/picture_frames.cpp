@@ -9,7 +9,7 @@
 #include "cli/media_common.h"
 #include "cli/messages.h"
 #include "disc/source_path.h"
-#include "formats/byte_reader.h"
+#include "io/byte_reader.h"
 #include "formats/cel_animation.h"
 #include "formats/imag.h"
 #include "media/reasons.h"
@@ -26,8 +26,8 @@ constexpr size_t kChunkHeadBytes = 20;
 // Names and writes the frames one after the other, counting them per channel.
 class FrameWriter {
  public:
-  FrameWriter(const FrameFiles& files, bool channelNames)
-      : files_(files), channelNames_(channelNames) {
+  FrameWriter(const FrameFiles& files, bool channelNames, Report& report)
+      : files_(files), channelNames_(channelNames), report_(report) {
     const std::filesystem::path source(files.source);
     folder_ = files.outDir.empty() ? std::filesystem::path(OutputFolderFor(files.source))
                                    : std::filesystem::path(files.outDir);
@@ -51,9 +51,10 @@ class FrameWriter {
     const std::string target = (folder_ / name).string();
     std::string error;
     if (!WritePictureFile(picture, target, files_.format, error)) {
-      CannotWrite(target, error);
+      report_.cannotWrite(target, error);
       return false;
     }
+    report_.wrote(target);
     ++number;
     ++written_;
     return true;
@@ -62,6 +63,7 @@ class FrameWriter {
  private:
   const FrameFiles& files_;
   bool channelNames_;
+  Report& report_;
   std::filesystem::path folder_;
   std::string stem_;
   std::map<uint16_t, long long> perChannel_;
@@ -87,28 +89,28 @@ std::set<uint16_t> PictureChannelNumbers(std::span<const uint8_t> stream) {
 
 // The closing lines: the count written, and where fewer than asked for could be.
 int Finish(const FrameFiles& files, const FrameWriter& writer, const std::set<uint16_t>& channels,
-           bool failed) {
-  std::printf("%s: %s written\n", files.source.c_str(),
-              Plural(writer.written(), "frame", "frames").c_str());
+           bool failed, Report& report) {
+  report.result(files.source + ": " + Plural(writer.written(), "frame", "frames") + " written");
   if (files.count < 0) return failed ? 1 : 0;
   for (const uint16_t channel : channels) {
     if (writer.writtenOn(channel) >= files.count) continue;
     const std::string holder =
         channels.size() > 1 || files.channel ? "channel " + std::to_string(channel) : "the file";
-    Failure(files.source, Plural(files.count, "frame", "frames") + " asked for, " + holder +
-                              " holds " + std::to_string(writer.writtenOn(channel)));
+    report.failure(files.source, Plural(files.count, "frame", "frames") + " asked for, " + holder +
+                                     " holds " + std::to_string(writer.writtenOn(channel)));
     failed = true;
   }
   return failed ? 1 : 0;
 }
 
-int RefuseChannel(const FrameFiles& files, const char* what) {
-  return Failure(files.source, std::string(what) + " has no picture channels (--channel)");
+int RefuseChannel(const FrameFiles& files, const char* what, Report& report) {
+  report.failure(files.source, std::string(what) + " has no picture channels (--channel)");
+  return 1;
 }
 
 // The frames of a file of many cels (more than one, or led by an "ANIM" header or an "OFST"
 // table); -1 when the file is not such a file.
-int WriteCelAnimationFrames(const FrameFiles& files) {
+int WriteCelAnimationFrames(const FrameFiles& files, Report& report) {
   if (!FileStartsLikeCels(files.source)) return -1;
   FileImage image;
   if (ReadFileImage(files.source, kMaxPictureFileLength, image) != FileImageResult::Ok) return -1;
@@ -117,27 +119,27 @@ int WriteCelAnimationFrames(const FrameFiles& files) {
   if (animation.frames.empty() || (animation.frames.size() == 1 && !animation.animHeader)) {
     return -1;
   }
-  if (files.channel) return RefuseChannel(files, "a file of many cels");
+  if (files.channel) return RefuseChannel(files, "a file of many cels", report);
 
-  FrameWriter writer(files, false);
+  FrameWriter writer(files, false, report);
   CelState cel;
   CurrentPicture picture;
   bool failed = false;
   for (size_t k = 0; k < animation.frames.size() && writer.wantsMore(); ++k) {
     if (DecodeCelChunks(cel, picture, animation.frames[k]) != CelFrameResult::Decoded) {
-      Failure(files.source, "cel " + std::to_string(k) + " does not decode");
+      report.failure(files.source, "cel " + std::to_string(k) + " does not decode");
       failed = true;
       continue;
     }
-    if (!writer.write(picture)) return Finish(files, writer, {0}, true);
+    if (!writer.write(picture)) return Finish(files, writer, {0}, true, report);
   }
-  return Finish(files, writer, {0}, failed);
+  return Finish(files, writer, {0}, failed, report);
 }
 
-int WriteFilmFrames(const FrameFiles& files, FilmFrames& film) {
-  if (files.channel) return RefuseChannel(files, "a film");
+int WriteFilmFrames(const FrameFiles& files, FilmFrames& film, Report& report) {
+  if (files.channel) return RefuseChannel(files, "a film", report);
   const long long wanted = files.count >= 0 ? files.count : film.promised();
-  FrameWriter writer(files, false);
+  FrameWriter writer(files, false, report);
   bool failed = false;
   while (writer.wantsMore() && writer.written() < wanted && film.next()) {
     if (!writer.write(film.picture())) {
@@ -148,23 +150,22 @@ int WriteFilmFrames(const FrameFiles& files, FilmFrames& film) {
   if (writer.written() < wanted && !failed) {
     // The walk went to the end of the film: held() counts every frame it holds.
     if (files.count >= 0) {
-      Failure(files.source, Plural(files.count, "frame", "frames") +
-                                " asked for, the stream holds " + std::to_string(film.held()) +
-                                " (its film header promises " + std::to_string(film.promised()) +
-                                ")" + film.cutNote());
+      report.failure(files.source, Plural(files.count, "frame", "frames") +
+                                       " asked for, the stream holds " +
+                                       std::to_string(film.held()) + " (its film header promises " +
+                                       std::to_string(film.promised()) + ")" + film.cutNote());
     } else {
-      Failure(files.source, film.shortfall());
+      report.failure(files.source, film.shortfall());
     }
     failed = true;
   }
   film.close();
-  std::printf("%s: %s written\n", files.source.c_str(),
-              Plural(writer.written(), "frame", "frames").c_str());
+  report.result(files.source + ": " + Plural(writer.written(), "frame", "frames") + " written");
   return failed ? 1 : 0;
 }
 
 // The pictures a stream carries, in stream order; -1 when it carries none.
-int WriteStreamPictureFrames(const FrameFiles& files) {
+int WriteStreamPictureFrames(const FrameFiles& files, Report& report) {
   FileImage image;
   if (ReadFileImage(files.source, kMaxStreamFileLength, image) != FileImageResult::Ok) return -1;
   std::set<uint16_t> channels = PictureChannelNumbers(image.file());
@@ -173,13 +174,14 @@ int WriteStreamPictureFrames(const FrameFiles& files) {
     std::string list;
     for (const uint16_t channel : channels)
       list += (list.empty() ? "" : ", ") + std::to_string(channel);
-    return Failure(files.source,
+    report.failure(files.source,
                    "no pictures on channel " + std::to_string(*files.channel) + " (pictures on " +
                        (channels.size() == 1 ? "channel " : "channels ") + list + ")");
+    return 1;
   }
 
   // Names tell the channels apart wherever the stream has several, chosen or not.
-  FrameWriter writer(files, channels.size() > 1);
+  FrameWriter writer(files, channels.size() > 1, report);
   if (files.channel) channels = {*files.channel};
   StreamPictures pictures(image.file(), files.channel);
   CurrentPicture picture;
@@ -188,24 +190,25 @@ int WriteStreamPictureFrames(const FrameFiles& files) {
   while (pictures.next(picture, info)) {
     if (!writer.wantsMore(info.channel)) continue;
     if (info.result == StreamPictureResult::NotAPicture) {
-      std::printf("%s: %s\n", files.source.c_str(), StreamPictureProblem(info).c_str());
+      report.result(files.source + ": " + StreamPictureProblem(info));
       continue;
     }
     if (info.result != StreamPictureResult::Decoded) {
-      Failure(files.source, StreamPictureProblem(info));
+      report.failure(files.source, StreamPictureProblem(info));
       failed = true;
       continue;
     }
-    if (!writer.write(picture, info.channel)) return Finish(files, writer, channels, true);
+    if (!writer.write(picture, info.channel)) return Finish(files, writer, channels, true, report);
   }
-  return Finish(files, writer, channels, failed);
+  return Finish(files, writer, channels, failed, report);
 }
 
 }  // namespace
 
-OpenStreamCode FilmFrames::open(const std::string& path) {
+OpenStreamCode FilmFrames::open(const std::string& path, Report& report) {
   close();
   path_ = path;
+  report_ = &report;
   std::string reason;
   const OpenStreamCode opened = OpenStream(stream_, picture_, OpenSource(path, reason));
   if (opened != OpenStreamCode::Ok) return opened;
@@ -241,8 +244,8 @@ bool FilmFrames::next() {
     }
     ++held_;
     if (code != NextFrameCode::Ok) {
-      Failure(path_,
-              "the frame at " + HexOffset(position) + " does not decode: " + NextFrameReason(code));
+      report_->failure(path_, "the frame at " + HexOffset(position) +
+                                  " does not decode: " + NextFrameReason(code));
       continue;
     }
     offset_ = position;
@@ -270,16 +273,20 @@ void FilmFrames::close() {
   cutFrame_.reset();
 }
 
-int WriteFrames(const FrameFiles& files) {
-  if (const int status = WriteCelAnimationFrames(files); status >= 0) return status;
+int WriteFrames(const FrameFiles& files, Report& report) {
+  if (const int status = WriteCelAnimationFrames(files, report); status >= 0) return status;
   FilmFrames film;
-  const OpenStreamCode opened = film.open(files.source);
-  if (opened == OpenStreamCode::Ok) return WriteFilmFrames(files, film);
-  if (const int status = WriteStreamPictureFrames(files); status >= 0) return status;
+  const OpenStreamCode opened = film.open(files.source, report);
+  if (opened == OpenStreamCode::Ok) return WriteFilmFrames(files, film, report);
+  if (const int status = WriteStreamPictureFrames(files, report); status >= 0) return status;
   std::string reason;
-  if (!OpenSource(files.source, reason)) return Failure(files.source, "cannot open: " + reason);
+  if (!OpenSource(files.source, reason)) {
+    report.failure(files.source, "cannot open: " + reason);
+    return 1;
+  }
   const std::string code = files.verbose ? " (" + StreamCode(opened) + ")" : "";
-  return Failure(files.source, "not a stream" + code);
+  report.failure(files.source, "not a stream" + code);
+  return 1;
 }
 
 std::string StreamPictureProblem(const StreamPicture& info) {
@@ -325,8 +332,10 @@ FramesOutline OutlineFrames(const std::string& path, bool shownAsFilm) {
     if (ReadFileImage(path, kMaxPictureFileLength, image) != FileImageResult::Ok) return outline;
     const size_t frames = FindCelAnimationFrames(image.file()).frames.size();
     // A single cel is a picture, not an animation of one frame.
-    if (frames >= 2)
-      outline.note = ", " + Plural(static_cast<long long>(frames), "frame", "frames");
+    if (frames >= 2) {
+      outline.frames = static_cast<long long>(frames);
+      outline.note = ", " + Plural(outline.frames, "frame", "frames");
+    }
     return outline;
   }
   if (!FileStartsLikeStream(path)) return outline;
@@ -371,6 +380,7 @@ FramesOutline OutlineFrames(const std::string& path, bool shownAsFilm) {
   }
   if (!channels.empty()) {
     outline.kind = "picture stream";
+    outline.frames = total;
     outline.note = ", " + Plural(total, "frame", "frames");
     if (channels.size() > 1) outline.note += " on " + std::to_string(channels.size()) + " channels";
     return outline;

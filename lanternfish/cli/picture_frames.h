@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/picture_commands.h"
+#include "cli/report.h"
 #include "stream/stream.h"
 #include "stream/stream_pictures.h"
 
@@ -28,15 +29,17 @@ struct FrameFiles {
 constexpr long long kMaxFrameCount = 100000000;
 
 // Writes the frames of the file: the cels of a file of many cels, a film's frames, or the
-// pictures a stream carries. Returns the exit status.
-int WriteFrames(const FrameFiles& files);
+// pictures a stream carries, telling report what it wrote and what failed. Returns the exit
+// status.
+int WriteFrames(const FrameFiles& files, Report& report = Report::Console());
 
 // A film's frames, each once, in file order. The walk ends where it would run round to the first
 // frame again, and before a frame chunk that the file cuts short; a frame that does not decode is
 // reported on stderr and passed over.
 class FilmFrames {
  public:
-  OpenStreamCode open(const std::string& path);
+  // Frames that do not decode are told to report.
+  OpenStreamCode open(const std::string& path, Report& report);
   // Moves to the next frame; false at the end of the film.
   bool next();
   const CurrentPicture& picture() const { return picture_; }
@@ -56,6 +59,7 @@ class FilmFrames {
 
  private:
   std::string path_;
+  Report* report_ = nullptr;
   StreamState stream_;
   CurrentPicture picture_;
   int32_t promised_ = 0;
@@ -77,6 +81,7 @@ struct FramesOutline {
   std::string kind;   // empty: the file's kind as shown
   std::string note;   // appended to the first line
   std::string lines;  // printed after it, each ending in a line end
+  long long frames = 0;
   bool any() const { return !kind.empty() || !note.empty(); }
 };
 FramesOutline OutlineFrames(const std::string& path, bool shownAsFilm);

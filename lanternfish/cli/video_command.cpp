@@ -31,7 +31,7 @@ bool MovieExportBuiltIn() {
 }
 
 int WriteVideo(const std::string&, const std::string&, const TrackChoice&,
-               const std::optional<uint16_t>&, bool) {
+               const std::optional<uint16_t>&, bool, Report&) {
   std::fputs(
       "lanternfish-cli: this build has no video command (it was built without libavformat)\n",
       stderr);
@@ -83,31 +83,31 @@ bool ChooseCarriedPictures(std::span<const uint8_t> data, const std::optional<ui
 }  // namespace
 
 int WriteVideo(const std::string& path, const std::string& target, const TrackChoice& choice,
-               const std::optional<uint16_t>& pictureChannel, bool verbose) {
+               const std::optional<uint16_t>& pictureChannel, bool verbose, Report& report) {
   MovieContainer container = MovieContainer::Matroska;
   if (!MovieContainerFor(target, container)) {
     return UsageError("the movie file must end in .mkv or .mp4: " + target);
   }
   FileImage image;
-  if (!ReadStreamFile(path, image)) return 1;
+  if (!ReadStreamFile(path, image, report)) return 1;
   const StreamContents contents = FindStreamContents(image.file());
 
   // A film, or else the pictures the stream carries.
   FilmFrames film;
-  const OpenStreamCode opened = film.open(path);
+  const OpenStreamCode opened = film.open(path, report);
   CarriedMovie carried;
   if (opened == OpenStreamCode::Ok && pictureChannel) {
-    Failure(path, "a film has no picture channels (--channel)");
+    report.failure(path, "a film has no picture channels (--channel)");
     return 1;
   }
   if (opened != OpenStreamCode::Ok &&
       !ChooseCarriedPictures(image.file(), pictureChannel, carried)) {
     if (pictureChannel && carried.channelCount > 0) {
-      return Failure(path, "no pictures on channel " + std::to_string(*pictureChannel));
+      return report.failure(path, "no pictures on channel " + std::to_string(*pictureChannel));
     }
     const std::string code = verbose ? " (" + StreamCode(opened) + ")" : "";
-    return Failure(path, "no pictures to export" + code +
-                             (contents.tracks.empty() ? "" : "; 'audio' writes its sound"));
+    return report.failure(path, "no pictures to export" + code +
+                                    (contents.tracks.empty() ? "" : "; 'audio' writes its sound"));
   }
   const bool isFilm = opened == OpenStreamCode::Ok;
   const FrameTiming timing = isFilm ? FilmTiming(contents) : carried.timing;
@@ -141,7 +141,7 @@ int WriteVideo(const std::string& path, const std::string& target, const TrackCh
       while (pictures.next(carriedPicture, info)) {
         if (info.result == StreamPictureResult::NotAPicture) continue;
         if (info.result != StreamPictureResult::Decoded) {
-          Failure(path, StreamPictureProblem(info));
+          report.failure(path, StreamPictureProblem(info));
           pictureProblems = true;
           continue;
         }
@@ -156,13 +156,13 @@ int WriteVideo(const std::string& path, const std::string& target, const TrackCh
   const CurrentPicture* picture = nullptr;
   double seconds = 0;
   if (!next(picture, seconds)) {
-    Failure(path, "no whole frame to export");
+    report.failure(path, "no whole frame to export");
     return 1;
   }
 
   std::vector<SoundTrack> sounds;
   bool soundOk = contents.tracks.empty() && !choice.byChannel && !choice.all;
-  if (!soundOk) soundOk = DecodeChosenTracks(path, image.file(), contents, choice, sounds);
+  if (!soundOk) soundOk = DecodeChosenTracks(path, image.file(), contents, choice, sounds, report);
 
   // The movie starts at the earliest of the first frame and the first sound.
   double origin = seconds;
@@ -176,14 +176,14 @@ int WriteVideo(const std::string& path, const std::string& target, const TrackCh
   // ours; nothing is written through the PendingFile itself.
   PendingFile output(target);
   if (!output.open()) {
-    CannotWrite(target, output.error());
+    report.cannotWrite(target, output.error());
     return 1;
   }
   MovieWriter writer;
   std::string error;
   if (!writer.open(output.temporaryPath(), container, picture->width, picture->height,
                    timing.framesPerSecond, movieSounds, 0, error)) {
-    CannotWrite(target, error);
+    report.cannotWrite(target, error);
     return 1;
   }
 
@@ -205,22 +205,26 @@ int WriteVideo(const std::string& path, const std::string& target, const TrackCh
     ok = false;
   }
   if (!ok) {
-    CannotWrite(target, error);
+    report.cannotWrite(target, error);
     return 1;
   }
-  std::printf("%s: %s", path.c_str(),
-              Plural(static_cast<long long>(written), "frame", "frames").c_str());
-  if (!isFilm && carried.channelCount > 1) std::printf(" of picture channel %u", carried.channel);
-  for (const SoundTrack& sound : sounds) {
-    std::printf(", %.3f s of sound (%u Hz, %s)",
-                static_cast<double>(sound.sampleFrames()) / sound.sampleRate, sound.sampleRate,
-                Plural(sound.channels, "channel", "channels").c_str());
+  report.wrote(target);
+  std::string line = path + ": " + Plural(static_cast<long long>(written), "frame", "frames");
+  if (!isFilm && carried.channelCount > 1) {
+    line += " of picture channel " + std::to_string(carried.channel);
   }
-  std::printf(" written to %s\n", target.c_str());
+  for (const SoundTrack& sound : sounds) {
+    char text[96];
+    std::snprintf(text, sizeof text, ", %.3f s of sound (%u Hz, %s)",
+                  static_cast<double>(sound.sampleFrames()) / sound.sampleRate, sound.sampleRate,
+                  Plural(sound.channels, "channel", "channels").c_str());
+    line += text;
+  }
+  report.result(line + " written to " + target);
   // A film that ends before the frames its header promises was cut short.
   bool filmShort = false;
   if (isFilm && film.held() < film.promised()) {
-    Failure(path, film.shortfall());
+    report.failure(path, film.shortfall());
     filmShort = true;
   }
   return soundOk && !filmShort && !pictureProblems ? 0 : 1;

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "formats/byte_reader.h"
+#include "io/byte_reader.h"
 
 namespace lanternfish {
 

@@ -13,21 +13,6 @@ namespace lanternfish {
 
 namespace {
 
-std::string ReasonOf(int code) {
-  switch (code) {
-    case ENOENT:
-    case ENOTDIR:
-      return "no such file";
-    case EISDIR:
-      return "is a directory";
-    case EACCES:
-    case EPERM:
-      return "permission denied";
-    default:
-      return std::strerror(code);
-  }
-}
-
 // The path inside a disc as a relative path of plain components: a path typed on the command
 // line may hold "." or "..", which must not lead an output out of the extraction folder.
 std::string PlainInnerPath(const std::string& inner) {
@@ -102,13 +87,12 @@ std::shared_ptr<const DiscImage> OpenDiscImage(const std::string& imagePath, std
       return opened.disc;
     }
   }
-  int code = 0;
-  std::unique_ptr<ByteSource> file = OpenFileSource(imagePath, code);
+  Result<std::unique_ptr<ByteSource>> file = OpenFileSource(imagePath);
   if (!file) {
-    reason = ReasonOf(code);
+    reason = file.reason();
     return nullptr;
   }
-  std::shared_ptr<const DiscImage> disc = DiscImage::Open(std::move(file));
+  std::shared_ptr<const DiscImage> disc = DiscImage::Open(std::move(*file));
   if (!disc) {
     reason = "not a 3DO disc image";
     return nullptr;
@@ -216,21 +200,23 @@ std::unique_ptr<ByteSource> OpenSource(const std::string& path, std::string& rea
   std::string containerPath;
   std::string inner;
   if (!SplitDiscPath(path, containerPath, inner)) {
-    int code = 0;
-    std::unique_ptr<ByteSource> file = OpenFileSource(path, code);
-    if (!file) reason = ReasonOf(code);
-    return file;
+    Result<std::unique_ptr<ByteSource>> file = OpenFileSource(path);
+    if (!file) {
+      reason = file.reason();
+      return nullptr;
+    }
+    return std::move(*file);
   }
   // The outermost container is a file on disk; a disc image's directories are kept between calls.
   std::shared_ptr<const ByteSource> container;
   std::shared_ptr<const DiscImage> disc = OpenDiscImage(containerPath, reason);
   if (!disc) {
-    int code = 0;
-    container = OpenFileSource(containerPath, code);
-    if (!container) {
-      reason = ReasonOf(code);
+    Result<std::unique_ptr<ByteSource>> file = OpenFileSource(containerPath);
+    if (!file) {
+      reason = file.reason();
       return nullptr;
     }
+    container = std::move(*file);
   }
   const FileStamp stamp = StampOf(containerPath);
   std::string containerNamed = containerPath;  // the path naming `container`
@@ -287,11 +273,10 @@ namespace {
 
 // ARCHIVE//ITEM for every packed file of the BIG archive on disk at archivePath.
 bool ArchiveItemFiles(const std::string& archivePath, std::vector<std::string>& files) {
-  int code = 0;
-  const std::unique_ptr<ByteSource> archive = OpenFileSource(archivePath, code);
+  const Result<std::unique_ptr<ByteSource>> archive = OpenFileSource(archivePath);
   std::vector<BigItem> items;
   if (!archive ||
-      !ReadBigDirectory(*archive, std::filesystem::path(archivePath).filename().string(), items)) {
+      !ReadBigDirectory(**archive, std::filesystem::path(archivePath).filename().string(), items)) {
     return false;
   }
   for (const BigItem& item : items) {

@@ -1,6 +1,6 @@
 #include "formats/cel_animation.h"
 
-#include "formats/byte_reader.h"
+#include "io/byte_reader.h"
 
 namespace lanternfish {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <utility>
 
-#include "formats/byte_reader.h"
 #include "formats/cel.h"
+#include "io/byte_reader.h"
 
 namespace lanternfish {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "formats/byte_reader.h"
+#include "io/byte_reader.h"
 
 namespace lanternfish {
 

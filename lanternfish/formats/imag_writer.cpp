@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "formats/byte_reader.h"
 #include "formats/imag.h"
+#include "io/byte_reader.h"
 
 namespace lanternfish {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/byte_reader.h"
+#include "io/byte_reader.h"
 #include "io/byte_source.h"
 
 namespace lanternfish {

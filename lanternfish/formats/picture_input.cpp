@@ -9,8 +9,8 @@
 #include <cstring>
 #include <memory>
 
-#include "formats/byte_reader.h"
 #include "formats/picture.h"
+#include "io/byte_reader.h"
 
 namespace lanternfish {
 

@@ -22,6 +22,22 @@ bool RangeInside(uint64_t offset, uint64_t count, uint64_t size) {
   return offset <= size && count <= size - offset;
 }
 
+// The words a user reads when a file cannot be opened.
+std::string OpenFailureReason(int code) {
+  switch (code) {
+    case ENOENT:
+    case ENOTDIR:
+      return "no such file";
+    case EISDIR:
+      return "is a directory";
+    case EACCES:
+    case EPERM:
+      return "permission denied";
+    default:
+      return std::strerror(code);
+  }
+}
+
 class FileSource final : public ByteSource {
  public:
   FileSource(int fd, uint64_t size) : fd_(fd), size_(size) {}
@@ -41,10 +57,20 @@ class FileSource final : public ByteSource {
 
   bool read(uint64_t offset, std::span<uint8_t> out) const override {
     if (!RangeInside(offset, out.size(), size_)) return false;
+    // A file that shrank since it was opened ends the read as a failure.
+    const Result<size_t> got = readUpTo(offset, out);
+    return got && *got == out.size();
+  }
+
+  Result<size_t> readUpTo(uint64_t offset, std::span<uint8_t> out) const override {
+    if (offset >= size_) return size_t{0};
+    out = out.first(static_cast<size_t>(std::min<uint64_t>(out.size(), size_ - offset)));
 #ifdef _WIN32
     // The descriptor's position is shared: one read at a time.
     const std::lock_guard lock(mutex_);
-    if (_lseeki64(fd_, static_cast<__int64>(offset), SEEK_SET) < 0) return false;
+    if (_lseeki64(fd_, static_cast<__int64>(offset), SEEK_SET) < 0) {
+      return Fail(std::strerror(errno), offset);
+    }
 #endif
     size_t done = 0;
     while (done < out.size()) {
@@ -55,11 +81,11 @@ class FileSource final : public ByteSource {
       const ssize_t got = ::pread(fd_, out.data() + done, piece, static_cast<off_t>(offset + done));
       if (got < 0 && errno == EINTR) continue;
 #endif
-      // A file that shrank since it was opened ends the read as a failure.
-      if (got <= 0) return false;
+      if (got < 0) return Fail(std::strerror(errno), offset + done);
+      if (got == 0) break;  // the file ends here now
       done += static_cast<size_t>(got);
     }
-    return true;
+    return done;
   }
 
  private:
@@ -97,6 +123,12 @@ class Slice final : public ByteSource {
     if (!RangeInside(offset, out.size(), length_)) return false;
     return base_->read(offset_ + offset, out);
   }
+  Result<size_t> readUpTo(uint64_t offset, std::span<uint8_t> out) const override {
+    if (offset >= length_) return size_t{0};
+    return base_->readUpTo(
+        offset_ + offset,
+        out.first(static_cast<size_t>(std::min<uint64_t>(out.size(), length_ - offset))));
+  }
 
  private:
   std::shared_ptr<const ByteSource> base_;
@@ -106,17 +138,22 @@ class Slice final : public ByteSource {
 
 }  // namespace
 
-std::unique_ptr<ByteSource> OpenFileSource(const std::string& path, int& errorCode) {
-  errorCode = 0;
+Result<size_t> ByteSource::readUpTo(uint64_t offset, std::span<uint8_t> out) const {
+  const uint64_t length = size();
+  if (offset >= length) return size_t{0};
+  out = out.first(static_cast<size_t>(std::min<uint64_t>(out.size(), length - offset)));
+  if (!read(offset, out))
+    return Fail("cannot read " + std::to_string(out.size()) + " bytes", offset);
+  return out.size();
+}
+
+Result<std::unique_ptr<ByteSource>> OpenFileSource(const std::string& path) {
 #ifdef _WIN32
   const int fd = _open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 #else
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 #endif
-  if (fd < 0) {
-    errorCode = errno;
-    return nullptr;
-  }
+  if (fd < 0) return Fail(OpenFailureReason(errno));
 #ifdef _WIN32
   struct _stat64 info {};  // 64-bit sizes: disc images may pass 2 GB
   const bool ok = _fstat64(fd, &info) == 0;
@@ -126,15 +163,16 @@ std::unique_ptr<ByteSource> OpenFileSource(const std::string& path, int& errorCo
 #endif
   const int statError = errno;
   if (!ok || !S_ISREG(info.st_mode) || info.st_size < 0) {
-    errorCode = !ok ? statError : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
 #ifdef _WIN32
     _close(fd);
 #else
     ::close(fd);
 #endif
-    return nullptr;
+    if (!ok) return Fail(OpenFailureReason(statError));
+    return Fail(S_ISDIR(info.st_mode) ? "is a directory" : "not a regular file");
   }
-  return std::make_unique<FileSource>(fd, static_cast<uint64_t>(info.st_size));
+  return std::unique_ptr<ByteSource>(
+      std::make_unique<FileSource>(fd, static_cast<uint64_t>(info.st_size)));
 }
 
 std::unique_ptr<ByteSource> MemorySource(std::span<const uint8_t> bytes) {

@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "io/result.h"
+
 namespace lanternfish {
 
 class ByteSource {
@@ -19,11 +21,16 @@ class ByteSource {
   // range does not lie wholly inside the source or the system failed to read it. Safe to call
   // from several threads at once.
   virtual bool read(uint64_t offset, std::span<uint8_t> out) const = 0;
+  // Reads as much of [offset, offset + out.size()) as the source holds: the number of bytes read
+  // from offset on, fewer than out.size() where the bytes end early (a file that shrank since it
+  // was opened), or the reason the system could not read them. The default reads through read().
+  virtual Result<size_t> readUpTo(uint64_t offset, std::span<uint8_t> out) const;
 };
 
-// A regular file on disk, read on demand (nothing is read when it opens). Null when it cannot be
-// opened or is not a regular file, with errorCode set to the errno value (EISDIR for a directory).
-std::unique_ptr<ByteSource> OpenFileSource(const std::string& path, int& errorCode);
+// A regular file on disk, read on demand (nothing is read when it opens), or why it cannot be
+// opened: "no such file", "is a directory", "permission denied", "not a regular file", or the
+// system's words for any other reason.
+Result<std::unique_ptr<ByteSource>> OpenFileSource(const std::string& path);
 
 // Bytes held in memory (tests, archives read whole).
 std::unique_ptr<ByteSource> MemorySource(std::span<const uint8_t> bytes);

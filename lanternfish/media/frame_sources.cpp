@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "formats/byte_reader.h"
+#include "io/byte_reader.h"
 #include "formats/cel_animation.h"
 #include "media/reasons.h"
 #include "stream/stream.h"

@@ -6,7 +6,7 @@
 
 #include "archive/big_directory.h"
 #include "disc/opera_disc.h"
-#include "formats/byte_reader.h"
+#include "io/byte_reader.h"
 #include "formats/cel_animation.h"
 #include "formats/picture.h"
 #include "sound/aiff.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "formats/byte_reader.h"
+#include "io/byte_reader.h"
 #include "sound/sound_coding.h"
 
 namespace lanternfish {

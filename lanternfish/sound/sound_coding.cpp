@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "formats/byte_reader.h"
+#include "io/byte_reader.h"
 #include "sound/sound_track.h"
 
 namespace lanternfish {

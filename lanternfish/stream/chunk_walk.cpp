@@ -1,6 +1,6 @@
 #include "stream/chunk_walk.h"
 
-#include "formats/byte_reader.h"
+#include "io/byte_reader.h"
 
 namespace lanternfish {
 

@@ -11,7 +11,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "formats/byte_reader.h"
+#include "io/byte_reader.h"
 
 namespace lanternfish {
 

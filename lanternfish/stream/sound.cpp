@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "formats/byte_reader.h"
+#include "io/byte_reader.h"
 #include "sound/sound_coding.h"
 #include "stream/chunk_walk.h"
 

@@ -1,6 +1,6 @@
 #include "stream/stream_timing.h"
 
-#include "formats/byte_reader.h"
+#include "io/byte_reader.h"
 #include "stream/chunk_walk.h"
 
 namespace lanternfish {

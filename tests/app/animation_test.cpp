@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "app/fixtures.h"
+#include "app/main_window.h"
 #include "app/playback_frames.h"
-#include "app/unit1.h"
 #include "app/window_fixture.h"
 #include "formats/picture.h"
 #include "support/anim_builder.h"
 #include "support/stream_picture_builder.h"
 
-using lanternfish::TForm1;
+using lanternfish::MainWindow;
 using namespace apptest;
 using namespace support::pure;
 
@@ -70,7 +70,7 @@ Bytes JoinStream() {
 }
 
 uint32_t FirstPixel(const Window& w) {
-  return w.form->Image1->bitmap.pixels.at(0);
+  return w.form->pictureArea->bitmap.pixels.at(0);
 }
 
 }  // namespace
@@ -104,7 +104,7 @@ class AnimationTest : public QObject {
     QVERIFY(w.select("anim"));
     QVERIFY(w.form->Animation().open());
     QCOMPARE(FirstPixel(w), Shown(colours[0]));
-    w.form->Frame2BMP->setChecked(true);
+    w.form->framesToBmpBox->setChecked(true);
     for (qsizetype k = 1; k < colours.size(); ++k) {
       w.step();
       QCOMPARE(FirstPixel(w), Shown(colours[k]));
@@ -114,7 +114,7 @@ class AnimationTest : public QObject {
     QVERIFY(first.ok);
     QCOMPARE(first.width, w.form->Viewer().picture.width);
     QCOMPARE(first.at(0, 0), Shown(colours[1]));
-    QCOMPARE(w.form->FrameFileCounter, static_cast<int32_t>(colours.size() - 1));
+    QCOMPARE(w.form->frameFileCounter, static_cast<int32_t>(colours.size() - 1));
   }
 
   // Playing fetches every frame once, the first again last, then stops; "->" plays on.
@@ -123,11 +123,11 @@ class AnimationTest : public QObject {
     QVERIFY(WriteFile(dir.filePath("anim"), CelFile(true)));
     Window w(dir.path());
     QVERIFY(w.select("anim"));
-    w.form->NoDelay->setChecked(true);
-    w.form->Frame2BMP->setChecked(true);
-    QTest::mouseClick(w.form->Button2, Qt::LeftButton);
+    w.form->noDelayBox->setChecked(true);
+    w.form->framesToBmpBox->setChecked(true);
+    QTest::mouseClick(w.form->playButton, Qt::LeftButton);
     w.ticks(3);
-    QVERIFY(w.form->Image1->isHidden());
+    QVERIFY(w.form->pictureArea->isHidden());
     QCOMPARE(w.form->FramesPlayed(), 3);
     QCOMPARE(ReadBmp(dir.filePath("animfr0.bmp")).at(0, 0), Shown(kGreenWord));
     QCOMPARE(ReadBmp(dir.filePath("animfr2.bmp")).at(0, 0), Shown(kRedWord));
@@ -135,11 +135,11 @@ class AnimationTest : public QObject {
     QVERIFY(!w.form->Playing());
     QCOMPARE(w.form->FramesPlayed(), 0);
     w.ticks(1);
-    QVERIFY(!w.form->Image1->isHidden());
-    w.form->Button2Click();
+    QVERIFY(!w.form->pictureArea->isHidden());
+    w.form->PlayClicked();
     w.ticks(1);
     QCOMPARE(ReadBmp(dir.filePath("animfr3.bmp")).at(0, 0), Shown(kGreenWord));
-    QTest::mouseClick(w.form->Button3, Qt::LeftButton);
+    QTest::mouseClick(w.form->stopButton, Qt::LeftButton);
     QVERIFY(!w.form->Playing());
   }
 
@@ -163,7 +163,7 @@ class AnimationTest : public QObject {
     QVERIFY(WriteFile(dir.filePath("anim"), Bytes(file.begin(), file.end())));
     Window w(dir.path());
     QVERIFY(w.select("anim"));
-    w.form->Button2Click();
+    w.form->PlayClicked();
     w.ticks(ticksPerFrame - 1);
     QCOMPARE(w.form->FramesPlayed(), 0);
     w.ticks(1);
@@ -207,22 +207,22 @@ class AnimationTest : public QObject {
 
     QVERIFY(WriteFile(dir.filePath("sanm"), AnimationStream({0, 24, 48})));
     w.form->ChangeDirectory(dir.path());
-    w.form->ConvertCurrentDir1Click();
+    w.form->ConvertDirClicked();
     QCOMPARE(ReadBmp(dir.filePath("sanm.bmp")).at(0, 0), Shown(kRedWord));
 
-    w.form->NoDelay->setChecked(true);
-    w.form->Frame2BMP->setChecked(true);
+    w.form->noDelayBox->setChecked(true);
+    w.form->framesToBmpBox->setChecked(true);
     for (const Bytes& whole : {CelFile(true), AnimationStream({0, 24, 48}), JoinStream()}) {
       for (size_t cut = 0; cut < whole.size(); cut += 7) {
         QVERIFY(WriteFile(dir.filePath("cut"), Bytes(whole.begin(), whole.begin() + cut)));
         w.form->ChangeDirectory(dir.path());
         QVERIFY(w.select("cut"));
-        const auto& bitmap = w.form->Image1->bitmap;
+        const auto& bitmap = w.form->pictureArea->bitmap;
         QCOMPARE(bitmap.pixels.size(), static_cast<size_t>(bitmap.width) * bitmap.height);
         w.step();
-        w.form->Button2Click();
+        w.form->PlayClicked();
         w.ticks(5);
-        w.form->Button3Click();
+        w.form->StopClicked();
       }
     }
     QVERIFY(w.errors.isEmpty());

@@ -10,12 +10,12 @@
 #include <QTest>
 
 #include "app/fixtures.h"
-#include "app/unit1.h"
+#include "app/main_window.h"
 #include "app/window_fixture.h"
 #include "support/big_builder.h"
 #include "support/disc_builder.h"
 
-using lanternfish::TForm1;
+using lanternfish::MainWindow;
 using namespace apptest;
 
 namespace {
@@ -51,27 +51,26 @@ class DiscBrowseTest : public QObject {
     QVERIFY(WriteFile(dir.filePath("game.iso"), GameDisc()));
     QVERIFY(WriteFile(dir.filePath("other.txt"), {1}));
     Window w(dir.path());
-    TForm1& f = *w.form;
+    MainWindow& f = *w.form;
     QVERIFY(w.select(QStringLiteral("game.iso")));
     QCOMPARE(f.DiscImagePath(), QFileInfo(dir.filePath("game.iso")).absoluteFilePath());
-    QCOMPARE(Items(f.FileListBox1), (QStringList{"movie.str", "readme.txt"}));
+    QCOMPARE(Items(f.fileList), (QStringList{"movie.str", "readme.txt"}));
     // The directory list: the image's folder and ancestors, the image (current), its folder.
-    const QStringList dirs = Items(f.DirectoryListBox1);
+    const QStringList dirs = Items(f.directoryList);
     QCOMPARE(dirs.mid(dirs.size() - 2), (QStringList{"game.iso", "Art"}));
-    QCOMPARE(f.DirectoryListBox1->currentItem()->text().trimmed(), QStringLiteral("game.iso"));
-    QVERIFY(f.Button4->isEnabled());
+    QCOMPARE(f.directoryList->currentItem()->text().trimmed(), QStringLiteral("game.iso"));
+    QVERIFY(f.extractButton->isEnabled());
 
     // Into a disc folder: its files, its subfolder.
-    emit f.DirectoryListBox1->itemActivated(
-        f.DirectoryListBox1->item(f.DirectoryListBox1->count() - 1));
-    QCOMPARE(Items(f.FileListBox1), QStringList{"ball.cel"});
-    QCOMPARE(Items(f.DirectoryListBox1).last(), QStringLiteral("Deep"));
+    emit f.directoryList->itemActivated(f.directoryList->item(f.directoryList->count() - 1));
+    QCOMPARE(Items(f.fileList), QStringList{"ball.cel"});
+    QCOMPARE(Items(f.directoryList).last(), QStringLiteral("Deep"));
     QVERIFY(w.select(QStringLiteral("ball.cel")));
-    QCOMPARE(f.FileListBox1FileName(), f.DiscImagePath() + QStringLiteral("//Art/ball.cel"));
+    QCOMPARE(f.SelectedFilePath(), f.DiscImagePath() + QStringLiteral("//Art/ball.cel"));
     QCOMPARE(f.Viewer().picture.width, 4);
 
     // Save writes under ext_game.iso, never beside the image.
-    f.Save1Click();
+    f.SaveClicked();
     QVERIFY(w.errors.isEmpty());
     const Bmp saved = ReadBmp(dir.filePath("ext_game.iso/Art/ball.cel.bmp"));
     QVERIFY(saved.ok);
@@ -79,25 +78,25 @@ class DiscBrowseTest : public QObject {
 
     // The image's own folder, chosen above it, is ordinary browsing again.
     const QList<QListWidgetItem*> above =
-        f.DirectoryListBox1->findItems(QFileInfo(dir.path()).fileName(), Qt::MatchEndsWith);
+        f.directoryList->findItems(QFileInfo(dir.path()).fileName(), Qt::MatchEndsWith);
     QVERIFY(!above.isEmpty());
-    emit f.DirectoryListBox1->itemActivated(above.first());
+    emit f.directoryList->itemActivated(above.first());
     QVERIFY(f.DiscImagePath().isEmpty());
-    QVERIFY(Items(f.FileListBox1).contains(QStringLiteral("other.txt")));
+    QVERIFY(Items(f.fileList).contains(QStringLiteral("other.txt")));
   }
 
   void aStreamInsideADiscStepsAndExtractUnpacksTheDisc() {
     QTemporaryDir dir;
     QVERIFY(WriteFile(dir.filePath("game.iso"), GameDisc()));
     Window w(dir.path());
-    TForm1& f = *w.form;
+    MainWindow& f = *w.form;
     QVERIFY(w.select(QStringLiteral("game.iso")));
     QVERIFY(w.select(QStringLiteral("movie.str")));
     QCOMPARE(f.Viewer().picture.pixels.front(), GreyPixel(0x40));
     w.step();
     QCOMPARE(f.Viewer().picture.pixels.front(), GreyPixel(0x80));
 
-    QTest::mouseClick(f.Button4, Qt::LeftButton);
+    QTest::mouseClick(f.extractButton, Qt::LeftButton);
     QCOMPARE(ReadFile(dir.filePath("ext_game.iso/readme.txt")), (Bytes{'h', 'i'}));
     QCOMPARE(ReadFile(dir.filePath("ext_game.iso/Art/ball.cel")), UnpackedCel16(4, 2));
     QVERIFY(QFileInfo(dir.filePath("ext_game.iso/Art/Deep")).isDir());
@@ -106,11 +105,11 @@ class DiscBrowseTest : public QObject {
   void startingAtAPathInsideADiscSelectsTheFile() {
     QTemporaryDir dir;
     QVERIFY(WriteFile(dir.filePath("game.iso"), GameDisc()));
-    TForm1 form;
-    form.Timer1->stop();
+    MainWindow form;
+    form.playTimer->stop();
     form.OpenAt(dir.filePath("game.iso") + QStringLiteral("//Art/ball.cel"));
-    QCOMPARE(form.FileListBox1FileName(), QFileInfo(dir.filePath("game.iso")).absoluteFilePath() +
-                                              QStringLiteral("//Art/ball.cel"));
+    QCOMPARE(form.SelectedFilePath(), QFileInfo(dir.filePath("game.iso")).absoluteFilePath() +
+                                          QStringLiteral("//Art/ball.cel"));
     QCOMPARE(form.Viewer().picture.width, 4);
   }
 
@@ -121,14 +120,14 @@ class DiscBrowseTest : public QObject {
     support::DiscRecipe recipe;
     recipe.root = {support::DiscFolder("Data", {support::DiscFile("pack.big", archive)})};
     QVERIFY(WriteFile(dir.filePath("game.iso"), support::BuildDisc(recipe).image));
-    TForm1 form;
-    form.Timer1->stop();
+    MainWindow form;
+    form.playTimer->stop();
     form.OpenAt(dir.filePath("pack.big") + QStringLiteral("//0.big"));
     QVERIFY(form.DiscImagePath().isEmpty());
-    QCOMPARE(form.FileListBox1FileName(), QFileInfo(dir.filePath("pack.big")).absoluteFilePath());
+    QCOMPARE(form.SelectedFilePath(), QFileInfo(dir.filePath("pack.big")).absoluteFilePath());
     form.OpenAt(dir.filePath("game.iso") + QStringLiteral("//Data/pack.big//0.big"));
-    QCOMPARE(form.FileListBox1FileName(), QFileInfo(dir.filePath("game.iso")).absoluteFilePath() +
-                                              QStringLiteral("//Data/pack.big"));
+    QCOMPARE(form.SelectedFilePath(), QFileInfo(dir.filePath("game.iso")).absoluteFilePath() +
+                                          QStringLiteral("//Data/pack.big"));
   }
 
  private:

@@ -1,4 +1,4 @@
-// Stepping and playing streams: ">" , "->", "X", the timer's pacing by frame durations, NoDelay,
+// Stepping and playing streams: ">" , "->", "X", the timer's pacing by frame durations, "NoDelay",
 // the stop after the frame count, the row limit of playing, and "Frames to BMP" with its numbering.
 #include <QCheckBox>
 #include <QDir>
@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "app/fixtures.h"
-#include "app/unit1.h"
+#include "app/main_window.h"
 #include "app/window_fixture.h"
 
-using lanternfish::TForm1;
+using lanternfish::MainWindow;
 using namespace apptest;
 
 namespace {
@@ -51,7 +51,7 @@ class PlaybackTest : public QObject {
     QVERIFY(WriteFile(dir.filePath("other.txt"), {'x'}));
     Window w(dir.path());
     QVERIFY(w.select("intro.stream"));
-    w.form->Frame2BMP->setChecked(true);
+    w.form->framesToBmpBox->setChecked(true);
     // Frames 2 and 3, the header met after the wrap (nothing drawn or written), frame 1.
     for (int i = 0; i < 4; ++i) w.step();
     const QString base = dir.filePath("intro.stream");
@@ -60,24 +60,24 @@ class PlaybackTest : public QObject {
     QCOMPARE(FrameGrey(base + "_fr_0.bmp"), 0x20);
     QCOMPARE(FrameGrey(base + "_fr_1.bmp"), 0x30);
     QCOMPARE(FrameGrey(base + "_fr_2.bmp"), 0x10);
-    QCOMPARE(w.form->FrameFileCounter, 3);
-    QCOMPARE(w.form->Image1->bitmap.pixels[0], GreyPixel(0x10));
+    QCOMPARE(w.form->frameFileCounter, 3);
+    QCOMPARE(w.form->pictureArea->bitmap.pixels[0], GreyPixel(0x10));
 
     // Another selection and back: numbering starts at 0 again and overwrites.
     QVERIFY(WriteFile(base + "_fr_0.bmp", {'o', 'l', 'd'}));
     QVERIFY(w.select("other.txt"));
-    QCOMPARE(w.form->FrameFileCounter, 0);
+    QCOMPARE(w.form->frameFileCounter, 0);
     QVERIFY(w.select("intro.stream"));
     w.step();
     QCOMPARE(FrameGrey(base + "_fr_0.bmp"), 0x20);
-    QCOMPARE(w.form->FrameFileCounter, 1);
+    QCOMPARE(w.form->frameFileCounter, 1);
 
     // Playing on continues the same counter under the playing name.
-    w.form->NoDelay->setChecked(true);
-    QTest::mouseClick(w.form->Button2, Qt::LeftButton);
+    w.form->noDelayBox->setChecked(true);
+    QTest::mouseClick(w.form->playButton, Qt::LeftButton);
     w.ticks(1);
     QCOMPARE(FrameGrey(base + "fr1.bmp"), 0x30);
-    QCOMPARE(w.form->FrameFileCounter, 2);
+    QCOMPARE(w.form->frameFileCounter, 2);
     QVERIFY(w.errors.isEmpty());
   }
 
@@ -86,10 +86,10 @@ class PlaybackTest : public QObject {
     QVERIFY(WriteFile(dir.filePath("s"), CinepakStream(8, 4, 3, {{0x10}, {0x20}, {0x30}})));
     Window w(dir.path());
     QVERIFY(w.select("s"));
-    QTest::keyClick(w.form->Button1, Qt::Key_Return);
-    QCOMPARE(w.form->Image1->bitmap.pixels[0], GreyPixel(0x20));
-    QTest::keyClick(w.form->Button1, Qt::Key_Enter);
-    QCOMPARE(w.form->Image1->bitmap.pixels[0], GreyPixel(0x30));
+    QTest::keyClick(w.form->stepButton, Qt::Key_Return);
+    QCOMPARE(w.form->pictureArea->bitmap.pixels[0], GreyPixel(0x20));
+    QTest::keyClick(w.form->stepButton, Qt::Key_Enter);
+    QCOMPARE(w.form->pictureArea->bitmap.pixels[0], GreyPixel(0x30));
   }
 
   void steppingWithoutAStreamDoesNothing() {
@@ -97,15 +97,15 @@ class PlaybackTest : public QObject {
     QVERIFY(WriteFile(dir.filePath("a.cel"), UnpackedCel16(4, 2)));
     Window w(dir.path());
     QVERIFY(w.select("a.cel"));
-    w.form->Frame2BMP->setChecked(true);
-    const auto before = w.form->Image1->bitmap.pixels;
+    w.form->framesToBmpBox->setChecked(true);
+    const auto before = w.form->pictureArea->bitmap.pixels;
     w.step();
-    QCOMPARE(w.form->Image1->bitmap.pixels, before);
+    QCOMPARE(w.form->pictureArea->bitmap.pixels, before);
     QCOMPARE(Bmps(dir.path()), QStringList());
-    QTest::mouseClick(w.form->Button2, Qt::LeftButton);
+    QTest::mouseClick(w.form->playButton, Qt::LeftButton);
     w.ticks(3);
-    QVERIFY(!w.form->Image1->isHidden());
-    QCOMPARE(w.form->Image1->bitmap.pixels, before);
+    QVERIFY(!w.form->pictureArea->isHidden());
+    QCOMPARE(w.form->pictureArea->bitmap.pixels, before);
   }
 
   void playingStopsAfterTheFrameCountAndPlaysOnFromThere() {
@@ -113,10 +113,10 @@ class PlaybackTest : public QObject {
     QVERIFY(WriteFile(dir.filePath("s"), CinepakStream(8, 4, 3, {{0x10}, {0x20}, {0x30}})));
     Window w(dir.path());
     QVERIFY(w.select("s"));
-    w.form->NoDelay->setChecked(true);
-    w.form->Button2Click();
+    w.form->noDelayBox->setChecked(true);
+    w.form->PlayClicked();
     w.ticks(1);
-    QVERIFY(w.form->Image1->isHidden());
+    QVERIFY(w.form->pictureArea->isHidden());
     QCOMPARE(w.formPixel(8, 8), qRgb(0x20, 0x20, 0x20));  // drawn on the form at (8, 8)
     QCOMPARE(w.formPixel(15, 11), qRgb(0x20, 0x20, 0x20));
     w.ticks(2);
@@ -125,11 +125,11 @@ class PlaybackTest : public QObject {
     w.ticks(1);  // the fetch count is reached
     QVERIFY(!w.playing());
     QCOMPARE(w.fetched(), 0);
-    QVERIFY(w.form->Image1->isHidden());
-    w.ticks(1);  // the first tick that finds playing off shows Image1 again
-    QVERIFY(!w.form->Image1->isHidden());
+    QVERIFY(w.form->pictureArea->isHidden());
+    w.ticks(1);  // the first tick that finds playing off shows pictureArea again
+    QVERIFY(!w.form->pictureArea->isHidden());
 
-    w.form->Button2Click();
+    w.form->PlayClicked();
     w.ticks(3);
     QCOMPARE(w.fetched(), 3);
     w.ticks(1);
@@ -141,17 +141,17 @@ class PlaybackTest : public QObject {
     QVERIFY(WriteFile(dir.filePath("s"), CinepakStream(8, 4, 3, {{0x10}, {0x20}})));
     Window w(dir.path());
     QVERIFY(w.select("s"));
-    w.form->NoDelay->setChecked(true);
-    QTest::mouseClick(w.form->Button2, Qt::LeftButton);
+    w.form->noDelayBox->setChecked(true);
+    QTest::mouseClick(w.form->playButton, Qt::LeftButton);
     w.ticks(1);
-    QTest::mouseClick(w.form->Button3, Qt::LeftButton);
+    QTest::mouseClick(w.form->stopButton, Qt::LeftButton);
     QVERIFY(!w.playing());
     w.ticks(2);
     QCOMPARE(w.fetched(), 1);
-    QVERIFY(!w.form->Image1->isHidden());
+    QVERIFY(!w.form->pictureArea->isHidden());
   }
 
-  // A frame stays for as many ticks as its duration, unless NoDelay is checked.
+  // A frame stays for as many ticks as its duration, unless "NoDelay" is checked.
   void pacing_data() {
     QTest::addColumn<uint32_t>("duration");
     QTest::addColumn<bool>("noDelay");
@@ -173,8 +173,8 @@ class PlaybackTest : public QObject {
     QVERIFY(WriteFile(dir.filePath("s"), CinepakStream(8, 4, 100, frames)));
     Window w(dir.path());
     QVERIFY(w.select("s"));
-    w.form->NoDelay->setChecked(noDelay);
-    w.form->Button2Click();
+    w.form->noDelayBox->setChecked(noDelay);
+    w.form->PlayClicked();
     QList<int> fetched;
     for (qsizetype i = 0; i < fetchedAfterEachTick.size(); ++i) {
       w.ticks(1);
@@ -218,8 +218,8 @@ class PlaybackTest : public QObject {
     QVERIFY(WriteFile(dir.filePath("s"), CinepakStream(8, 4, 100, frames)));
     Window w(dir.path());
     QVERIFY(w.select("s"));
-    w.form->NoDelay->setChecked(noDelay);
-    w.form->Button2Click();
+    w.form->noDelayBox->setChecked(noDelay);
+    w.form->PlayClicked();
     QList<int> fetched;
     for (qsizetype i = 0; i < fetchedAfterEachTick.size(); ++i) {
       w.ticks(1);
@@ -236,24 +236,24 @@ class PlaybackTest : public QObject {
     QVERIFY(WriteFile(dir.filePath("fits"), CinepakStream(8, 241, 5, {{0x50}, {0x60}})));
     Window w(dir.path());
     QVERIFY(w.select("tall"));
-    w.form->Frame2BMP->setChecked(true);
-    w.form->NoDelay->setChecked(true);
-    w.form->Button2Click();
+    w.form->framesToBmpBox->setChecked(true);
+    w.form->noDelayBox->setChecked(true);
+    w.form->PlayClicked();
     w.ticks(1);
     QCOMPARE(w.fetched(), 1);
-    QVERIFY(w.form->ClientArea->Drawing().isNull());
-    QCOMPARE(w.form->Image1->bitmap.pixels, std::vector<uint32_t>(8 * 244, 0u));  // blank
+    QVERIFY(w.form->clientArea->Drawing().isNull());
+    QCOMPARE(w.form->pictureArea->bitmap.pixels, std::vector<uint32_t>(8 * 244, 0u));  // blank
     QCOMPARE(Bmps(dir.path()), QStringList());
-    w.form->Button3Click();
+    w.form->StopClicked();
     w.step();  // ">" still draws it
-    QCOMPARE(w.form->Image1->bitmap.height, 244);
-    QCOMPARE(w.form->Image1->bitmap.pixels.back(), GreyPixel(0x70));
+    QCOMPARE(w.form->pictureArea->bitmap.height, 244);
+    QCOMPARE(w.form->pictureArea->bitmap.pixels.back(), GreyPixel(0x70));
     QCOMPARE(Bmps(dir.path()), QStringList{"tall_fr_0.bmp"});
 
     QVERIFY(w.select("fits"));
-    w.form->Button2Click();
+    w.form->PlayClicked();
     w.ticks(1);
-    QCOMPARE(w.form->ClientArea->Drawing().height(), 241);
+    QCOMPARE(w.form->clientArea->Drawing().height(), 241);
     QCOMPARE(FrameGrey(dir.filePath("fitsfr0.bmp")), 0x60);
   }
 
@@ -265,13 +265,13 @@ class PlaybackTest : public QObject {
     QVERIFY(WriteFile(dir.filePath("s"), file));
     Window w(dir.path());
     QVERIFY(w.select("s"));
-    QCOMPARE(w.form->Image1->bitmap.width, 8);
+    QCOMPARE(w.form->pictureArea->bitmap.width, 8);
     w.step();  // the second film header: nothing decoded
-    QCOMPARE(w.form->Image1->bitmap.width, 8);
+    QCOMPARE(w.form->pictureArea->bitmap.width, 8);
     w.step();
-    QCOMPARE(w.form->Image1->bitmap.width, 16);
-    QCOMPARE(w.form->Image1->bitmap.height, 8);
-    QCOMPARE(w.form->Image1->bitmap.pixels.back(), GreyPixel(0x90));
+    QCOMPARE(w.form->pictureArea->bitmap.width, 16);
+    QCOMPARE(w.form->pictureArea->bitmap.height, 8);
+    QCOMPARE(w.form->pictureArea->bitmap.pixels.back(), GreyPixel(0x90));
   }
 
   // Files cut short at many lengths: selecting, stepping, playing and saving each one must
@@ -288,8 +288,8 @@ class PlaybackTest : public QObject {
                                       twoSizes,
                                       BigArchive({{1, 2, 3}, {4}})};
     Window w(dir.path());
-    w.form->NoDelay->setChecked(true);
-    w.form->Frame2BMP->setChecked(true);
+    w.form->noDelayBox->setChecked(true);
+    w.form->framesToBmpBox->setChecked(true);
     int file = 0;
     for (const Bytes& bytes : whole) {
       for (size_t cut = 0; cut < bytes.size(); cut += 5) {
@@ -297,13 +297,13 @@ class PlaybackTest : public QObject {
         QVERIFY(WriteFile(dir.filePath(name), Bytes(bytes.begin(), bytes.begin() + cut)));
         w.form->ChangeDirectory(dir.path());
         QVERIFY(w.select(name));
-        const auto& bitmap = w.form->Image1->bitmap;
+        const auto& bitmap = w.form->pictureArea->bitmap;
         QCOMPARE(bitmap.pixels.size(), static_cast<size_t>(bitmap.width) * bitmap.height);
         w.step();
-        w.form->Button2Click();
+        w.form->PlayClicked();
         w.ticks(4);
-        w.form->Button3Click();
-        w.form->Save1Click();
+        w.form->StopClicked();
+        w.form->SaveClicked();
       }
       ++file;
     }
@@ -316,13 +316,13 @@ class PlaybackTest : public QObject {
     QVERIFY(QDir(dir.path()).mkdir("sfr0.bmp"));
     Window w(dir.path());
     QVERIFY(w.select("s"));
-    w.form->Frame2BMP->setChecked(true);
-    w.form->NoDelay->setChecked(true);
-    w.form->Button2Click();
+    w.form->framesToBmpBox->setChecked(true);
+    w.form->noDelayBox->setChecked(true);
+    w.form->PlayClicked();
     w.ticks(5);
     QCOMPARE(w.errors.size(), 1);
     QVERIFY(!w.playing());
-    QCOMPARE(w.form->FrameFileCounter, 0);
+    QCOMPARE(w.form->frameFileCounter, 0);
   }
 
  private:

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/fixtures.h"
-#include "app/unit1.h"
+#include "app/main_window.h"
 #include "app/window_fixture.h"
 #include "support/sound_builder.h"
 
@@ -175,16 +175,16 @@ class PulseTest : public QObject {
     QTest::qWait(400);
 
     Window w(dir.path());
-    w.form->Timer1->start();
+    w.form->playTimer->start();
     QVERIFY(w.select("movie"));
-    w.form->Button2Click();
+    w.form->PlayClicked();
     QTest::qWait(3500);
-    QVERIFY2(w.form->SoundClockRunning(), qPrintable(w.form->Memo1->Lines().join('\n')));
+    QVERIFY2(w.form->SoundClockRunning(), qPrintable(w.form->logMemo->Lines().join('\n')));
     // Read while the sound plays, before the moment of stopping is taken.
     const double renderAhead = ConfiguredSinkLatency(sink);
     const double shownSeconds = w.form->Viewer().stream.presentationTime * kSecondsPerTick;
     const double heardSeconds = *w.form->HeardStreamTime() * kSecondsPerTick;
-    w.form->Button3Click();
+    w.form->StopClicked();
     QTest::qWait(600);
     recorder.terminate();
     QVERIFY(recorder.waitForFinished(5000));

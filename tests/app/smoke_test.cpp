@@ -11,7 +11,7 @@
 #include <QTimer>
 
 #include "app/fixtures.h"
-#include "app/unit1.h"
+#include "app/main_window.h"
 
 using namespace apptest;
 
@@ -23,16 +23,16 @@ class SmokeTest : public QObject {
     QTemporaryDir dir;
     QVERIFY(WriteFile(dir.filePath("notes.txt"), {'x'}));
     QVERIFY(WriteFile(dir.filePath("sample.cel"), UnpackedCel16(64, 48)));
-    lanternfish::TForm1 form;
+    lanternfish::MainWindow form;
     form.OpenAt(dir.filePath("sample.cel"));
-    QCOMPARE(form.FileListBox1->currentItem()->text(), QStringLiteral("sample.cel"));
+    QCOMPARE(form.fileList->currentItem()->text(), QStringLiteral("sample.cel"));
     form.move(0, 0);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTest::qWait(300);
 
-    const QPoint origin = form.ClientArea->mapToGlobal(QPoint(8, 8));
-    QCOMPARE(form.Image1->mapToGlobal(QPoint(0, 0)), origin);
+    const QPoint origin = form.clientArea->mapToGlobal(QPoint(8, 8));
+    QCOMPARE(form.pictureArea->mapToGlobal(QPoint(0, 0)), origin);
     QScreen* screen = QGuiApplication::primaryScreen();
     QVERIFY(screen != nullptr);
     const QImage shot = screen->grabWindow(0).toImage();

@@ -1,7 +1,7 @@
 // Sound in the window, with an output whose clock the tests set: a film with sound plays its
 // clock track from the frame on screen and the sound's clock decides which frame is due; stepping,
-// NoDelay and Mute are silent, "X" stops both; an output that does not start is said once in the
-// log and the film plays by its frame times; sound-only streams show a waveform and play.
+// "NoDelay" and "Mute" are silent, "X" stops both; an output that does not start is said once in
+// the log and the film plays by its frame times; sound-only streams show a waveform and play.
 #include <QCheckBox>
 #include <QDir>
 #include <QTemporaryDir>
@@ -13,16 +13,16 @@
 #include <vector>
 
 #include "app/fixtures.h"
+#include "app/main_window.h"
 #include "app/playback_sound.h"
 #include "app/sound_output.h"
-#include "app/unit1.h"
 #include "app/window_fixture.h"
 #include "support/aiff_builder.h"
 #include "support/anim_builder.h"
 #include "support/sound_builder.h"
 #include "support/stream_picture_builder.h"
 
-using lanternfish::TForm1;
+using lanternfish::MainWindow;
 using namespace apptest;
 namespace snd = support::sound;
 
@@ -112,7 +112,7 @@ class SoundTest : public QObject {
     QVERIFY(w.device->starts.empty());
     QCOMPARE(w.frameTime(), 60u);
 
-    w.form->Button2Click();
+    w.form->PlayClicked();
     w.play(0);
     // Started with the frame on screen: tick 60 is sample frame 60 x 184 x 22050 / 44100.
     QCOMPARE(w.device->starts, std::vector<int64_t>{5520});
@@ -130,10 +130,10 @@ class SoundTest : public QObject {
     QCOMPARE(w.frameTime(), 140u);
     QCOMPARE(w.fetched(), 4);
 
-    QTest::mouseClick(w.form->Button3, Qt::LeftButton);
+    QTest::mouseClick(w.form->stopButton, Qt::LeftButton);
     QVERIFY(!w.device->running);
     QVERIFY(!w.form->SoundClockRunning());
-    QVERIFY(!w.form->Memo1->Lines().join('\n').contains("sound"));
+    QVERIFY(!w.form->logMemo->Lines().join('\n').contains("sound"));
   }
 
   // AIFF (16-bit PCM) and AIFF-C (SDX2) files show their waveform and play from their start; a
@@ -157,21 +157,21 @@ class SoundTest : public QObject {
     SoundWindow w(dir.path());
     for (const auto& [name, rate] : {std::pair{"a.aiff", 22050u}, std::pair{"b.aifc", 44100u}}) {
       QVERIFY(w.select(name));
-      QCOMPARE(w.form->Image1->bitmap.width, lanternfish::kWaveformWidth);
-      w.form->Button2Click();
+      QCOMPARE(w.form->pictureArea->bitmap.width, lanternfish::kWaveformWidth);
+      w.form->PlayClicked();
       w.play(0);
       QVERIFY(w.device->running);
       QCOMPARE(w.device->starts.back(), int64_t{0});
       QCOMPARE(w.device->sound->sampleRate, rate);
       QCOMPARE(w.device->sound->channels, 2u);
       QCOMPARE(w.device->sound->sampleFrames(), uint64_t{tone.size() / 2});
-      w.form->Button3Click();
+      w.form->StopClicked();
     }
-    const qsizetype lines = w.form->Memo1->Lines().size();
+    const qsizetype lines = w.form->logMemo->Lines().size();
     QVERIFY(w.select("c.aifc"));
-    QCOMPARE(w.form->Image1->bitmap.width, 0);
-    QCOMPARE(w.form->Memo1->Lines().size(), lines + 1);
-    QVERIFY(w.form->Memo1->Lines().last().startsWith(QStringLiteral("Sound not played: ")));
+    QCOMPARE(w.form->pictureArea->bitmap.width, 0);
+    QCOMPARE(w.form->logMemo->Lines().size(), lines + 1);
+    QVERIFY(w.form->logMemo->Lines().last().startsWith(QStringLiteral("Sound not played: ")));
   }
 
   // A stream carrying a cel animation and sound: the animation's chunk times follow the sound.
@@ -191,7 +191,7 @@ class SoundTest : public QObject {
     SoundWindow w(dir.path());
     QVERIFY(w.select("anim"));
     QVERIFY(w.form->Animation().open());
-    w.form->Button2Click();
+    w.form->PlayClicked();
     w.play(0);
     QCOMPARE(w.device->starts, std::vector<int64_t>{12 * 92});
     w.play(AtTick(23.5));
@@ -202,26 +202,26 @@ class SoundTest : public QObject {
     QCOMPARE(w.form->Animation().index(), size_t{1});
   }
 
-  // NoDelay and Mute play without sound, by the frame times; unticking Mute brings it back.
+  // "NoDelay" and "Mute" play without sound, by the frame times; unticking "Mute" brings it back.
   void noDelayAndMuteAreSilent() {
     QTemporaryDir dir;
     QVERIFY(WriteFile(dir.filePath("movie"), snd::BuildMovie(Movie())));
     SoundWindow w(dir.path());
     QVERIFY(w.select("movie"));
-    w.form->NoDelay->setChecked(true);
-    w.form->Button2Click();
+    w.form->noDelayBox->setChecked(true);
+    w.form->PlayClicked();
     w.ticks(2);
     QCOMPARE(w.fetched(), 2);
     QVERIFY(w.device->starts.empty());
-    w.form->NoDelay->setChecked(false);
-    w.form->Mute->setChecked(true);
+    w.form->noDelayBox->setChecked(false);
+    w.form->muteBox->setChecked(true);
     w.ticks(8);  // 20 stream ticks are 83 ms: 8 timer ticks
     QCOMPARE(w.fetched(), 3);
     QVERIFY(w.device->starts.empty());
-    w.form->Mute->setChecked(false);
+    w.form->muteBox->setChecked(false);
     w.ticks(1);
     QCOMPARE(w.device->starts.size(), size_t{1});
-    w.form->Mute->setChecked(true);
+    w.form->muteBox->setChecked(true);
     w.ticks(1);
     QVERIFY(!w.device->running);
   }
@@ -233,17 +233,17 @@ class SoundTest : public QObject {
     SoundWindow w(dir.path());
     w.device->works = false;
     QVERIFY(w.select("movie"));
-    const qsizetype before = w.form->Memo1->Lines().size();
-    w.form->Button2Click();
+    const qsizetype before = w.form->logMemo->Lines().size();
+    w.form->PlayClicked();
     w.ticks(8);
     QCOMPARE(w.fetched(), 1);
-    QCOMPARE(w.form->Memo1->Lines().size(), before + 1);
-    QCOMPARE(w.form->Memo1->Lines().last(),
+    QCOMPARE(w.form->logMemo->Lines().size(), before + 1);
+    QCOMPARE(w.form->logMemo->Lines().last(),
              QStringLiteral("No sound (no sound device): playing without sound."));
-    w.form->Button3Click();
-    w.form->Button2Click();
+    w.form->StopClicked();
+    w.form->PlayClicked();
     w.ticks(8);
-    QCOMPARE(w.form->Memo1->Lines().size(), before + 1);
+    QCOMPARE(w.form->logMemo->Lines().size(), before + 1);
   }
 
   // The device is fed silence before a track's first sample and after its last; a frame before
@@ -278,12 +278,12 @@ class SoundTest : public QObject {
     QVERIFY(WriteFile(dir.filePath("movie"), snd::BuildMovie(Movie())));
     Window w(dir.path());
     QVERIFY(w.select("movie"));
-    w.form->Button2Click();
+    w.form->PlayClicked();
     w.ticks(8);
     QCOMPARE(w.fetched(), 1);
     QVERIFY(!w.form->SoundClockRunning());
-    QVERIFY2(w.form->Memo1->Lines().last().startsWith(QStringLiteral("No sound (")),
-             qPrintable(w.form->Memo1->Lines().last()));
+    QVERIFY2(w.form->logMemo->Lines().last().startsWith(QStringLiteral("No sound (")),
+             qPrintable(w.form->logMemo->Lines().last()));
   }
 
   // When the film runs round to its start, the sound goes back with it.
@@ -294,14 +294,14 @@ class SoundTest : public QObject {
     QVERIFY(WriteFile(dir.filePath("movie"), snd::BuildMovie(recipe)));
     SoundWindow w(dir.path());
     QVERIFY(w.select("movie"));
-    w.form->Button2Click();
+    w.form->PlayClicked();
     w.play(0);
     w.play(AtTick(40.5));
     QCOMPARE(w.frameTime(), 80u);
     // The last frame: no next time, so its duration paces it; after the three fetches the
     // header counts "->" plays on, and the film starts again.
     for (int i = 0; i < 80 && w.frameTime() != 40u; ++i) {
-      if (!w.playing()) w.form->Button2Click();
+      if (!w.playing()) w.form->PlayClicked();
       w.play(AtTick(41));
     }
     QCOMPARE(w.frameTime(), 40u);
@@ -323,15 +323,15 @@ class SoundTest : public QObject {
     SoundWindow w(dir.path());
     // Coming from a film that was playing, the image area is shown again.
     QVERIFY(w.select("movie"));
-    w.form->NoDelay->setChecked(true);
-    w.form->Button2Click();
+    w.form->noDelayBox->setChecked(true);
+    w.form->PlayClicked();
     w.ticks(1);
-    QVERIFY(w.form->Image1->isHidden());
-    w.form->NoDelay->setChecked(false);
+    QVERIFY(w.form->pictureArea->isHidden());
+    w.form->noDelayBox->setChecked(false);
     QVERIFY(w.select("sound"));
     w.ticks(1);
-    QVERIFY(!w.form->Image1->isHidden());
-    const auto& bitmap = w.form->Image1->bitmap;
+    QVERIFY(!w.form->pictureArea->isHidden());
+    const auto& bitmap = w.form->pictureArea->bitmap;
     QCOMPARE(bitmap.width, lanternfish::kWaveformWidth);
     QCOMPARE(bitmap.height, lanternfish::kWaveformHeight);
     // The trace reaches well above and below the middle line of the tone's band.
@@ -342,8 +342,8 @@ class SoundTest : public QObject {
     QVERIFY2(traced > 60, qPrintable(QString::number(traced)));
 
     w.step();  // no frames: nothing happens
-    QCOMPARE(w.form->Image1->bitmap.pixels, bitmap.pixels);
-    w.form->Button2Click();
+    QCOMPARE(w.form->pictureArea->bitmap.pixels, bitmap.pixels);
+    w.form->PlayClicked();
     w.play(0);
     QCOMPARE(w.device->starts, std::vector<int64_t>{0});
     QVERIFY(w.form->Playing());
@@ -361,7 +361,7 @@ class SoundTest : public QObject {
     QVERIFY(std::find(bitmap.pixels.begin(), bitmap.pixels.end(), 0x00F0F000u) ==
             bitmap.pixels.end());
     // "Convert Current Dir" converts pictures only.
-    w.form->ConvertCurrentDir1Click();
+    w.form->ConvertDirClicked();
     QVERIFY(!QFile::exists(dir.filePath("sound.bmp")));
   }
 

@@ -10,36 +10,36 @@
 #include <QTimer>
 #include <memory>
 
-#include "app/unit1.h"
+#include "app/main_window.h"
 
 namespace apptest {
 
 struct Window {
   explicit Window(const QString& dir) {
-    form = std::make_unique<lanternfish::TForm1>();
-    form->Timer1->stop();
+    form = std::make_unique<lanternfish::MainWindow>();
+    form->playTimer->stop();
     form->ShowToolkitError = [this](const QString& message) { errors.append(message); };
     form->ChangeDirectory(dir);
   }
   bool select(const QString& name) {
-    const auto found = form->FileListBox1->findItems(name, Qt::MatchExactly);
+    const auto found = form->fileList->findItems(name, Qt::MatchExactly);
     if (found.isEmpty()) return false;
-    form->FileListBox1->setCurrentItem(found.first());
+    form->fileList->setCurrentItem(found.first());
     return true;
   }
   // ">" pressed with the mouse.
-  void step() { QTest::mouseClick(form->Button1, Qt::LeftButton); }
+  void step() { QTest::mouseClick(form->stepButton, Qt::LeftButton); }
   void ticks(int n) {
-    for (int i = 0; i < n; ++i) form->Timer1Timer();
+    for (int i = 0; i < n; ++i) form->TimerTick();
   }
   int32_t fetched() const { return form->Viewer().stream.framesPlayed; }
   bool playing() const { return form->Viewer().stream.playing; }
-  // What Image1 shows at (x, y) on screen.
-  QRgb shown(int x, int y) const { return form->Image1->grab().toImage().pixel(x, y); }
-  // What the form shows at (x, y) of its client area (at (8, 8) while Image1 is hidden).
-  QRgb formPixel(int x, int y) const { return form->ClientArea->grab().toImage().pixel(x, y); }
+  // What pictureArea shows at (x, y) on screen.
+  QRgb shown(int x, int y) const { return form->pictureArea->grab().toImage().pixel(x, y); }
+  // What the form shows at (x, y) of its client area (at (8, 8) while pictureArea is hidden).
+  QRgb formPixel(int x, int y) const { return form->clientArea->grab().toImage().pixel(x, y); }
 
-  std::unique_ptr<lanternfish::TForm1> form;
+  std::unique_ptr<lanternfish::MainWindow> form;
   QStringList errors;
 };
 

@@ -6,10 +6,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -18,11 +21,11 @@
 #include "formats/bmp_writer.h"
 
 #include "app/fixtures.h"
+#include "app/main_window.h"
 #include "app/texts.h"
-#include "app/unit1.h"
 #include "app/window_fixture.h"
 
-using lanternfish::TForm1;
+using lanternfish::MainWindow;
 using namespace apptest;
 
 namespace {
@@ -58,56 +61,56 @@ class WindowTest : public QObject {
   void layoutNamesCaptionsAndPlaces() {
     QTemporaryDir dir;
     Window w(dir.path());
-    TForm1& f = *w.form;
-    QCOMPARE(f.ClientArea->size(), QSize(733, 564));
+    MainWindow& f = *w.form;
+    QCOMPARE(f.clientArea->size(), QSize(733, 564));
     const struct {
       const char* name;
       QRect place;
     } places[] = {
-        {"Image1", {8, 8, 320, 240}},           {"Memo1", {8, 264, 422, 289}},
-        {"DriveComboBox1", {436, 8, 289, 19}},  {"DirectoryListBox1", {436, 32, 289, 201}},
-        {"FileListBox1", {436, 240, 289, 313}}, {"Button1", {363, 8, 41, 25}},
-        {"Button2", {363, 40, 41, 25}},         {"Button3", {363, 72, 41, 25}},
-        {"Button4", {355, 104, 57, 25}},        {"NoDelay", {335, 144, 59, 17}},
-        {"Frame2BMP", {335, 163, 97, 17}},      {"Mute", {335, 201, 97, 17}},
+        {"pictureArea", {8, 8, 320, 240}},      {"logMemo", {8, 264, 422, 289}},
+        {"driveBox", {436, 8, 289, 19}},        {"directoryList", {436, 32, 289, 201}},
+        {"fileList", {436, 240, 289, 313}},     {"stepButton", {363, 8, 41, 25}},
+        {"playButton", {363, 40, 41, 25}},      {"stopButton", {363, 72, 41, 25}},
+        {"extractButton", {355, 104, 57, 25}},  {"noDelayBox", {335, 144, 59, 17}},
+        {"framesToBmpBox", {335, 163, 97, 17}}, {"muteBox", {335, 201, 97, 17}},
     };
     for (const auto& p : places) {
       auto* widget = f.findChild<QWidget*>(QString::fromLatin1(p.name));
       QVERIFY2(widget != nullptr, p.name);
-      QCOMPARE(widget->parentWidget(), f.ClientArea);
+      QCOMPARE(widget->parentWidget(), f.clientArea);
       QCOMPARE(widget->geometry(), p.place);
     }
-    QCOMPARE(f.Button1->text(), QStringLiteral(">"));
-    QCOMPARE(f.Button2->text(), QStringLiteral("->"));
-    QCOMPARE(f.Button3->text(), QStringLiteral("X"));
-    QCOMPARE(f.Button4->text(), QStringLiteral("Extract"));
-    QCOMPARE(f.NoDelay->text(), QStringLiteral("NoDelay"));
-    QCOMPARE(f.Frame2BMP->text(), QStringLiteral("Frames to BMP"));
-    QCOMPARE(f.Mute->text(), QStringLiteral("Mute"));
-    QVERIFY(!f.Button4->isEnabled());
-    QVERIFY(!f.NoDelay->isChecked());
-    QVERIFY(!f.Frame2BMP->isChecked());
-    QVERIFY(!f.Mute->isChecked());
+    QCOMPARE(f.stepButton->text(), QStringLiteral(">"));
+    QCOMPARE(f.playButton->text(), QStringLiteral("->"));
+    QCOMPARE(f.stopButton->text(), QStringLiteral("X"));
+    QCOMPARE(f.extractButton->text(), QStringLiteral("Extract"));
+    QCOMPARE(f.noDelayBox->text(), QStringLiteral("NoDelay"));
+    QCOMPARE(f.framesToBmpBox->text(), QStringLiteral("Frames to BMP"));
+    QCOMPARE(f.muteBox->text(), QStringLiteral("Mute"));
+    QVERIFY(!f.extractButton->isEnabled());
+    QVERIFY(!f.noDelayBox->isChecked());
+    QVERIFY(!f.framesToBmpBox->isChecked());
+    QVERIFY(!f.muteBox->isChecked());
     QCOMPARE(f.windowTitle(), QStringLiteral("Lanternfish 0.0.7 "));
-    QVERIFY(f.SaveDialog1 != nullptr && f.OpenDialog1 != nullptr);
+    QVERIFY(f.saveLogDialog != nullptr && f.openDialog != nullptr);
 
     // The menu bar: "Command" with its four entries, "Options" (the zoom), "Help", "About".
     QStringList bar;
-    for (QAction* a : f.MainMenu1->actions()) bar.append(a->text());
+    for (QAction* a : f.mainMenu->actions()) bar.append(a->text());
     QCOMPARE(bar, (QStringList{"Command", "Options", "Help", "About"}));
     QStringList command;
-    for (QAction* a : f.Command1->actions()) command.append(a->isSeparator() ? "-" : a->text());
+    for (QAction* a : f.commandMenu->actions()) command.append(a->isSeparator() ? "-" : a->text());
     QCOMPARE(command, (QStringList{"Convert Current Dir", "Save", "-", "Save Log"}));
-    QCOMPARE(f.About1->actions().size(), 3);
-    QCOMPARE(f.Memo1->Lines(), lanternfish::MemoInitialLines());
+    QCOMPARE(f.optionsMenu->actions().size(), 3);
+    QCOMPARE(f.logMemo->Lines(), lanternfish::MemoInitialLines());
   }
 
   void startsInTheCurrentDirectoryWithTheTimerRunning() {
-    TForm1 f;
-    QVERIFY(f.Timer1->isActive());
-    QCOMPARE(f.Timer1->interval(), 10);
+    MainWindow f;
+    QVERIFY(f.playTimer->isActive());
+    QCOMPARE(f.playTimer->interval(), 10);
     QCOMPARE(f.Directory(), QDir::currentPath());
-    QCOMPARE(f.FileListBox1FileName(), QString());
+    QCOMPARE(f.SelectedFilePath(), QString());
   }
 
   void memoInitialLines() {
@@ -134,43 +137,43 @@ class WindowTest : public QObject {
     // A pipe is no file to show: reading it would block the window.
     QCOMPARE(mkfifo(QFile::encodeName(dir.filePath("pipe")).constData(), 0600), 0);
     Window w(dir.path());
-    TForm1& f = *w.form;
+    MainWindow& f = *w.form;
     QStringList files;
-    for (int i = 0; i < f.FileListBox1->count(); ++i) files.append(f.FileListBox1->item(i)->text());
+    for (int i = 0; i < f.fileList->count(); ++i) files.append(f.fileList->item(i)->text());
     QCOMPARE(files, (QStringList{".hidden", "a.txt", "b.cel", "C.dat"}));
     QCOMPARE(QDir::currentPath(), QDir(dir.path()).canonicalPath());
 
     // The directory list: ancestors from the root, the directory itself, then its subdirectory.
-    const QListWidget* dirs = f.DirectoryListBox1;
+    const QListWidget* dirs = f.directoryList;
     QCOMPARE(dirs->item(0)->data(Qt::UserRole).toString(), QStringLiteral("/"));
     QCOMPARE(dirs->currentItem()->data(Qt::UserRole).toString(), f.Directory());
     QListWidgetItem* last = dirs->item(dirs->count() - 1);
     QCOMPARE(last->text().trimmed(), QStringLiteral("sub"));
 
     // Choosing the subdirectory makes it the current directory and re-reads the files.
-    emit f.DirectoryListBox1->itemActivated(last);
+    emit f.directoryList->itemActivated(last);
     QCOMPARE(f.Directory(), QDir(dir.filePath(QStringLiteral("sub"))).absolutePath());
     QCOMPARE(QDir::current().absolutePath(), f.Directory());
-    QCOMPARE(f.FileListBox1->count(), 0);
+    QCOMPARE(f.fileList->count(), 0);
 
     // The drive box lists the root first and shows the drive of the directory.
-    QCOMPARE(f.DriveComboBox1->itemText(0), QStringLiteral("/"));
-    QVERIFY(f.Directory().startsWith(f.DriveComboBox1->currentText()));
+    QCOMPARE(f.driveBox->itemText(0), QStringLiteral("/"));
+    QVERIFY(f.Directory().startsWith(f.driveBox->currentText()));
     // Choosing the root drive: another drive starts at its root, the same drive stays put.
     const QString before = f.Directory();
-    const bool sameDrive = f.DriveComboBox1->currentIndex() == 0;
-    f.DriveComboBox1->setCurrentIndex(0);
-    emit f.DriveComboBox1->activated(0);
+    const bool sameDrive = f.driveBox->currentIndex() == 0;
+    f.driveBox->setCurrentIndex(0);
+    emit f.driveBox->activated(0);
     QCOMPARE(f.Directory(), sameDrive ? before : QStringLiteral("/"));
     QCOMPARE(QDir::currentPath(), f.Directory());
 
     // Starting at a directory shows it with nothing selected.
-    TForm1 started;
-    started.Timer1->stop();
+    MainWindow started;
+    started.playTimer->stop();
     started.OpenAt(dir.path());
     QCOMPARE(started.Directory(), QDir(dir.path()).absolutePath());
-    QCOMPARE(started.FileListBox1->count(), 4);
-    QCOMPARE(started.FileListBox1FileName(), QString());
+    QCOMPARE(started.fileList->count(), 4);
+    QCOMPARE(started.SelectedFilePath(), QString());
   }
 
   void selectingEachKindOfFile() {
@@ -182,54 +185,57 @@ class WindowTest : public QObject {
     QVERIFY(WriteFile(dir.filePath("sound.big"), BigArchive({{1, 2, 3}, {4, 5}})));
     QVERIFY(WriteFile(dir.filePath("notes.txt"), {'h', 'e', 'l', 'l', 'o', '\n'}));
     Window w(dir.path());
-    TForm1& f = *w.form;
+    MainWindow& f = *w.form;
     const auto caption = [&](const char* name) {
       return QStringLiteral("Lanternfish 0.0.7 ") + QDir(f.Directory()).filePath(name);
     };
 
     QVERIFY(w.select("pic.cel"));
     QCOMPARE(f.windowTitle(), caption("pic.cel"));
-    QCOMPARE(f.Image1->bitmap.width, 12);
-    QCOMPARE(f.Image1->bitmap.height, 10);
-    QCOMPARE(f.Image1->bitmap.pixels[3 * 12 + 5], DisplayColour(DefaultPattern(5, 3)));
+    QCOMPARE(f.pictureArea->bitmap.width, 12);
+    QCOMPARE(f.pictureArea->bitmap.height, 10);
+    QCOMPARE(f.pictureArea->bitmap.pixels[3 * 12 + 5], DisplayColour(DefaultPattern(5, 3)));
     QCOMPARE(w.shown(5, 3), 0xFF000000u | DisplayColour(DefaultPattern(5, 3)));
     QCOMPARE(w.shown(12, 3), qRgb(255, 255, 255));  // beyond the picture: blank
-    QVERIFY(!f.Button4->isEnabled());
+    QVERIFY(!f.extractButton->isEnabled());
 
     QVERIFY(w.select("pic.img"));
-    QCOMPARE(f.Image1->bitmap.width, 6);
+    QCOMPARE(f.pictureArea->bitmap.width, 6);
     QCOMPARE(w.shown(4, 3), 0xFF000000u | DisplayColour(DefaultPattern(4, 3)));
     QCOMPARE(w.shown(4, 4), 0xFF000000u | DisplayColour(DefaultPattern(4, 4)));
 
     QVERIFY(w.select("title.scr"));
-    QCOMPARE(f.Image1->bitmap.width, 8);
-    QCOMPARE(f.Image1->bitmap.height, 4);
+    QCOMPARE(f.pictureArea->bitmap.width, 8);
+    QCOMPARE(f.pictureArea->bitmap.height, 4);
     QCOMPARE(w.shown(7, 1), 0xFF000000u | DisplayColour(DefaultPattern(7, 1)));
 
     QVERIFY(w.select("intro.stream"));
     QVERIFY(f.Viewer().stream.open);
-    QCOMPARE(f.Image1->bitmap.width, 16);
-    QCOMPARE(f.Image1->bitmap.pixels[0], GreyPixel(0x40));
+    QCOMPARE(f.pictureArea->bitmap.width, 16);
+    QCOMPARE(f.pictureArea->bitmap.pixels[0], GreyPixel(0x40));
     QCOMPARE(w.shown(15, 7), qRgb(0x40, 0x40, 0x40));
 
     // An archive that is no picture: "Extract" becomes available, the area stays blank.
     QVERIFY(w.select("sound.big"));
     QCOMPARE(f.windowTitle(), caption("sound.big"));
-    QVERIFY(f.Button4->isEnabled());
+    QVERIFY(f.extractButton->isEnabled());
     QVERIFY(!f.Viewer().stream.open);
-    QCOMPARE(f.Image1->bitmap.width, 0);
+    QCOMPARE(f.pictureArea->bitmap.width, 0);
     QCOMPARE(w.shown(0, 0), qRgb(255, 255, 255));
 
     QVERIFY(w.select("notes.txt"));
     QCOMPARE(f.windowTitle(), caption("notes.txt"));
-    QVERIFY(!f.Button4->isEnabled());
-    QCOMPARE(f.Image1->bitmap.width, 0);
+    QVERIFY(!f.extractButton->isEnabled());
+    QCOMPARE(f.pictureArea->bitmap.width, 0);
     QCOMPARE(w.shown(0, 0), qRgb(255, 255, 255));
     QVERIFY(w.errors.isEmpty());
-    QCOMPARE(f.Memo1->Lines(), lanternfish::MemoInitialLines());  // no message for a non-picture
+    // A file of no kind is said in the log; the archive above was not.
+    QStringList expected = lanternfish::MemoInitialLines();
+    expected << "notes.txt - no 3DO picture, film, sound or archive";
+    QCOMPARE(f.logMemo->Lines(), expected);
   }
 
-  // A cel without BGND: the console skips its black pixels. "Show transparency" draws them as a
+  // A cel without BGND: the console skips its black pixels. "Transparency" draws them as a
   // checker of 8-pixel squares (white, then light grey); the bitmap, and so "Save", keeps black.
   void showTransparencyDrawsSkippedPixelsAsAChecker() {
     QTemporaryDir dir;
@@ -238,17 +244,17 @@ class WindowTest : public QObject {
     };
     QVERIFY(WriteFile(dir.filePath("shape.cel"), UnpackedCel16(12, 10, holes)));
     Window w(dir.path());
-    TForm1& f = *w.form;
-    QCOMPARE(f.ShowTransparency->text(), QStringLiteral("Show transparency"));
-    QVERIFY(!f.ShowTransparency->isChecked());
+    MainWindow& f = *w.form;
+    QCOMPARE(f.showTransparencyBox->text(), QStringLiteral("Transparency"));
+    QVERIFY(!f.showTransparencyBox->isChecked());
     QVERIFY(w.select("shape.cel"));
     QCOMPARE(w.shown(0, 0), qRgb(0, 0, 0));
-    f.ShowTransparency->setChecked(true);
+    f.showTransparencyBox->setChecked(true);
     QCOMPARE(w.shown(0, 0), qRgb(255, 255, 255));
     QCOMPARE(w.shown(8, 0), qRgb(0xCC, 0xCC, 0xCC));
     QCOMPARE(w.shown(5, 3), 0xFF000000u | DisplayColour(DefaultPattern(5, 3)));
-    QCOMPARE(f.Image1->bitmap.pixels[8], 0u);
-    f.ShowTransparency->setChecked(false);
+    QCOMPARE(f.pictureArea->bitmap.pixels[8], 0u);
+    f.showTransparencyBox->setChecked(false);
     QCOMPARE(w.shown(8, 0), qRgb(0, 0, 0));
   }
 
@@ -257,12 +263,12 @@ class WindowTest : public QObject {
     QVERIFY(WriteFile(dir.filePath("sound.big"), BigArchive({{1, 2, 3}, {4, 5}})));
     Window w(dir.path());
     QVERIFY(w.select("sound.big"));
-    QTest::mouseClick(w.form->Button4, Qt::LeftButton);
+    QTest::mouseClick(w.form->extractButton, Qt::LeftButton);
     const QString folder = dir.filePath("ext_sound.big");
     QCOMPARE(FileNames(folder), (QStringList{"0.big", "1.big", "sound.big.bigh"}));
     QCOMPARE(ReadFile(folder + "/1.big"), (Bytes{4, 5}));
     // The new folder shows in the directory list.
-    QCOMPARE(w.form->DirectoryListBox1->findItems("ext_sound.big", Qt::MatchEndsWith).size(), 1);
+    QCOMPARE(w.form->directoryList->findItems("ext_sound.big", Qt::MatchEndsWith).size(), 1);
   }
 
   void clearingTheSelectionBlanksAndKeepsExtract() {
@@ -270,10 +276,10 @@ class WindowTest : public QObject {
     QVERIFY(WriteFile(dir.filePath("a.big"), BigArchive({{7}})));
     Window w(dir.path());
     QVERIFY(w.select("a.big"));
-    QVERIFY(w.form->Button4->isEnabled());
-    w.form->FileListBox1->setCurrentRow(-1);
+    QVERIFY(w.form->extractButton->isEnabled());
+    w.form->fileList->setCurrentRow(-1);
     QCOMPARE(w.form->windowTitle(), QStringLiteral("Lanternfish 0.0.7 "));
-    QVERIFY(w.form->Button4->isEnabled());
+    QVERIFY(w.form->extractButton->isEnabled());
   }
 
   // Which format a file is shown as follows the order cel, IMAG, stream.
@@ -316,8 +322,8 @@ class WindowTest : public QObject {
     QVERIFY(WriteFile(dir.filePath("f"), Bytes(file.begin(), file.end())));
     Window w(dir.path());
     QVERIFY(w.select("f"));
-    QCOMPARE(w.form->Image1->bitmap.width, width);
-    if (width > 0) QCOMPARE(w.form->Image1->bitmap.pixels[0], pixel0);
+    QCOMPARE(w.form->pictureArea->bitmap.width, width);
+    if (width > 0) QCOMPARE(w.form->pictureArea->bitmap.pixels[0], pixel0);
   }
 
   void largeCelIsClippedOnScreenButSavedWhole() {
@@ -325,10 +331,10 @@ class WindowTest : public QObject {
     QVERIFY(WriteFile(dir.filePath("big.cel"), UnpackedCel16(400, 300)));
     Window w(dir.path());
     QVERIFY(w.select("big.cel"));
-    const QImage shown = w.form->Image1->grab().toImage();
+    const QImage shown = w.form->pictureArea->grab().toImage();
     QCOMPARE(shown.size(), QSize(320, 240));
     QCOMPARE(shown.pixel(319, 239), 0xFF000000u | DisplayColour(DefaultPattern(319, 239)));
-    w.form->Save1Click();
+    w.form->SaveClicked();
     const Bmp bmp = ReadBmp(dir.filePath("big.cel.bmp"));
     QVERIFY(bmp.ok);
     QCOMPARE(bmp.width, 400);
@@ -346,7 +352,7 @@ class WindowTest : public QObject {
     QVERIFY(w.form->Viewer().stream.open);
     QVERIFY(w.select("b.cel"));
     QVERIFY(!w.form->Viewer().stream.open);
-    QCOMPARE(w.form->Image1->bitmap.pixels[0], 0x00F80000u);
+    QCOMPARE(w.form->pictureArea->bitmap.pixels[0], 0x00F80000u);
     QCOMPARE(w.shown(0, 0), qRgb(0xF8, 0, 0));
   }
 
@@ -358,17 +364,17 @@ class WindowTest : public QObject {
     QVERIFY(w.select("a.cel"));
     QCOMPARE(w.shown(0, 0), qRgb(0, 0, 0));  // a transparent pixel shows black
     QCOMPARE(w.shown(1, 0), qRgb(0xF8, 0, 0));
-    w.form->Save1->trigger();
+    w.form->saveAction->trigger();
     const QString saved = dir.filePath("a.cel.bmp");
     const Bytes first = ReadFile(saved);
     QVERIFY(ReadBmp(saved).ok);
     QCOMPARE(Bytes(first.end() - 8, first.end()), (Bytes{0, 0, 0, 0xFF, 0, 0, 0xF8, 0}));
-    w.form->Save1->trigger();
+    w.form->saveAction->trigger();
     QCOMPARE(ReadFile(saved), first);
     QStringList expected = lanternfish::MemoInitialLines();
     expected << "Cel saved as BMP."
              << "Cel saved as BMP.";
-    QCOMPARE(w.form->Memo1->Lines(), expected);
+    QCOMPARE(w.form->logMemo->Lines(), expected);
   }
 
   // The window and lanternfish-cli share one writer: the window's files are its bytes exactly.
@@ -380,7 +386,7 @@ class WindowTest : public QObject {
     Window w(dir.path());
     for (const char* name : {"a.cel", "b.img", "c.stream"}) {
       QVERIFY(w.select(name));
-      w.form->Save1Click();
+      w.form->SaveClicked();
       QCOMPARE(ReadFile(dir.filePath(QString::fromLatin1(name) + ".bmp")),
                lanternfish::EncodeBmp(w.form->Viewer().picture));
     }
@@ -393,13 +399,13 @@ class WindowTest : public QObject {
     Window w(dir.path());
     QVERIFY(w.select("a.cel"));
     QVERIFY(w.select("b.txt"));
-    w.form->Save1Click();
+    w.form->SaveClicked();
     const Bmp bmp = ReadBmp(dir.filePath("b.txt.bmp"));
     QVERIFY(bmp.ok);
     QCOMPARE(bmp.width, 3);
     QCOMPARE(bmp.height, 2);
     QCOMPARE(bmp.pixels, std::vector<uint32_t>(6, 0u));
-    QCOMPARE(w.form->Memo1->Lines().last(), QStringLiteral("Cel saved as BMP."));
+    QCOMPARE(w.form->logMemo->Lines().last(), QStringLiteral("Cel saved as BMP."));
   }
 
   void saveThatCannotWriteReportsAndLogsNothing() {
@@ -408,10 +414,10 @@ class WindowTest : public QObject {
     QVERIFY(QDir(dir.path()).mkdir("a.cel.bmp"));  // a directory where the file should go
     Window w(dir.path());
     QVERIFY(w.select("a.cel"));
-    w.form->Save1Click();
+    w.form->SaveClicked();
     QCOMPARE(w.errors.size(), 1);
     QVERIFY(w.errors[0].contains("a.cel.bmp"));
-    QCOMPARE(w.form->Memo1->Lines(), lanternfish::MemoInitialLines());
+    QCOMPARE(w.form->logMemo->Lines(), lanternfish::MemoInitialLines());
   }
 
   void convertCurrentDirWritesEveryPicture() {
@@ -422,19 +428,114 @@ class WindowTest : public QObject {
     Window w(dir.path());
     QVERIFY(w.select("c.txt"));
     const QString caption = w.form->windowTitle();
-    w.form->FrameFileCounter = 5;
-    w.form->ConvertCurrentDir1->trigger();
+    w.form->frameFileCounter = 5;
+    w.form->convertDirAction->trigger();
     QCOMPARE(FileNames(dir.path()),
              (QStringList{"a.cel", "a.cel.bmp", "b.img", "b.img.bmp", "c.txt"}));
     QStringList expected = lanternfish::MemoInitialLines();
-    expected << "a.cel - Cel saved as BMP."
+    expected << "c.txt - no 3DO picture, film, sound or archive"
+             << "a.cel - Cel saved as BMP."
              << "b.img - Cel saved as BMP.";
-    QCOMPARE(w.form->Memo1->Lines(), expected);
+    QCOMPARE(w.form->logMemo->Lines(), expected);
     QCOMPARE(ReadBmp(dir.filePath("b.img.bmp")).at(3, 3), DisplayColour(DefaultPattern(3, 3)));
-    // Loaded as if selected, but caption and counter stay; the last picture stays drawn.
+    // Loaded as if selected, but caption and counter stay; the area shows the selection again
+    // (a text file: nothing), not the last picture converted.
     QCOMPARE(w.form->windowTitle(), caption);
-    QCOMPARE(w.form->FrameFileCounter, 5);
-    QCOMPARE(w.form->Image1->bitmap.width, 4);
+    QCOMPARE(w.form->frameFileCounter, 5);
+    QCOMPARE(w.form->pictureArea->bitmap.width, 0);
+    QCOMPARE(w.shown(0, 0), qRgb(255, 255, 255));
+  }
+
+  // The picture area shows the selected file or nothing: never a picture of a file no longer
+  // selected, whether the folder changed or "Convert Current Dir" loaded other files.
+  void thePictureAreaNeverShowsAStalePicture() {
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("sub"));
+    const Pattern red = [](int, int) { return uint16_t{0x7C00}; };
+    QVERIFY(WriteFile(dir.filePath("a.cel"), UnpackedCel16(3, 2, red)));
+    QVERIFY(WriteFile(dir.filePath("b.img"), ImagPicture(4, 4)));
+    QVERIFY(WriteFile(dir.filePath("s.stream"), CinepakStream(8, 4, 3, {{0x10}, {0x20}})));
+    Window w(dir.path());
+    MainWindow& f = *w.form;
+
+    QVERIFY(w.select("a.cel"));
+    f.ConvertDirClicked();
+    QCOMPARE(f.pictureArea->bitmap.width, 3);
+    QCOMPARE(w.shown(0, 0), qRgb(0xF8, 0, 0));
+    QCOMPARE(f.windowTitle(), QStringLiteral("Lanternfish 0.0.7 ") + dir.filePath("a.cel"));
+
+    // A film playing when the folder changes stops, and ">" finds nothing to step.
+    QVERIFY(w.select("s.stream"));
+    f.noDelayBox->setChecked(true);
+    f.PlayClicked();
+    w.ticks(1);
+    QVERIFY(f.pictureArea->isHidden());
+    f.ChangeDirectory(dir.filePath("sub"));
+    QCOMPARE(f.windowTitle(), QStringLiteral("Lanternfish 0.0.7 "));
+    QVERIFY(!w.playing());
+    w.ticks(1);
+    QVERIFY(!f.pictureArea->isHidden());
+    QCOMPARE(f.clientArea->Drawing(), QImage());
+    QCOMPARE(f.pictureArea->bitmap.width, 0);
+    w.step();
+    QCOMPARE(f.pictureArea->bitmap.width, 0);
+    QCOMPARE(w.shown(0, 0), qRgb(255, 255, 255));
+    QCOMPARE(f.statusLine->text(), QString());
+  }
+
+  // The log follows its newest line, however long it has grown.
+  void theLogScrollsToItsLastLine() {
+    QTemporaryDir dir;
+    QVERIFY(WriteFile(dir.filePath("a.cel"), UnpackedCel16(3, 2)));
+    Window w(dir.path());
+    w.form->show();
+    for (int i = 0; i < 60; ++i) w.form->logMemo->AddLine(QStringLiteral("line %1").arg(i));
+    w.form->logMemo->verticalScrollBar()->setValue(0);
+    QVERIFY(w.select("a.cel"));
+    w.form->saveAction->trigger();
+    const QScrollBar* bar = w.form->logMemo->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(w.form->logMemo->horizontalScrollBar()->value(), 0);
+  }
+
+  // The status line under the picture: kind, size and dimensions, and the frame of a film.
+  void theStatusLineSaysWhatIsShown() {
+    QTemporaryDir dir;
+    QVERIFY(WriteFile(dir.filePath("a.cel"), UnpackedCel16(12, 10)));
+    QVERIFY(WriteFile(dir.filePath("s.stream"), CinepakStream(16, 8, 2, {{0x10}, {0x20}})));
+    QVERIFY(WriteFile(dir.filePath("n.txt"), {'n'}));
+    Window w(dir.path());
+    MainWindow& f = *w.form;
+    QCOMPARE(f.statusLine->geometry(), QRect(8, 248, 422, 16));
+    const auto size = [&](const char* name) {
+      return lanternfish::SizeText(static_cast<uint64_t>(QFileInfo(dir.filePath(name)).size()));
+    };
+    QVERIFY(w.select("a.cel"));
+    QCOMPARE(f.statusLine->text(), "cel, " + size("a.cel") + ", 12 x 10");
+    QVERIFY(w.select("s.stream"));
+    QCOMPARE(f.statusLine->text(), "stream, " + size("s.stream") + ", 16 x 8, frame 1 of 2");
+    w.step();
+    QCOMPARE(f.statusLine->text(), "stream, " + size("s.stream") + ", 16 x 8, frame 2 of 2");
+    QVERIFY(w.select("n.txt"));
+    QCOMPARE(f.statusLine->text(), QString());
+    QCOMPARE(lanternfish::SizeText(1234), QStringLiteral("1234 bytes"));
+    QCOMPARE(lanternfish::SizeText(20480), QStringLiteral("20.0 KiB"));
+    QCOMPARE(lanternfish::SizeText(uint64_t{15} << 20), QStringLiteral("15.0 MiB"));
+  }
+
+  // A start path that names nothing leaves the window in the current directory and says so.
+  void aStartPathThatDoesNotExistIsSaid() {
+    QTemporaryDir dir;
+    MainWindow f;
+    f.playTimer->stop();
+    const QString before = f.Directory();
+    const QString missing = dir.filePath("no-such.cel");
+    QVERIFY(!f.OpenAt(missing));
+    QCOMPARE(f.Directory(), before);
+    QCOMPARE(f.logMemo->Lines().last(), missing + " - no such file or directory");
+    QVERIFY(f.OpenAt(dir.path()));
+    QCOMPARE(f.Directory(), QDir(dir.path()).absolutePath());
   }
 
   void convertCurrentDirStopsAtAFileThatCannotBeWritten() {
@@ -443,10 +544,10 @@ class WindowTest : public QObject {
     QVERIFY(WriteFile(dir.filePath("b.cel"), UnpackedCel16(3, 2)));
     QVERIFY(QDir(dir.path()).mkdir("a.cel.bmp"));
     Window w(dir.path());
-    w.form->ConvertCurrentDir1Click();
+    w.form->ConvertDirClicked();
     QCOMPARE(w.errors.size(), 1);
     QVERIFY(!QFile::exists(dir.filePath("b.cel.bmp")));
-    QCOMPARE(w.form->Memo1->Lines(), lanternfish::MemoInitialLines());
+    QCOMPARE(w.form->logMemo->Lines(), lanternfish::MemoInitialLines());
   }
 
   void saveLogWritesTheMemoAsUtf8WithCrLf() {
@@ -454,8 +555,8 @@ class WindowTest : public QObject {
     Window w(dir.path());
     const QString target = dir.filePath("log.txt");
     w.form->RunSaveDialog = [&] { return std::optional<QString>(target); };
-    w.form->Memo1->SetLines({"first", "Версия", ""});
-    w.form->SaveLog1->trigger();
+    w.form->logMemo->SetLines({"first", "Версия", ""});
+    w.form->saveLogAction->trigger();
     const QByteArray expected = QStringLiteral("first\r\nВерсия\r\n\r\n").toUtf8();
     QCOMPARE(ReadFile(target), Bytes(expected.begin(), expected.end()));
   }
@@ -464,7 +565,7 @@ class WindowTest : public QObject {
     QTemporaryDir dir;
     Window w(dir.path());
     w.form->RunSaveDialog = [] { return std::optional<QString>(); };
-    w.form->SaveLog1Click();
+    w.form->SaveLogClicked();
     QCOMPARE(FileNames(dir.path()), QStringList());
     QVERIFY(w.errors.isEmpty());
   }
@@ -472,10 +573,10 @@ class WindowTest : public QObject {
   // Lines given word for word are compared as such; the ones whose wording is ours (empty
   // entries below) only have to be there and not be empty.
   void helpAndAboutReplaceTheMemo() {
-    TForm1 f;
-    f.Timer1->stop();
-    f.Memo1->AddLine("old");
-    f.Help1->trigger();
+    MainWindow f;
+    f.playTimer->stop();
+    f.logMemo->AddLine("old");
+    f.helpAction->trigger();
     const QStringList help = {
         "->>>>>>Help.....",
         "See menu - all easy! (я знаю вы во всем сами с усами, зачем вы вообще нажали эту "
@@ -503,10 +604,10 @@ class WindowTest : public QObject {
         "...8) Options - Zoom 1x, 2x, 3x: the picture is drawn 2 or 3 times larger, files are "
         "still saved at their own size",
     };
-    CompareLines(f.Memo1->Lines(), help);
-    QVERIFY(f.Memo1->Lines()[3].contains("3DO CD-ROM"));
+    CompareLines(f.logMemo->Lines(), help);
+    QVERIFY(f.logMemo->Lines()[3].contains("3DO CD-ROM"));
 
-    f.About2->trigger();
+    f.aboutAction->trigger();
     const QString rule = QStringLiteral(" /") + QString(30, u'-') + QStringLiteral("/ ");
     const QStringList about = {
         "(empty)",
@@ -551,12 +652,12 @@ class WindowTest : public QObject {
         " *** up to v.0.0.2: ",
         " +BIG file extraction added ",
     };
-    CompareLines(f.Memo1->Lines(), about);
+    CompareLines(f.logMemo->Lines(), about);
 
     // A double click on the memo clears it.
-    QTest::mouseDClick(f.Memo1->viewport(), Qt::LeftButton);
-    QCOMPARE(f.Memo1->Lines(), QStringList());
-    QCOMPARE(f.Memo1->toPlainText(), QString());
+    QTest::mouseDClick(f.logMemo->viewport(), Qt::LeftButton);
+    QCOMPARE(f.logMemo->Lines(), QStringList());
+    QCOMPARE(f.logMemo->toPlainText(), QString());
   }
 
  private:

@@ -7,6 +7,7 @@
 #include "archive/big_archive.h"
 #include "support/big_builder.h"
 #include "support/cel_builder.h"
+#include "support/faulty_source.h"
 
 namespace lanternfish {
 namespace {
@@ -162,6 +163,31 @@ TEST(BigArchive, AnItemThatCannotBeWrittenIsReportedAndTheRestExtracted) {
   EXPECT_EQ(support::ReadWholeFile((target / "1.big").string()),
             std::vector<uint8_t>(file.begin() + 50, file.begin() + 70));
   EXPECT_EQ(FolderNames(target), (std::vector<std::string>{"0.big", "1.big", "VOICE.BIG.bigh"}));
+}
+
+// An item the archive cannot give whole (a read error, or a file shortened since the probe) is not
+// written: no file, nothing temporary, the reason named; the items before it are written.
+TEST(BigArchive, AnItemCutShortByItsSourceIsNotWritten) {
+  std::vector<uint8_t> file = support::BigDirectory(2, {{1, 10, 40}, {2, 4000, 50}});
+  file.resize(4050, 7);
+  const std::vector<uint8_t> firstPart(file.begin(), file.begin() + 1000);
+  for (const auto fault :
+       {support::FaultySource::Fault::EndsEarly, support::FaultySource::Fault::ReadError}) {
+    support::FixtureFolder folder;
+    const support::FaultySource source(firstPart, file.size(), fault);
+    BigArchiveState archive;
+    ASSERT_TRUE(ReadBigArchive(archive, source, "CUT.BIG"));
+    const fs::path target = folder.path() / "ext_CUT.BIG";
+    const BigExtractSummary summary = ExtractBigItems(archive, source, target.string());
+    EXPECT_EQ(summary.itemsWritten, 2u);
+    EXPECT_EQ(summary.itemsSkipped, 1u);
+    ASSERT_EQ(summary.failures.size(), 1u);
+    EXPECT_EQ(summary.failures[0], (target / "1.big").string() + ": " +
+                                       (fault == support::FaultySource::Fault::EndsEarly
+                                            ? "cut short: 950 of 4000 bytes"
+                                            : "Input/output error at offset 1000"));
+    EXPECT_EQ(FolderNames(target), (std::vector<std::string>{"0.big", "CUT.BIG.bigh"}));
+  }
 }
 
 TEST(BigArchive, NothingHappensWithoutASuccessfulProbe) {

@@ -112,6 +112,12 @@ TEST(CliCarriedFrames, StreamPicturesInOrderAndDamagedOnesReported) {
   EXPECT_EQ(support::ReadWholeFile(path + "_fr_2.bmp"), BmpOf(2, 1, {kGreenWord, kGreenWord}));
   ASSERT_EQ(RunCommand(folder, "info '" + path + "'", out), 0) << out;
   EXPECT_NE(out.find(", 3 frames"), std::string::npos) << out;
+  // convert writes single pictures, and names the commands that write these.
+  std::string errors;
+  EXPECT_EQ(RunCommand(folder, "convert '" + path + "'", out, &errors), 1);
+  EXPECT_EQ(errors, "lanternfish-cli: " + path +
+                        ": not converted: a stream of cel animations or joined pictures; 'frames' "
+                        "and 'video' write them\n");
 
   // A joined picture that lacks a piece is reported and skipped; the frame after it is written.
   std::vector<Bytes> join = support::JoinChunks(imagFile, 16);

@@ -151,6 +151,21 @@ TEST(CliInfo, DescribesEachFile) {
   run = RunCli("info " + Quoted(text));
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, text + ": 1 byte, nothing\n");
+  // A file of no kind is a failure of info, said on standard error.
+  EXPECT_EQ(run.err, "lanternfish-cli: " + text + ": no loader accepts it\n");
+
+  // The same facts as JSON, one object per file in the order given.
+  run = RunCli("info --json " + Quoted(stream) + " " + Quoted(big) + " " + Quoted(text));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out,
+            "[\n{\"path\":\"" + stream + "\",\"size\":" + std::to_string(TwoFrameStream().size()) +
+                ",\"kind\":\"stream\",\"width\":16,\"height\":4,\"frames\":2,"
+                "\"frame_rate\":12.000,\"duration\":0.167},\n"
+                "{\"path\":\"" +
+                big +
+                "\",\"size\":43,\"kind\":\"BIG archive\",\"items\":2},\n"
+                "{\"path\":\"" +
+                text + "\",\"size\":1,\"kind\":\"other\",\"error\":\"no loader accepts it\"}\n]\n");
 }
 
 TEST(CliExtract, UnpacksArchivesAndRefusesOtherFiles) {
@@ -209,8 +224,44 @@ TEST(CliUsage, ExitCodes) {
   };
   for (const auto& c : cases) EXPECT_EQ(RunCli(c.arguments).exitCode, c.exitCode) << c.arguments;
   EXPECT_NE(RunCli("--help").out.find("Usage: lanternfish-cli"), std::string::npos);
-  EXPECT_EQ(RunCli("frames --help").out, RunCli("--help").out);
   EXPECT_EQ(RunCli("--version").out, "lanternfish-cli " PROJECT_VERSION "\n");
+}
+
+// A command's --help (or -h) gives its own synopsis, as the usage text lists it, and its options,
+// short names included; the short names do what the long ones do.
+TEST(CliUsage, EachCommandHelpComesFromItsOptions) {
+  const std::string usage = RunCli("--help").out;
+  const struct {
+    const char* command;
+    std::vector<const char*> lines;
+  } cases[] = {
+      {"frames",
+       {"Usage: lanternfish-cli frames STREAM [--count N] [--out DIR]", "  -o,--out DIR ",
+        "  --count N "}},
+      {"dump", {"  -j,--jobs N ", "  -q,--quiet ", "  --video mp4|mkv "}},
+      {"video", {"[--track N|--all-tracks] [--channel N]"}},
+      {"info", {"Usage: lanternfish-cli info FILE... [--json]", "  --verbose "}},
+  };
+  for (const auto& c : cases) {
+    for (const char* help : {"--help", "-h"}) {
+      const RunResult run = RunCli(std::string(c.command) + " " + help);
+      EXPECT_EQ(run.exitCode, 0) << c.command;
+      for (const char* line : c.lines) {
+        EXPECT_NE(run.out.find(line), std::string::npos) << c.command << ": " << line;
+      }
+    }
+  }
+  EXPECT_NE(usage.find("  video STREAM OUT.mkv|OUT.mp4 [--track N|--all-tracks] [--channel N]"),
+            std::string::npos);
+
+  support::FixtureFolder folder;
+  const std::string stream = folder.write("s.stream", TwoFrameStream());
+  EXPECT_EQ(RunCli("frames " + Quoted(stream) + " -o " + Quoted(folder.file("o"))).exitCode, 0);
+  EXPECT_TRUE(fs::exists(folder.file("o/s.stream_fr_1.bmp")));
+  const RunResult dump =
+      RunCli("dump " + Quoted(stream) + " " + Quoted(folder.file("d")) + " -j 2 -q");
+  EXPECT_EQ(dump.exitCode, 0) << dump.err;
+  EXPECT_TRUE(fs::exists(folder.file("d/index.csv")));
 }
 
 // Usage errors name what was wrong: the command, the option, the value.
@@ -236,6 +287,13 @@ TEST(CliUsage, MessagesNameTheCommandOrOption) {
       {"video a b.avi", "the movie file must end in .mkv or .mp4: b.avi"},
       {"video a b.mkv --track 1 --all-tracks", "--track and --all-tracks exclude each other"},
       {"extract --out", "--out needs a value: DIR"},
+      {"extract -o", "--out needs a value: DIR"},
+      {"frames a --count --out b", "--count needs a value: N"},
+      {"make-cel a b --coded --uncoded", "--coded and --uncoded exclude each other"},
+      {"dump a b --jobs 0", "--jobs needs a number from 1 to 256, not '0'"},
+      {"dump a b -j x", "--jobs needs a number from 1 to 256, not 'x'"},
+      {"dump a b --video avi", "--video takes mp4 or mkv, not 'avi'"},
+      {"info --long a", "info has no option --long"},
   };
   for (const auto& c : cases) {
     const RunResult run = RunCli(c.arguments);

@@ -150,6 +150,69 @@ TEST(DiscCli, DamagedDiscListsWhatCanBeReadAndNamesTheRest) {
   EXPECT_EQ(support::ReadFile(folder.file("ext_bad.iso/readme~2")), std::vector<uint8_t>{5});
 }
 
+// list --json gives an object per entry with its kind; IMAGE//FOLDER lists that folder's tree.
+TEST(DiscCli, ListAsJsonAndOneFolder) {
+  support::FixtureFolder folder;
+  const std::string image = folder.write("game.iso", support::BuildDisc(SmallDisc()).image);
+  const std::string cel = std::to_string(SmallCel().size());
+  const std::string imag = std::to_string(SmallImag().size());
+  const RunResult json = RunCli("list --json " + Quoted(image));
+  EXPECT_EQ(json.exitCode, 0) << json.err;
+  EXPECT_EQ(json.out,
+            "[\n"
+            "{\"path\":\"Art\",\"kind\":\"folder\",\"size\":2048,\"type\":\"*dir\",\"block\":2,"
+            "\"copies\":1},\n"
+            "{\"path\":\"Art/logo.cel\",\"kind\":\"cel\",\"size\":" +
+                cel +
+                ",\"type\":\"cel \",\"block\":3,\"copies\":2},\n"
+                "{\"path\":\"Art/title.img\",\"kind\":\"IMAG\",\"size\":" +
+                imag +
+                ",\"block\":5,\"copies\":1},\n"
+                "{\"path\":\"readme\",\"kind\":\"other\",\"size\":10,\"block\":6,\"copies\":1}\n"
+                "]\n");
+
+  const struct {
+    std::string arguments;
+    int exitCode;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"list " + Quoted(image + "//art"), 0,
+       "file      " + std::string(10 - cel.size(), ' ') + cel + " cel  Art/logo.cel\n" +
+           "file      " + std::string(10 - imag.size(), ' ') + imag + " -    Art/title.img\n",
+       ""},
+      {"list " + Quoted(image + "//readme"), 1, "",
+       "lanternfish-cli: " + image + "//readme: not a folder or BIG archive\n"},
+      {"list " + Quoted(image + "//Sound"), 1, "",
+       "lanternfish-cli: " + image + "//Sound: no such file in the disc\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const RunResult result = RunCli(c.arguments);
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+  }
+
+  const RunResult info =
+      RunCli("info --json " + Quoted(image) + " " + Quoted(image + "//Art/logo.cel") + " " +
+             Quoted(folder.file("none")));
+  EXPECT_EQ(info.exitCode, 1);
+  const std::string size = std::to_string(fs::file_size(image));
+  EXPECT_EQ(info.out,
+            "[\n{\"path\":\"" + image + "\",\"size\":" + size +
+                ",\"kind\":\"disc image\",\"layout\":\"cooked\",\"volume\":\"SAMPLE\",\"blocks\":" +
+                std::to_string(fs::file_size(image) / 2048) +
+                ",\"image_blocks\":" + std::to_string(fs::file_size(image) / 2048) +
+                ",\"files\":3,\"folders\":1,\"damaged\":false},\n"
+                "{\"path\":\"" +
+                image + "//Art/logo.cel\",\"size\":" + cel +
+                ",\"kind\":\"cel\",\"width\":4,\"height\":2,\"bits_per_pixel\":16,\"packed\":false,"
+                "\"coded\":true},\n"
+                "{\"path\":\"" +
+                folder.file("none") + "\",\"error\":\"cannot open: no such file\"}\n]\n");
+}
+
 TEST(DiscCli, WhatIsNoDiscIsNamed) {
   support::FixtureFolder folder;
   const std::string plain = folder.write("plain.bin", std::vector<uint8_t>(4096, 3));

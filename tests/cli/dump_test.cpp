@@ -3,6 +3,8 @@
 // workers, runs that pick up where a killed one stopped, and files that fail on their own.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -103,6 +105,8 @@ TEST(Dump, WritesEveryKindsOutputsAndTheIndex) {
   const Ran ran =
       Cli("dump " + Q(folder.path() / "src") + " " + Q(folder.path() / "out") + " --jobs 1");
   ASSERT_EQ(ran.status, 0) << ran.out;
+  // The writers dump calls report to it, not to the terminal: only the summary is printed.
+  EXPECT_EQ(ran.out.find(" written"), std::string::npos) << ran.out;
   const std::map<std::string, Bytes> tree = Tree(folder.path() / "out");
   std::vector<std::string> expected = {"art/ball.cel.png",
                                        "art/pic.imag.png",
@@ -348,6 +352,66 @@ TEST(Dump, ADiscImageAsTheSource) {
             std::string::npos)
       << index;
   EXPECT_TRUE(folder.exists("bad/Art/ball.cel.png"));
+}
+
+// A file the image ends inside is dumped as far as it goes and fails with what is missing.
+TEST(Dump, AFileTheImageCutsShortFails) {
+  support::FixtureFolder folder("dump");
+  support::DiscRecipe recipe;
+  recipe.root = {support::DiscFile("a.cel", Cel(2)),
+                 support::DiscFile("z.bin", support::PatternBytes(5000, 3))};
+  const support::BuiltDisc built = support::BuildDisc(recipe);
+  Bytes image = built.image;
+  const size_t start = size_t{built.blockOf.at("z.bin")} * 2048;
+  image.resize(start + 1000);
+  const std::string disc = folder.write("cut.iso", image);
+  const Ran ran = Cli("dump " + Q(disc) + " " + Q(folder.path() / "out"));
+  EXPECT_EQ(ran.status, 1) << ran.out;
+  const std::string index = folder.text("out/index.csv");
+  EXPECT_NE(index.find("\nz.bin,1000,other,z.bin,failed,cut short: 1000 of 5000 bytes\n"),
+            std::string::npos)
+      << index;
+  EXPECT_NE(index.find(",cel,a.cel.png,ok,\n"), std::string::npos) << index;
+  EXPECT_EQ(support::ReadFile(folder.file("out/z.bin")),
+            Bytes(image.begin() + static_cast<long>(start), image.end()));
+}
+
+// A folder that cannot be read is named with the reason: dump gives it a failed row and goes on,
+// convert fails. (Root reads every folder, so the commands then run as another user.)
+TEST(Dump, AnUnreadableFolderIsAFailedRow) {
+  support::FixtureFolder folder("dump");
+  fs::create_directories(folder.path() / "src/locked");
+  folder.write("src/a.cel", Cel(1));
+  folder.write("src/locked/b.cel", Cel(2));
+  std::string runAs;
+  if (geteuid() == 0) {
+    if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "root, and no setpriv to run as another";
+    runAs = "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    if (cli_messages::Shell(runAs + LANTERNFISH_CLI " --version").status != 0) {
+      GTEST_SKIP() << "the other user cannot run the built program";
+    }
+    fs::permissions(folder.path(), fs::perms::all);
+  }
+  fs::permissions(folder.path() / "src/locked", fs::perms::none);
+  const Ran dumped = cli_messages::Shell(runAs + LANTERNFISH_CLI " dump " +
+                                         Q(folder.path() / "src") + " " + Q(folder.path() / "out"));
+  const Ran converted =
+      cli_messages::Shell(runAs + LANTERNFISH_CLI " convert " + Q(folder.path() / "src/locked"));
+  fs::permissions(folder.path() / "src/locked", fs::perms::owner_all);
+  EXPECT_EQ(dumped.status, 1) << dumped.out;
+  const std::string index = folder.text("out/index.csv");
+  EXPECT_NE(index.find("\nlocked,0,folder,,failed,cannot read the folder: permission denied\n"),
+            std::string::npos)
+      << index;
+  EXPECT_NE(index.find("\na.cel,"), std::string::npos) << index;
+  EXPECT_NE(dumped.out.find("lanternfish-cli: dump: locked: cannot read the folder: permission "
+                            "denied\n"),
+            std::string::npos)
+      << dumped.out;
+  EXPECT_EQ(converted.status, 1);
+  EXPECT_EQ(converted.out, "lanternfish-cli: " + (folder.path() / "src/locked").string() +
+                               ": cannot read the folder: permission denied\nConverted 0 of 0 "
+                               "files.\n");
 }
 
 // A BIG archive given as the source is the tree: its items and their outputs go straight into

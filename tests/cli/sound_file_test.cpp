@@ -46,6 +46,23 @@ TEST(SoundFileCommands, AudioWritesTheSamplesAndInfoDescribesTheFile) {
             std::string::npos)
       << info.out;
 
+  // convert names the command that writes a sound file; in a folder the file is passed over.
+  const Ran convert = Cli("convert '" + sdx2 + "'");
+  EXPECT_EQ(convert.status, 1);
+  EXPECT_EQ(convert.out, "lanternfish-cli: " + sdx2 +
+                             ": not converted: a sound file; 'audio' writes it as WAV\n"
+                             "Converted 0 of 1 file.\n");
+  support::sound::MovieRecipe movie;
+  movie.frameCount = 0;
+  movie.tracks.push_back({});
+  movie.tracks.back().samples = tone;
+  const std::string soundStream = folder.write("voice.str", support::sound::BuildMovie(movie));
+  EXPECT_EQ(Cli("convert '" + soundStream + "'").out,
+            "lanternfish-cli: " + soundStream +
+                ": not converted: a stream of sound only; 'audio' writes its sound\n"
+                "Converted 0 of 1 file.\n");
+  EXPECT_EQ(Cli("convert '" + folder.path().string() + "'").status, 0);
+
   const Ran refused = Cli("audio '" + ima4 + "' '" + folder.file("ima.wav") + "'");
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.out.find("compression \"ima4\" (IMA 4:1 ADPCM) is not supported"),

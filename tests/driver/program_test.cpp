@@ -12,6 +12,7 @@
 #include "convert/convert.h"
 #include "core/run.h"
 #include "support/road_builder.h"
+#include "support/sample.h"
 #include "support/track_image.h"
 
 namespace trackloom {
@@ -58,13 +59,15 @@ TEST(Program, WrongArgumentCountPrintsUsageAndCreatesNothing) {
 }
 
 TEST(Program, HelpAndVersionAloneAnswerAndCreateNothing) {
+  constexpr const char* kHelpStart =
+      "Usage: Trackloom inputfile\n       Trackloom --glb inputfile\n\nConverts one track file";
   const struct {
     std::vector<std::string> arguments;
     const char* output;  // the start of what is printed
     int exitCode;
   } cases[] = {
-      {{"--help"}, "Usage: Trackloom inputfile\n\nConverts one track file", 0},
-      {{"-h"}, "Usage: Trackloom inputfile\n\nConverts one track file", 0},
+      {{"--help"}, kHelpStart, 0},
+      {{"-h"}, kHelpStart, 0},
       {{"--version"}, "trackloom " PROJECT_VERSION "\n", 0},
       // Beside another argument they are no option: the usage error of two arguments.
       {{"--help", "AL1.TRK"}, "Usage: Trackloom inputfile\nPress the enter key", 1},
@@ -79,46 +82,115 @@ TEST(Program, HelpAndVersionAloneAnswerAndCreateNothing) {
   }
 }
 
-TEST(Program, OnlyTheFirstEightCharactersNameTheTrack) {
+TEST(Program, AnyPathNamesTheTrackAndItsCompanionsBesideIt) {
   ScratchDirectory directory;
-  // "TRACKS/AL1.TRK" opens "TRACKS/A", which does not exist: no output file is touched.
-  ::mkdir("TRACKS", 0777);
-  ASSERT_TRUE(
-      support::WriteFile("TRACKS/AL1.TRK", SmallRoadTrack(support::TrackEdition::Original)));
-  support::ProgramResult result = RunTrackloom({"TRACKS/AL1.TRK"});
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.out,
-            "Directories created\nTrying to open TRACKS/A \n# Can't open input file: TRACKS/A.\n");
-  EXPECT_EQ(result.err, "trackloom: TRACKS/A: No such file or directory\n");
-  for (const char* name : kResetFiles) EXPECT_FALSE(directory.exists(name)) << name;
-
-  // A longer argument whose first eight characters name an existing file converts it.
-  ASSERT_TRUE(support::WriteFile("AL1.TRKX", SmallRoadTrack(support::TrackEdition::Original)));
-  result = RunTrackloom({"AL1.TRKX-and-more"});
+  // A long path with blanks; the family file beside the track, outputs in the current directory.
+  const std::string folder = "my tracks/alpine circuit, first version";
+  std::filesystem::create_directories(folder);
+  const support::SampleFiles sample = support::BuildSample(support::TrackEdition::Original);
+  ASSERT_TRUE(sample.track.writeTo(folder + "/AL1.TRK"));
+  ASSERT_TRUE(support::WriteFile(folder + "/AL1_001.FAM", sample.familyFile));
+  const std::string track = directory.path() + "/" + folder + "/AL1.TRK";
+  const support::ProgramResult result = RunTrackloom({track});
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(
-      result.out.rfind(
-          "Trying to open AL1.TRKX \nFile AL1.TRKX is opened.\n++Original NFS virtual road++\n", 0),
-      0u)
+  EXPECT_EQ(result.out.rfind("Directories created\nTrying to open " + track + " \nFile " + track +
+                                 " is opened.\n++Original NFS virtual road++\n",
+                             0),
+            0u)
       << result.out;
-  EXPECT_TRUE(result.out.ends_with("\nFile AL1.TRKX is closed.\n")) << result.out;
+  EXPECT_TRUE(result.out.ends_with("\nFile " + track + " is closed.\n")) << result.out;
+  // The textures come from the family file beside the track; the rebuilt track takes the file's
+  // own prefix.
+  EXPECT_TRUE(directory.exists("SceneryTextures/ScnTex1.bmp"));
+  EXPECT_TRUE(directory.exists("Inverted_track/AL1_reversed.trk"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/VirtRdOBJ.obj"));
+  EXPECT_NE(directory.text("Scenery.obj").find("usemtl"), std::string::npos);
 }
 
-TEST(Program, RunContextTakesEightAndThreeCharacters) {
+TEST(Program, TrackThatCannotBeOpenedCreatesNothing) {
+  const char* const paths[] = {"AL1.TRK", "/no/such/folder/AL1.TRK", "TRACKS/AL1.TRK", "."};
+  for (const char* path : paths) {
+    SCOPED_TRACE(path);
+    ScratchDirectory directory;
+    const support::ProgramResult result = RunTrackloom({path});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, std::string("Trying to open ") + path +
+                              " \n# Can't open input file: " + path + ".\n");
+    EXPECT_TRUE(result.err.starts_with(std::string("trackloom: ") + path + ": ")) << result.err;
+    EXPECT_TRUE(IsEmptyDirectory(directory.path()));
+  }
+}
+
+TEST(Program, GlbOptionTakesTheTrackOnEitherSide) {
+  const struct {
+    std::vector<std::string> arguments;
+    bool usage;
+  } cases[] = {
+      {{"--glb"}, true},
+      {{"--glb", "AL1.TRK", "--glb"}, true},
+      {{"AL1.TRK", "AL1.TRK", "--glb"}, true},
+      {{"--glb", "AL1.TRK"}, false},
+      {{"AL1.TRK", "--glb"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.size());
+    ScratchDirectory directory;
+    ASSERT_TRUE(support::WriteFile("AL1.TRK", SmallRoadTrack(support::TrackEdition::Original)));
+    const support::ProgramResult result = RunTrackloom(c.arguments);
+    if (c.usage) {
+      EXPECT_EQ(result.exitCode, 1);
+      EXPECT_EQ(result.out, "Usage: Trackloom inputfile\nPress the enter key to continue ...");
+    } else {
+      EXPECT_EQ(result.exitCode, 0) << result.err;
+      EXPECT_TRUE(directory.exists("AL1.glb"));
+      EXPECT_FALSE(directory.exists("AL1.glb.part"));
+    }
+  }
+}
+
+TEST(Program, GlbFileThatCannotBeWrittenIsReportedAndLeavesNoPart) {
+  ScratchDirectory directory;
+  ASSERT_TRUE(support::WriteFile("AL1.TRK", SmallRoadTrack(support::TrackEdition::Original)));
+  // A non-empty directory where the file belongs: it cannot be replaced.
+  std::filesystem::create_directories("AL1.glb/kept");
+  const support::ProgramResult result = RunTrackloom({"--glb", "AL1.TRK"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.err.find("cannot write AL1.glb"), std::string::npos) << result.err;
+  EXPECT_TRUE(std::filesystem::is_directory("AL1.glb/kept"));
+  EXPECT_FALSE(directory.exists("AL1.glb.part"));
+  EXPECT_TRUE(result.out.ends_with("\nFile AL1.TRK is closed.\n")) << result.out;
+}
+
+TEST(Program, RunContextTakesThePrefixFromTheFileName) {
   struct Case {
-    const char *argument, *name, *prefix, *packet;
+    const char *argument, *folder, *prefix, *packet;
   };
   const Case cases[] = {
-      {"AL1.TRK", "AL1.TRK", "AL1", "AL1_PKT_000"},
-      {"TRACKS\\AL1.TRK", "TRACKS\\A", "TRA", "TRA_PKT_000"},
-      {"AB", "AB", "AB", "AB_PKT_000"},
+      {"AL1.TRK", "", "AL1", "AL1_PKT_000"},
+      {"AB", "", "AB", "AB_PKT_000"},
+      {"/home/me/tracks/TR7.TRK", "/home/me/tracks/", "TR7", "/home/me/tracks/TR7_PKT_000"},
+      {"my tracks/A", "my tracks/", "A", "my tracks/A_PKT_000"},
+      // On this system a backslash is part of a file name.
+      {"TRACKS\\AL1.TRK", "", "TRA", "TRA_PKT_000"},
   };
   for (const Case& c : cases) {
     auto run = std::make_unique<trackloom::Run>();
     SetRunContext(*run, c.argument);
-    EXPECT_EQ(run->TrackName, c.name);
+    EXPECT_EQ(run->TrackName, c.argument);
+    EXPECT_EQ(run->TrackFolder, c.folder);
     EXPECT_EQ(run->TrackPrefix, c.prefix);
     EXPECT_EQ(run->PacketFileName, c.packet);
+  }
+  auto run = std::make_unique<trackloom::Run>();
+  const struct {
+    const char *argument, *glb;
+  } names[] = {{"AL1.TRK", "AL1.glb"},
+               {"tracks.v2/AL1", "AL1.glb"},
+               {"a.b.trk", "a.b.glb"},
+               {".hidden", ".hidden.glb"}};
+  for (const auto& name : names) {
+    SetRunContext(*run, name.argument);
+    EXPECT_EQ(GlbFileName(*run), name.glb);
   }
 }
 
@@ -171,6 +243,22 @@ TEST(Program, DamagedTracksConvertWithoutCrashing) {
     EXPECT_NE(result.err.find("AL1.TRK"), std::string::npos);
     EXPECT_EQ(directory.text("VirtRdOBJ.obj").rfind("# Virtual Road data\n", 0), 0u);
   }
+}
+
+TEST(Program, UnknownEditionIsConvertedWithAWarningNamingItsWord) {
+  ScratchDirectory directory;
+  // 14 little-endian: no edition (the 3DO word is 14 big-endian).
+  std::vector<uint8_t> track = SmallRoadTrack(support::TrackEdition::Original);
+  track[0] = 0x0E;
+  ASSERT_TRUE(support::WriteFile("AL1.TRK", track));
+  const support::ProgramResult result = RunTrackloom({"AL1.TRK"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_NE(result.err.find("trackloom: AL1.TRK: offset 0: edition word 0x0000000E is none of the "
+                            "three editions"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.out.find("++"), std::string::npos);  // no banner
+  EXPECT_TRUE(result.out.ends_with("\nFile AL1.TRK is closed.\n"));
 }
 
 TEST(OutputReset, EmptiesTheSixteenFilesAndClearsTheScratchRecords) {

@@ -28,8 +28,10 @@ namespace {
 
 // The bytes of a file on disk; null when it cannot be opened.
 std::shared_ptr<const lanternfish::ByteSource> FileBytes(const std::string& path) {
-  int error = 0;
-  return lanternfish::OpenFileSource(path, error);
+  lanternfish::Result<std::unique_ptr<lanternfish::ByteSource>> opened =
+      lanternfish::OpenFileSource(path);
+  if (!opened) return nullptr;
+  return std::move(*opened);
 }
 
 using namespace support::sound;

@@ -8,6 +8,10 @@
 
 #include "core/run.h"
 #include "core/source_files.h"
+#include "core/warning.h"
+#ifdef TRACKLOOM_GLB
+#include "gltf/gltf_export.h"
+#endif
 #include "inversion/inversion.h"
 #include "objects/objects.h"
 #include "road/road.h"
@@ -42,13 +46,61 @@ const ResetFile kResetFiles[] = {
 
 constexpr const char* kUsage = "Usage: Trackloom inputfile\n";
 constexpr const char* kHelp =
+    "       Trackloom --glb inputfile\n"
     "\n"
     "Converts one track file (PC, PC Special Edition or 3DO edition) into OBJ/MTL models, text\n"
-    "dumps, BMP textures and 3DO cels, written into the current directory. Only the first 8\n"
-    "characters of inputfile are used: run it in the track's folder with the track's short name.\n"
+    "dumps, BMP textures and 3DO cels, written into the current directory. inputfile is any path\n"
+    "to the track; its texture family file (PRE_001.FAM) or packet file (PRE_PKT_000) is read\n"
+    "from beside it, PRE being the first 3 characters of the track file's name.\n"
     "\n"
+    "  --glb        also write the whole track as one glTF 2.0 binary file, NAME.glb in the\n"
+    "               current directory (NAME: the track file's name without its extension), with\n"
+    "               its textures inside: it opens in Blender, game engines and web viewers\n"
     "  -h, --help   show this text\n"
     "  --version    show the version\n";
+
+// Where a path names a folder: Windows takes either slash.
+#ifdef _WIN32
+constexpr const char* kPathSeparators = "/\\";
+#else
+constexpr const char* kPathSeparators = "/";
+#endif
+
+// The track file and whether the glTF file is asked for; `valid` is false for a usage error
+// (no track, or more than the track and --glb).
+struct CommandLine {
+  std::string track;
+  bool glb = false;
+  bool valid = false;
+};
+
+CommandLine ReadCommandLine(int argc, char** argv) {
+  CommandLine line;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--glb" && !line.glb) {
+      line.glb = true;
+    } else if (!line.valid) {
+      line.track = argument;
+      line.valid = true;
+    } else {
+      return {};
+    }
+  }
+  return line;
+}
+
+// A file of no known edition is still converted, as a little-endian track with the sections the
+// edition word itself points at; a file too short for the word is reported by the road reader.
+void WarnUnknownEdition(const Run& run) {
+  if (run.TrackFile.size() < 4) return;
+  const TrackLayout layout = run.layout();
+  if (layout.known) return;
+  WarnAt(run.TrackName, 0,
+         "edition word 0x%08X is none of the three editions (0x00000010, 0x00000011, "
+         "0x0E000000); converted as a little-endian PC track",
+         layout.editionWord);
+}
 
 // The one character read before the program ends; end of input ends it at once.
 void WaitForEnter() {
@@ -59,9 +111,18 @@ void WaitForEnter() {
 }  // namespace
 
 void SetRunContext(Run& run, const std::string& argument) {
-  run.TrackName = argument.substr(0, 8);
-  run.TrackPrefix = argument.substr(0, 3);
-  run.PacketFileName = run.TrackPrefix + "_PKT_000";
+  run.TrackName = argument;
+  const size_t separator = argument.find_last_of(kPathSeparators);
+  run.TrackFolder = separator == std::string::npos ? "" : argument.substr(0, separator + 1);
+  run.TrackPrefix = argument.substr(run.TrackFolder.size(), 3);
+  run.PacketFileName = run.TrackFolder + run.TrackPrefix + "_PKT_000";
+}
+
+std::string GlbFileName(const Run& run) {
+  std::string name = run.TrackName.substr(run.TrackFolder.size());
+  // A leading dot starts a hidden name, not an extension.
+  if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+  return name + ".glb";
 }
 
 void OutputReset(Run& run) {
@@ -101,22 +162,28 @@ int TrackloomMain(int argc, char** argv) {
       return 0;
     }
   }
-  if (argc != 2) {
+  const CommandLine line = ReadCommandLine(argc, argv);
+  if (!line.valid) {
     std::printf("%s", kUsage);
     std::printf("Press the enter key to continue ...");
     WaitForEnter();
     return 1;
   }
+#ifndef TRACKLOOM_GLB
+  if (line.glb) {
+    std::fprintf(stderr,
+                 "trackloom: --glb is not available in this build (it has no PNG library to embed "
+                 "the textures with); nothing was converted\n");
+    return 1;
+  }
+#endif
 
-  bool created = false;
-  for (const char* directory : kOutputDirectories) created = MakeDirectory(directory);
-  if (created) std::printf("Directories created\n");
+  SetRunContext(*run, line.track);
 
-  SetRunContext(*run, argv[1]);
-
-  std::printf("Trying to open %s \n", run->TrackName.c_str());
+  // The track must open before anything is created, so that a wrong path leaves nothing behind.
   // A track that cannot be read whole (a directory, for one) counts as one that cannot be opened.
   if (const FileBytes::ReadResult read = run->TrackFile.read(run->TrackName); !read.complete) {
+    std::printf("Trying to open %s \n", run->TrackName.c_str());
     std::printf("# Can't open input file: %s.\n", run->TrackName.c_str());
     std::fflush(stdout);
     std::fprintf(stderr, "trackloom: %s: %s\n", run->TrackName.c_str(),
@@ -125,9 +192,23 @@ int TrackloomMain(int argc, char** argv) {
     WaitForEnter();
     return 1;
   }
+
+  bool created = false;
+  for (const char* directory : kOutputDirectories) created = MakeDirectory(directory);
+  if (created) std::printf("Directories created\n");
+
+  std::printf("Trying to open %s \n", run->TrackName.c_str());
   std::printf("File %s is opened.\n", run->TrackName.c_str());
+  std::fflush(stdout);
+  WarnUnknownEdition(*run);
 
   ConvertTrack(*run);
+#ifdef TRACKLOOM_GLB
+  if (line.glb) {
+    const std::string glb = GlbFileName(*run);
+    if (WriteTrackGlb(*run, glb)) std::printf("Wrote %s\n", glb.c_str());
+  }
+#endif
 
   std::printf("\nFile %s is closed.\n", run->TrackName.c_str());
   // A run that lost an output is not complete.

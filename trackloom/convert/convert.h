@@ -8,9 +8,14 @@ namespace trackloom {
 
 struct Run;
 
-// Derives TrackName (first 8 characters of the argument), TrackPrefix (first 3) and
-// PacketFileName (TrackPrefix + "_PKT_000").
+// Derives TrackName (the whole argument), TrackFolder (the argument up to its last separator),
+// TrackPrefix (the first 3 characters of the file's own name) and PacketFileName (TrackFolder +
+// TrackPrefix + "_PKT_000"). For a file in the current directory named by at most 8 characters
+// these are the first 8 and the first 3 characters of the argument.
 void SetRunContext(Run& run, const std::string& argument);
+
+// The glTF file of the run: the track file's name without its extension, + ".glb".
+std::string GlbFileName(const Run& run);
 
 // Empties the sixteen appended-to outputs and clears the scratch records.
 void OutputReset(Run& run);

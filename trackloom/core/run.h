@@ -16,9 +16,10 @@ namespace trackloom {
 
 struct Run {
   // Run context, set once by the entry point.
-  std::string TrackName;       // first 8 characters of the argument
-  std::string TrackPrefix;     // first 3 characters
-  std::string PacketFileName;  // TrackPrefix + "_PKT_000"
+  std::string TrackName;       // the argument: the path the track is opened under
+  std::string TrackFolder;     // the argument up to its last separator (empty: current directory)
+  std::string TrackPrefix;     // first 3 characters of the track file's own name
+  std::string PacketFileName;  // TrackFolder + TrackPrefix + "_PKT_000"
   // The whole track file; every reader parses its section from here through a ByteReader.
   FileBytes TrackFile;
   int32_t RoadLineCounter = -1;

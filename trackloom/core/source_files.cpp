@@ -24,7 +24,7 @@ const FileBytes* LoadOnce(const std::string& path, LoadedFile& file) {
 }  // namespace
 
 std::string FamilyFileName(const Run& run) {
-  return run.TrackPrefix + "_001.FAM";
+  return run.TrackFolder + run.TrackPrefix + "_001.FAM";
 }
 
 const FileBytes* FamilyFileBytes(Run& run) {

@@ -10,7 +10,7 @@ namespace trackloom {
 
 struct Run;
 
-// TrackPrefix + "_001.FAM".
+// TrackFolder + TrackPrefix + "_001.FAM": beside the track file.
 std::string FamilyFileName(const Run& run);
 // The whole family / packet file, or nullptr when it cannot be opened (no message: a PC track has
 // no packet file, a 3DO track no family file).

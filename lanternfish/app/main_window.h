@@ -1,7 +1,8 @@
-// The viewer's one window, TForm1: browsing controls, the picture, stream playback, the menu
+// The viewer's one window, MainWindow: browsing controls, the picture, stream playback, the menu
 // commands and the log memo, over the Qt-free loaders of formats/, stream/, archive/ and show/.
 #pragma once
 
+#include <QAbstractScrollArea>
 #include <QImage>
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -25,10 +26,12 @@
 #include "show/show_file.h"
 
 class QAction;
+class QResizeEvent;
 class QActionGroup;
 class QCheckBox;
 class QComboBox;
 class QFileDialog;
+class QLabel;
 class QListWidget;
 class QMenu;
 class QMenuBar;
@@ -45,14 +48,19 @@ std::vector<uint8_t> TransparencyOf(const CurrentPicture& picture);
 void ResetBitmap(Bitmap32& bitmap, int32_t width, int32_t height);
 // Gives the bitmap a new size, keeping the pixels both sizes share; new pixels are 0.
 void ResizeBitmap(Bitmap32& bitmap, int32_t width, int32_t height);
+// A file size as the status line gives it: bytes, KiB or MiB with one decimal.
+QString SizeText(uint64_t bytes);
 // Writes the bitmap as a 32-bit BMP file, each word stored as it is held; false on failure.
 bool SaveBitmapToFile(const Bitmap32& bitmap, const QString& path);
 
-// Image1: shows its bitmap from the top-left corner, each pixel as a square of zoom x zoom
+// pictureArea: shows its bitmap from the top-left corner, each pixel as a square of zoom x zoom
 // screen pixels, clipped to the control; the rest of the area stays blank (white).
-class ImageControl : public QWidget {
+// pictureArea: shows its bitmap from the top-left corner, each pixel as a square of zoom x zoom
+// screen pixels, clipped to an area of its 1x size times zoom; the rest of that area stays blank
+// (white). Where the screen leaves the control less room than that area, it scrolls.
+class ImageControl : public QAbstractScrollArea {
  public:
-  explicit ImageControl(QWidget* parent);
+  ImageControl(QWidget* parent, QSize areaAt1x);
   Bitmap32 bitmap;
   int zoom = 1;
   // One entry per bitmap pixel, non-zero where the console would not draw it; with
@@ -62,21 +70,30 @@ class ImageControl : public QWidget {
   bool showTransparency = false;
   // Redraws the control from its bitmap.
   void Refresh();
+  // The area the picture is drawn in, at the present zoom.
+  QSize AreaSize() const { return areaAt1x_ * zoom; }
+  // Where the visible part of the area begins (0, 0 unless scrolled).
+  QPoint ScrollOffset() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
 
  private:
+  void UpdateScrollRange();
+  QSize areaAt1x_;
   QImage shown_;
   bool stale_ = true;
 };
 
-// The form's own client area: while Image1 is hidden, playback paints frames straight onto it.
+// The form's own client area: while pictureArea is hidden, playback paints frames straight onto it.
 class FormCanvas : public QWidget {
  public:
   explicit FormCanvas(QWidget* parent);
-  // Draws the bitmap with its top-left corner at (x, y), enlarged zoom times.
-  void DrawBitmap(const Bitmap32& bitmap, int x, int y, int zoom = 1);
+  // Draws the bitmap with its top-left corner at (x, y), enlarged zoom times, and shows only
+  // what falls inside clip (the whole client area unless given).
+  void DrawBitmap(const Bitmap32& bitmap, int x, int y, int zoom = 1, QRect clip = {});
   // Forgets what playback painted (the next repaint of the form shows only its controls).
   void ClearDrawing();
   const QImage& Drawing() const { return drawing_; }
@@ -87,9 +104,10 @@ class FormCanvas : public QWidget {
  private:
   QImage drawing_;
   QPoint drawingAt_;
+  QRect clip_;
 };
 
-// Memo1: the log. Its lines are what the text holds, each line ended by a line feed; an empty
+// logMemo: the log. Its lines are what the text holds, each line ended by a line feed; an empty
 // memo has no lines.
 class MemoControl : public QPlainTextEdit {
  public:
@@ -103,56 +121,60 @@ class MemoControl : public QPlainTextEdit {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 
-class TForm1 : public QMainWindow {
+class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit TForm1(QWidget* parent = nullptr);
-  ~TForm1() override;
+  explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   // Starts the browsing controls at a directory, or at a file's directory with that file
-  // selected; an empty path keeps the current directory.
-  void OpenAt(const QString& path);
+  // selected; an empty path keeps the current directory. False, said in the log, when the path
+  // names nothing.
+  bool OpenAt(const QString& path);
 
-  // Components, by the names of the form.
-  FormCanvas* ClientArea = nullptr;
-  ImageControl* Image1 = nullptr;
-  MemoControl* Memo1 = nullptr;
-  QComboBox* DriveComboBox1 = nullptr;
-  QListWidget* DirectoryListBox1 = nullptr;
-  QListWidget* FileListBox1 = nullptr;
-  QPushButton* Button1 = nullptr;
-  QPushButton* Button2 = nullptr;
-  QPushButton* Button3 = nullptr;
-  QPushButton* Button4 = nullptr;
-  QCheckBox* NoDelay = nullptr;
-  QCheckBox* Frame2BMP = nullptr;
+  // Components by their role; the form's own name of each follows it.
+  FormCanvas* clientArea = nullptr;     // the form's client area
+  ImageControl* pictureArea = nullptr;  // Image1
+  MemoControl* logMemo = nullptr;       // Memo1
+  // Under the picture: the kind, size and dimensions of what is shown, and while a film or
+  // animation is shown its frame and time.
+  QLabel* statusLine = nullptr;
+  QComboBox* driveBox = nullptr;         // DriveComboBox1
+  QListWidget* directoryList = nullptr;  // DirectoryListBox1
+  QListWidget* fileList = nullptr;       // FileListBox1
+  QPushButton* stepButton = nullptr;     // Button1, ">"
+  QPushButton* playButton = nullptr;     // Button2, "->"
+  QPushButton* stopButton = nullptr;     // Button3, "X"
+  QPushButton* extractButton = nullptr;  // Button4, "Extract"
+  QCheckBox* noDelayBox = nullptr;       // NoDelay
+  QCheckBox* framesToBmpBox = nullptr;   // Frame2BMP, "Frames to BMP"
   // Draws the pixels the console would not draw as a checker pattern; off at start.
-  QCheckBox* ShowTransparency = nullptr;
-  QCheckBox* Mute = nullptr;
-  QFileDialog* SaveDialog1 = nullptr;
-  QFileDialog* OpenDialog1 = nullptr;
-  QTimer* Timer1 = nullptr;
-  QMenuBar* MainMenu1 = nullptr;
-  QMenu* Command1 = nullptr;
-  QAction* ConvertCurrentDir1 = nullptr;
-  QAction* Save1 = nullptr;
-  QAction* N1 = nullptr;
-  QAction* SaveLog1 = nullptr;
-  QMenu* About1 = nullptr;
-  QActionGroup* ZoomGroup = nullptr;
-  QAction* Zoom1x = nullptr;
-  QAction* Zoom2x = nullptr;
-  QAction* Zoom3x = nullptr;
-  QAction* Help1 = nullptr;
-  QAction* About2 = nullptr;
+  QCheckBox* showTransparencyBox = nullptr;
+  QCheckBox* muteBox = nullptr;          // plays films and sound files without their sound
+  QFileDialog* saveLogDialog = nullptr;  // SaveDialog1
+  QFileDialog* openDialog = nullptr;     // OpenDialog1, present and unused
+  QTimer* playTimer = nullptr;           // Timer1
+  QMenuBar* mainMenu = nullptr;          // MainMenu1
+  QMenu* commandMenu = nullptr;          // Command1, "Command"
+  QAction* convertDirAction = nullptr;   // ConvertCurrentDir1, "Convert Current Dir"
+  QAction* saveAction = nullptr;         // Save1, "Save"
+  QAction* commandSeparator = nullptr;   // N1
+  QAction* saveLogAction = nullptr;      // SaveLog1, "Save Log"
+  QMenu* optionsMenu = nullptr;          // About1, "Options"
+  QActionGroup* zoomGroup = nullptr;
+  QAction* zoom1xAction = nullptr;
+  QAction* zoom2xAction = nullptr;
+  QAction* zoom3xAction = nullptr;
+  QAction* helpAction = nullptr;   // Help1, "Help"
+  QAction* aboutAction = nullptr;  // About2, "About"
 
-  // The second bitmap that playback draws frames through.
-  Bitmap32 WorkBitmap;
-  // Numbers the exported frame files of the selected stream.
-  int32_t FrameFileCounter = 0;
+  // WorkBitmap: the second bitmap that playback draws frames through.
+  Bitmap32 workBitmap;
+  // FrameFileCounter: numbers the exported frame files of the selected stream.
+  int32_t frameFileCounter = 0;
 
-  // Runs SaveDialog1; the chosen path, or nothing when the user cancels. Replaceable so that
+  // Runs saveLogDialog; the chosen path, or nothing when the user cancels. Replaceable so that
   // the dialog's answer can be supplied without a person.
   std::function<std::optional<QString>()> RunSaveDialog;
   // Shows a failure of the toolkit (a file that cannot be written) in a modal error box.
@@ -160,30 +182,32 @@ class TForm1 : public QMainWindow {
   // Makes the output that plays sound, when sound is first played. Replaceable so that tests can
   // supply an output of their own.
   std::function<std::unique_ptr<SoundOutput>()> CreateSoundOutput;
+  // The room the screen leaves for windows; replaceable so that tests can choose a screen.
+  std::function<QSize()> AvailableScreenSize;
   // Called each time playing has drawn a frame on the form (for timing measurements).
   std::function<void()> FrameDrawn;
 
-  // Handlers.
-  void DriveComboBox1Change();
-  void DirectoryListBox1Change();
-  void FileListBox1Change();
+  // Handlers; the form's own name of each follows it.
+  void DriveChanged();      // DriveComboBox1Change
+  void DirectoryChanged();  // DirectoryListBox1Change
+  void FileSelected();      // FileListBox1Change
   int ShowFile(const QString& path);
-  void Button1Click();
-  void Button2Click();
-  void Button3Click();
-  void Button4Click();
-  void Timer1Timer();
-  void Save1Click();
-  void ConvertCurrentDir1Click();
-  void SaveLog1Click();
-  void Memo1DblClick();
-  void Help1Click();
-  void About2Click();
+  void StepClicked();        // Button1Click
+  void PlayClicked();        // Button2Click
+  void StopClicked();        // Button3Click
+  void ExtractClicked();     // Button4Click
+  void TimerTick();          // Timer1Timer
+  void SaveClicked();        // Save1Click
+  void ConvertDirClicked();  // ConvertCurrentDir1Click
+  void SaveLogClicked();     // SaveLog1Click
+  void LogDoubleClicked();   // Memo1DblClick
+  void HelpClicked();        // Help1Click
+  void AboutClicked();       // About2Click
 
   // The directory the directory list and the file list show.
   QString Directory() const { return directory_; }
   // Full path of the file list's selection; empty when nothing is selected.
-  QString FileListBox1FileName() const;
+  QString SelectedFilePath() const;
   // Makes dir the shown and current directory, as choosing it in the directory list does. A
   // folder inside a disc image is named IMAGE//FOLDER (IMAGE// for the disc's root).
   void ChangeDirectory(const QString& dir);
@@ -200,13 +224,30 @@ class TForm1 : public QMainWindow {
   // The stream time of the sound heard now, while it paces the pictures.
   std::optional<double> HeardStreamTime() const;
 
-  // The picture drawn 1, 2 or 3 times its size; the image area and the window grow to fit. The
-  // choice is kept for the next run.
+  // The picture drawn 1, 2 or 3 times its size; the image area and the window grow to fit, as
+  // far as the screen has room (the image area scrolls beyond that). The choice is kept for the
+  // next run.
   void SetZoom(int factor);
   int Zoom() const { return zoom_; }
 
  private:
   void CreateComponents();
+  bool OpenExisting(const QString& path);
+  // Shows a selected file: its picture, else its sound; with sayWhenNothing, a file of no kind
+  // is said in the log.
+  void ShowSelected(const QString& fileName, bool sayWhenNothing);
+  // Stops playing and closes what the last shown file opened.
+  void ReleaseShownFile();
+  // The size of a file on disk or inside the disc shown.
+  std::optional<uint64_t> SizeOf(const QString& path) const;
+  QString StatusText() const;
+  // Frame and time of what plays or steps; empty for a still picture.
+  QString PlayingStatus() const;
+  // Seconds from the first frame to the one shown, where the frames' times say it.
+  std::optional<double> ShownSeconds() const;
+  void ShowStatus();
+  // Selects the file of that name in the file list; false when the list has none.
+  bool SelectListed(const QString& name);
   void CreateMenu();
   void FillDriveBox();
   void FillDirectoryList();
@@ -247,7 +288,7 @@ class TForm1 : public QMainWindow {
     int32_t cursorColumn = -1;  // of the waveform, where the line of the heard sound is drawn
   };
   void ResetPlayback();
-  bool ShowSoundFile(const QString& path);
+  SoundFileResult ShowSoundFile(const QString& path);
   PlayCounters Counters();
   bool FetchFrame();
   bool FrameDue(PlayCounters& play, bool again);
@@ -265,6 +306,7 @@ class TForm1 : public QMainWindow {
   void ShowSoundPosition();
   void CreateZoomMenu();
   void LayOutForZoom();
+  QSize ScreenRoom() const;
   static int SavedZoom();
 
   ViewerState viewer_;
@@ -279,6 +321,19 @@ class TForm1 : public QMainWindow {
   bool noSoundReported_ = false;
   SoundFile soundFile_;
   QString shownPath_;
+  // What the status line says of the file shown.
+  struct ShownStatus {
+    QString kind;
+    std::optional<uint64_t> size;
+    QSize dimensions;  // invalid for a file without a picture of its own
+    QString detail;    // of a sound: rate, channels, length
+  };
+  ShownStatus status_;
+  ShowResult lastShown_;
+  // The film's frame on screen, from 1; the film starts again after its walk ran round.
+  int64_t filmFrame_ = 1;
+  // Stream time of the first frame shown, from which the status line counts the time.
+  uint32_t firstFilmTime_ = 0;
   int zoom_ = 1;
   // Every control's place at 1x, which the larger zooms shift and stretch.
   std::vector<std::pair<QWidget*, QRect>> placesAt1x_;

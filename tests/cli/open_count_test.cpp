@@ -1,0 +1,76 @@
+// How often lanternfish-cli opens its inputs, counted by strace (the test is skipped where strace
+// is not installed): a disc image is opened once per command, its directory read once for every
+// file of it that the command reads.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/cli_run.h"
+#include "support/cel_builder.h"
+#include "support/disc_builder.h"
+#include "support/scratch.h"
+
+namespace lanternfish {
+namespace {
+
+using cli_test::Quoted;
+
+bool HasStrace() {
+  return std::system("command -v strace >/dev/null 2>&1") == 0;
+}
+
+// The number of times the command opens the file, by its path as given.
+int OpensOf(const support::FixtureFolder& folder, const std::string& arguments,
+            const std::string& file) {
+  const std::string log = folder.file("strace.log");
+  const std::string command = "strace -f -qq -e trace=open,openat -o " + Quoted(log) + " " +
+                              LANTERNFISH_CLI + " " + arguments + " >/dev/null 2>&1";
+  (void)std::system(command.c_str());
+  const std::vector<uint8_t> bytes = support::ReadWholeFile(log);
+  const std::string text(bytes.begin(), bytes.end());
+  int opens = 0;
+  for (size_t at = text.find("\"" + file + "\""); at != std::string::npos;
+       at = text.find("\"" + file + "\"", at + 1)) {
+    ++opens;
+  }
+  return opens;
+}
+
+std::vector<uint8_t> SmallCel(uint16_t shade) {
+  support::CelRecipe recipe;
+  recipe.width = 4;
+  recipe.height = 2;
+  recipe.bitsPerPixel = 16;
+  recipe.uncoded = true;
+  for (int i = 0; i < 8; ++i) recipe.values.push_back(shade + i);
+  return support::BuildCel(recipe);
+}
+
+TEST(CliOpens, ADiscImageIsOpenedOncePerCommand) {
+  if (!HasStrace()) GTEST_SKIP() << "strace is not installed";
+  support::FixtureFolder folder;
+  support::DiscRecipe recipe;
+  recipe.root = {support::DiscFolder("Art", {support::DiscFile("a.cel", SmallCel(1)),
+                                             support::DiscFile("b.cel", SmallCel(9))}),
+                 support::DiscFile("readme", {'r'})};
+  const std::string image = folder.write("game.iso", support::BuildDisc(recipe).image);
+  const std::string out = folder.file("out");
+  const std::string commands[] = {
+      "list --long " + Quoted(image),
+      "list --json " + Quoted(image),
+      "info " + Quoted(image),
+      "info " + Quoted(image + "//Art/a.cel") + " " + Quoted(image + "//readme"),
+      "convert " + Quoted(image + "//Art") + " -o " + Quoted(out + "/convert"),
+      "extract " + Quoted(image) + " -o " + Quoted(out + "/extract"),
+      "dump " + Quoted(image) + " " + Quoted(out + "/dump") + " -j 2 -q",
+  };
+  for (const std::string& command : commands) {
+    EXPECT_EQ(OpensOf(folder, command, image), 1) << command;
+  }
+}
+
+}  // namespace
+}  // namespace lanternfish

@@ -1,0 +1,431 @@
+#include "gltf/gltf_export.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+#include <unordered_map>
+#include <vector>
+
+#include "core/atomic_file.h"
+#include "core/file_bytes.h"
+#include "core/run.h"
+#include "gltf/obj_text.h"
+#include "gltf/picture.h"
+
+namespace trackloom {
+
+namespace {
+
+using gltf::ObjModel;
+using gltf::ObjPrimitive;
+
+// The model files a run writes, in the order the run writes them. Those without faces or lines
+// (the object descriptor dump, the reference points) give no mesh.
+const char* const kModelFiles[] = {
+    "VirtRdOBJ.obj", "VirtRdSpline.obj", "Objects_test.obj", "Objects.obj",      "Object3D.obj",
+    "Scenery.obj",   "Fence.obj",        "Horizon.obj",      "refPoints024.obj",
+};
+
+constexpr int kArrayBuffer = 34962;
+constexpr int kElementArrayBuffer = 34963;
+constexpr int kFloat = 5126;
+constexpr int kUnsignedInt = 5125;
+constexpr int kModeLines = 1;
+constexpr int kModeTriangles = 4;
+
+// A file name without its last extension.
+std::string Stem(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// Text of the JSON part, with numbers that read back as exactly the values written.
+class Json {
+ public:
+  std::string& text() { return text_; }
+
+  Json& raw(std::string_view s) {
+    text_.append(s);
+    return *this;
+  }
+  Json& number(double value) {
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    text_.append(digits, end);
+    return *this;
+  }
+  Json& integer(uint64_t value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    text_.append(digits, end);
+    return *this;
+  }
+  // A quoted string. Names come from the run's own files; a byte above 127 is taken as the
+  // Latin-1 character it stands for, so that the text is always valid UTF-8.
+  Json& string(std::string_view s) {
+    text_.push_back('"');
+    for (const char c : s) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte == '"' || byte == '\\') {
+        text_.push_back('\\');
+        text_.push_back(c);
+      } else if (byte < 0x20 || byte >= 0x80) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+        text_.append(escaped);
+      } else {
+        text_.push_back(c);
+      }
+    }
+    text_.push_back('"');
+    return *this;
+  }
+
+ private:
+  std::string text_;
+};
+
+// One glTF array being filled: its items joined by commas.
+struct JsonArray {
+  Json items;
+  size_t count = 0;
+  Json& add() {
+    if (count++ > 0) items.raw(",");
+    return items;
+  }
+};
+
+class GlbBuilder {
+ public:
+  explicit GlbBuilder(Run& run) : run_(run) {}
+
+  void reserve(uintmax_t bytes) {
+    if (bytes < (uintmax_t{1} << 31)) binary_.reserve(static_cast<size_t>(bytes));
+  }
+
+  void addModelFile(const std::string& objPath) {
+    FileBytes file;
+    if (!file.read(objPath).opened) return;
+    const ObjModel model = gltf::ReadObj(file.span());
+    if (model.primitives.empty()) return;
+    const std::string name = Stem(objPath);
+    // The materials of the model file: those of the material file it names or, where it names
+    // none, of the material file of its own name.
+    std::string library = model.materialLibrary;
+    if (library.empty() || library.find_first_of("/\\") != std::string::npos) {
+      library = name + ".mtl";
+    }
+    const Library& materials = libraryFor(library);
+
+    Json& mesh = meshes_.add();
+    mesh.raw("{\"name\":").string(name).raw(",\"primitives\":[");
+    bool first = true;
+    for (const ObjPrimitive& primitive : model.primitives) {
+      if (!first) mesh.raw(",");
+      first = false;
+      addPrimitive(mesh, model, primitive, materials);
+    }
+    mesh.raw("]}");
+    nodes_.add()
+        .raw("{\"name\":")
+        .string(name)
+        .raw(",\"mesh\":")
+        .integer(meshes_.count - 1)
+        .raw("}");
+  }
+
+  // Writes the file: the header, the JSON chunk, then the binary chunk as it was collected.
+  bool write(OutputHealth& health, const std::string& path) {
+    Json json;
+    json.raw("{\"asset\":{\"version\":\"2.0\",\"generator\":\"trackloom\"}");
+    json.raw(",\"scene\":0,\"scenes\":[{\"name\":\"Track\"");
+    if (nodes_.count > 0) {
+      json.raw(",\"nodes\":[");
+      for (size_t i = 0; i < nodes_.count; ++i) {
+        if (i > 0) json.raw(",");
+        json.integer(i);
+      }
+      json.raw("]");
+    }
+    json.raw("}]");
+    const auto list = [&json](const char* key, JsonArray& array) {
+      if (array.count == 0) return;
+      json.raw(",\"").raw(key).raw("\":[").raw(array.items.text()).raw("]");
+    };
+    list("nodes", nodes_);
+    list("meshes", meshes_);
+    list("materials", materials_);
+    list("textures", textures_);
+    list("images", images_);
+    list("accessors", accessors_);
+    list("bufferViews", bufferViews_);
+    if (!binary_.empty())
+      json.raw(",\"buffers\":[{\"byteLength\":").integer(binary_.size()).raw("}]");
+    json.raw("}");
+
+    std::string& text = json.text();
+    while (text.size() % 4 != 0) text.push_back(' ');
+    const bool hasBinary = !binary_.empty();
+    const size_t total = 12 + 8 + text.size() + (hasBinary ? 8 + binary_.size() : 0);
+    uint8_t header[20];
+    uint8_t* at = header;
+    const auto word = [&at](size_t value) {
+      for (int shift = 0; shift < 32; shift += 8) *at++ = static_cast<uint8_t>(value >> shift);
+    };
+    word(0x46546C67);  // "glTF"
+    word(2);
+    word(total);
+    word(text.size());
+    word(0x4E4F534A);  // "JSON"
+    uint8_t binaryHeader[8];
+    at = binaryHeader;
+    word(binary_.size());
+    word(0x004E4942);  // "BIN"
+    const std::span<const uint8_t> pieces[] = {
+        header,
+        {reinterpret_cast<const uint8_t*>(text.data()), text.size()},
+        {binaryHeader, hasBinary ? sizeof binaryHeader : 0},
+        binary_,
+    };
+    return WriteFileAtomically(health, path, pieces);
+  }
+
+ private:
+  struct Library {
+    std::string stem;
+    std::unordered_map<std::string, gltf::MtlMaterial> materials;
+  };
+  struct MaterialSlot {
+    int index = -1;
+    bool textured = false;
+  };
+
+  const Library& libraryFor(const std::string& path) {
+    auto [slot, added] = libraries_.try_emplace(path);
+    if (added) {
+      slot->second.stem = Stem(path);
+      FileBytes file;
+      if (file.read(path).opened) slot->second.materials = gltf::ReadMtl(file.span());
+    }
+    return slot->second;
+  }
+
+  // The glTF material for a material name of a model file: its name is the material file's stem,
+  // a slash and the name, since names repeat across material files. A material whose picture
+  // needs texture coordinates is not given to a primitive without them (lines among them).
+  int materialFor(const Library& library, const std::string& name, bool hasTexCoords) {
+    if (name.empty()) return -1;
+    const std::string fullName = library.stem + "/" + name;
+    auto [slot, added] = materialSlots_.try_emplace(fullName);
+    MaterialSlot& material = slot->second;
+    if (added) {
+      const auto found = library.materials.find(name);
+      int texture = -1;
+      const gltf::MtlMaterial* source = found != library.materials.end() ? &found->second : nullptr;
+      if (source != nullptr && !source->picture.empty()) texture = textureFor(source->picture);
+      material.index = static_cast<int>(materials_.count);
+      material.textured = texture >= 0;
+      Json& json = materials_.add();
+      json.raw("{\"name\":").string(fullName).raw(",\"pbrMetallicRoughness\":{");
+      if (texture >= 0) {
+        json.raw("\"baseColorTexture\":{\"index\":")
+            .integer(static_cast<uint64_t>(texture))
+            .raw("},");
+      } else if (source != nullptr && source->diffuse) {
+        json.raw("\"baseColorFactor\":[");
+        for (const float c : *source->diffuse) json.number(std::clamp(c, 0.0f, 1.0f)).raw(",");
+        json.raw("1],");
+      }
+      // Track surfaces are matte, and seen from both sides as the model files show them.
+      json.raw("\"metallicFactor\":0,\"roughnessFactor\":1},\"doubleSided\":true}");
+    }
+    if (material.textured && !hasTexCoords) return -1;
+    return material.index;
+  }
+
+  // The texture showing the picture a material file names, when this run wrote that picture;
+  // -1 otherwise (a picture another program is to make, or one left from an earlier run).
+  int textureFor(const std::string& picture) {
+    std::string path = picture;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    auto [slot, added] = textures_by_path_.try_emplace(path, -1);
+    if (!added) return slot->second;
+    const auto written = run_.Textures.written.find(path);
+    if (written == run_.Textures.written.end() ||
+        (written->second.builtSize == 0 && written->second.bytes.empty())) {
+      return -1;
+    }
+    FileBytes file;
+    if (!file.read(path).complete) return -1;
+    const std::optional<gltf::RgbPicture> pixels = gltf::ReadBmpPixels(file.span());
+    if (!pixels) return -1;
+    const std::vector<uint8_t> png = gltf::EncodePng(*pixels);
+    if (png.empty()) return -1;
+    const size_t view = addBufferView(png.data(), png.size(), 0);
+    images_.add()
+        .raw("{\"name\":")
+        .string(Stem(path.substr(path.rfind('/') + 1)))
+        .raw(",\"mimeType\":\"image/png\",\"bufferView\":")
+        .integer(view)
+        .raw("}");
+    textures_.add().raw("{\"source\":").integer(images_.count - 1).raw("}");
+    slot->second = static_cast<int>(textures_.count - 1);
+    return slot->second;
+  }
+
+  void addPrimitive(Json& mesh, const ObjModel& model, const ObjPrimitive& primitive,
+                    const Library& library) {
+    // Each distinct corner (vertex, and texture coordinate where the faces have them) becomes one
+    // glTF vertex.
+    positions_.clear();
+    texCoords_.clear();
+    indices_.clear();
+    indices_.reserve(primitive.corners.size());
+    std::array<float, 3> low{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                             std::numeric_limits<float>::max()};
+    std::array<float, 3> high{-low[0], -low[1], -low[2]};
+    const auto newVertex = [&](const gltf::ObjCorner& corner) {
+      const std::array<float, 3>& p = model.positions[corner.position];
+      for (int k = 0; k < 3; ++k) {
+        positions_.push_back(p[k]);
+        low[k] = std::min(low[k], p[k]);
+        high[k] = std::max(high[k], p[k]);
+      }
+      if (primitive.textured) {
+        const std::array<float, 2>& t = model.texCoords[corner.texCoord];
+        // glTF counts v down from the top of the picture, OBJ up from the bottom.
+        texCoords_.push_back(t[0]);
+        texCoords_.push_back(1.0f - t[1]);
+      }
+      return static_cast<uint32_t>(positions_.size() / 3 - 1);
+    };
+    // The glTF vertex of each model vertex is remembered with the texture coordinate it was made
+    // for; marks of earlier primitives are told apart by their primitive number.
+    ++primitiveMark_;
+    if (vertexMark_.size() < model.positions.size()) {
+      vertexMark_.resize(model.positions.size(), 0);
+      vertexIndex_.resize(model.positions.size());
+      vertexTexCoord_.resize(model.positions.size());
+    }
+    cornerIndex_.clear();
+    for (const gltf::ObjCorner& corner : primitive.corners) {
+      const uint32_t texCoord = primitive.textured ? corner.texCoord : 0;
+      if (vertexMark_[corner.position] != primitiveMark_) {
+        vertexMark_[corner.position] = primitiveMark_;
+        vertexTexCoord_[corner.position] = texCoord;
+        vertexIndex_[corner.position] = newVertex(corner);
+        indices_.push_back(vertexIndex_[corner.position]);
+      } else if (vertexTexCoord_[corner.position] == texCoord) {
+        indices_.push_back(vertexIndex_[corner.position]);
+      } else {
+        // A vertex used with a second texture coordinate.
+        const uint64_t key = (uint64_t{corner.position} << 32) | texCoord;
+        const auto [slot, added] = cornerIndex_.try_emplace(key, 0);
+        if (added) slot->second = newVertex(corner);
+        indices_.push_back(slot->second);
+      }
+    }
+
+    const size_t vertices = positions_.size() / 3;
+    const size_t positionView =
+        addBufferView(positions_.data(), positions_.size() * sizeof(float), kArrayBuffer);
+    Json& position = accessors_.add();
+    position.raw("{\"bufferView\":").integer(positionView).raw(",\"componentType\":");
+    position.integer(kFloat)
+        .raw(",\"count\":")
+        .integer(vertices)
+        .raw(",\"type\":\"VEC3\",\"min\":[");
+    for (int k = 0; k < 3; ++k) position.number(low[k]).raw(k < 2 ? "," : "],\"max\":[");
+    for (int k = 0; k < 3; ++k) position.number(high[k]).raw(k < 2 ? "," : "]}");
+    const size_t positionAccessor = accessors_.count - 1;
+
+    size_t texCoordAccessor = 0;
+    if (primitive.textured) {
+      const size_t view =
+          addBufferView(texCoords_.data(), texCoords_.size() * sizeof(float), kArrayBuffer);
+      accessors_.add()
+          .raw("{\"bufferView\":")
+          .integer(view)
+          .raw(",\"componentType\":")
+          .integer(kFloat)
+          .raw(",\"count\":")
+          .integer(vertices)
+          .raw(",\"type\":\"VEC2\"}");
+      texCoordAccessor = accessors_.count - 1;
+    }
+
+    const size_t indexView =
+        addBufferView(indices_.data(), indices_.size() * sizeof(uint32_t), kElementArrayBuffer);
+    accessors_.add()
+        .raw("{\"bufferView\":")
+        .integer(indexView)
+        .raw(",\"componentType\":")
+        .integer(kUnsignedInt)
+        .raw(",\"count\":")
+        .integer(indices_.size())
+        .raw(",\"type\":\"SCALAR\"}");
+    const size_t indexAccessor = accessors_.count - 1;
+
+    mesh.raw("{\"attributes\":{\"POSITION\":").integer(positionAccessor);
+    if (primitive.textured) mesh.raw(",\"TEXCOORD_0\":").integer(texCoordAccessor);
+    mesh.raw("},\"indices\":").integer(indexAccessor);
+    mesh.raw(",\"mode\":").integer(primitive.lines ? kModeLines : kModeTriangles);
+    const int material = materialFor(library, primitive.material, primitive.textured);
+    if (material >= 0) mesh.raw(",\"material\":").integer(static_cast<uint64_t>(material));
+    mesh.raw("}");
+  }
+
+  // Appends the bytes to the binary chunk, 4-byte aligned, as a new buffer view; its index.
+  size_t addBufferView(const void* bytes, size_t length, int target) {
+    const size_t offset = binary_.size();
+    const auto* from = static_cast<const uint8_t*>(bytes);
+    binary_.insert(binary_.end(), from, from + length);
+    binary_.resize((binary_.size() + 3) / 4 * 4, 0);
+    Json& view = bufferViews_.add();
+    view.raw("{\"buffer\":0,\"byteOffset\":")
+        .integer(offset)
+        .raw(",\"byteLength\":")
+        .integer(length);
+    if (target != 0) view.raw(",\"target\":").integer(static_cast<uint64_t>(target));
+    view.raw("}");
+    return bufferViews_.count - 1;
+  }
+
+  Run& run_;
+  JsonArray nodes_, meshes_, materials_, textures_, images_, accessors_, bufferViews_;
+  std::vector<uint8_t> binary_;
+  std::unordered_map<std::string, Library> libraries_;
+  std::unordered_map<std::string, MaterialSlot> materialSlots_;
+  std::unordered_map<std::string, int> textures_by_path_;
+  // Scratch of one primitive, reused.
+  std::vector<float> positions_, texCoords_;
+  std::vector<uint32_t> indices_;
+  std::vector<uint32_t> vertexMark_, vertexIndex_, vertexTexCoord_;
+  uint32_t primitiveMark_ = 0;
+  std::unordered_map<uint64_t, uint32_t> cornerIndex_;
+};
+
+}  // namespace
+
+bool WriteTrackGlb(Run& run, const std::string& path) {
+  GlbBuilder builder(run);
+  // The binary data takes less room than the text it comes from (a vertex of 30 characters
+  // becomes 12 bytes) but for fanned faces and the pictures: twice the text is room for all.
+  // Memory reserved and never used costs nothing, while growing the buffer would copy it all.
+  uintmax_t textBytes = 0;
+  for (const char* file : kModelFiles) {
+    std::error_code ignored;
+    const uintmax_t size = std::filesystem::file_size(file, ignored);
+    if (!ignored) textBytes += size;
+  }
+  builder.reserve(2 * textBytes + (size_t{4} << 20));
+  for (const char* file : kModelFiles) builder.addModelFile(file);
+  return builder.write(run.Outputs, path);
+}
+
+}  // namespace trackloom
