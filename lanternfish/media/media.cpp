@@ -5,10 +5,10 @@
 
 #include "archive/big_directory.h"
 #include "disc/opera_disc.h"
-#include "io/byte_reader.h"
 #include "formats/cel.h"
 #include "formats/cel_animation.h"
 #include "formats/imag.h"
+#include "io/byte_reader.h"
 #include "media/frame_sources.h"
 #include "media/reasons.h"
 #include "sound/aiff.h"
