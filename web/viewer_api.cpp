@@ -16,7 +16,7 @@
 
 #include "app/playback_frames.h"
 #include "app/playback_sound.h"
-#include "disc/source_path.h"
+#include "locate/source_path.h"
 #include "media/frame_timing.h"
 #include "show/show_file.h"
 #include "stream/sound.h"

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "app/main_window.h"
+#include "media/limits.h"
 #include "stream/stream_timing.h"
 #include "locate/read_file.h"
 
@@ -27,7 +28,7 @@ constexpr double kResyncTicks = 120.0;
 // The line across a sound file's waveform where the sound is heard (display order: yellow).
 constexpr uint32_t kSoundCursor = 0x00F0F000u;
 // Streams are read whole for their sound.
-constexpr uint64_t kMaxSoundStreamLength = uint64_t{1} << 30;
+constexpr uint64_t kMaxSoundStreamLength = kMaxMediaFileLength;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "formats/cel_animation.h"
 #include "io/byte_reader.h"
 #include "locate/read_file.h"
+#include "media/limits.h"
 #include "stream/sound.h"
 #include "stream/stream.h"
 #include "stream/stream_pictures.h"
@@ -16,12 +17,12 @@ namespace lanternfish {
 namespace {
 
 // Streams are read whole to find the pictures they carry; larger files are not played.
-constexpr uint64_t kMaxCarryingStreamLength = uint64_t{1} << 30;
+constexpr uint64_t kMaxCarryingStreamLength = kMaxMediaFileLength;
 
-// Chunk times pace the frames when they rise from the first frame to the last and never fall.
+// Chunk times pace the frames by the media core's rule: each after the one before (the cels of
+// one joined "ANIM" file share their chunk's time and would otherwise flash by).
 bool TimesRise(const std::vector<uint32_t>& times) {
-  return times.size() >= 2 && times.back() > times.front() &&
-         std::is_sorted(times.begin(), times.end());
+  return times.size() >= 2 && ChunkTimesRise(times);
 }
 
 std::vector<double> EvenlySpaced(size_t count, double framesPerSecond) {

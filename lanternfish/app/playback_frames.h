@@ -15,13 +15,14 @@
 #include "formats/cel_animation.h"
 #include "formats/picture.h"
 #include "media/frame_sources.h"
+#include "media/frame_timing.h"
 
 namespace lanternfish {
 
 class StreamPictures;
 
 // Frames shown one after the other when no other timing is known.
-constexpr double kDefaultAnimationFramesPerSecond = 12.0;
+constexpr double kDefaultAnimationFramesPerSecond = kDefaultFramesPerSecond;
 // An "ANIM" header's frame rate counts sixtieths of a second per frame.
 constexpr double kAnimFrameRateUnitsPerSecond = 60.0;
 

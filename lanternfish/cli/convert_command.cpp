@@ -85,7 +85,7 @@ bool ConvertFile(ViewerState& viewer, const std::string& path, PictureFileFormat
     std::string damage = DamageNote(viewer, shown, path);
     if (damage.empty()) damage = OtherCommandNote(path);
     ReportFailure(path, "not converted: " + (damage.empty() ? "no loader accepts it" : damage) +
-                      (verbose ? " (" + LoaderCodes(shown) + ")" : std::string()));
+                            (verbose ? " (" + LoaderCodes(shown) + ")" : std::string()));
     return false;
   }
   const std::string extension = PictureFileExtension(format);

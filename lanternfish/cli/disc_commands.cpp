@@ -133,8 +133,8 @@ int ListCommand(const std::string& path, bool longForm, bool json) {
     if (entry == nullptr || !entry->directory) {
       if (ListArchive(path, longForm, listed)) return finish(0);
       ReportFailure(path, !disc              ? reason
-                    : entry == nullptr ? "no such file in the disc"
-                                       : "not a folder or BIG archive");
+                          : entry == nullptr ? "no such file in the disc"
+                                             : "not a folder or BIG archive");
       return 1;
     }
     folder = static_cast<int>(entry - disc->entries().data());

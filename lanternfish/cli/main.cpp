@@ -168,8 +168,9 @@ bool MakeOutFolder(const std::string& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error || !std::filesystem::is_directory(folder, error)) {
-    ReportFailure(folder, "cannot create the folder: " +
-                        (error ? error.message() : std::string("a file of that name is there")));
+    ReportFailure(folder,
+                  "cannot create the folder: " +
+                      (error ? error.message() : std::string("a file of that name is there")));
     return false;
   }
   return true;

@@ -8,13 +8,14 @@
 
 #include "cli/report.h"
 #include "formats/picture.h"
+#include "media/limits.h"
 #include "stream/sound.h"
 #include "stream/stream_timing.h"
 
 namespace lanternfish {
 
 // Streams are read whole; longer files are refused.
-constexpr uint64_t kMaxStreamFileLength = uint64_t{1} << 30;
+constexpr uint64_t kMaxStreamFileLength = kMaxMediaFileLength;
 
 // True when the file begins with a chunk a stream begins with, read from its first four bytes,
 // so that only streams are read whole.

@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "io/byte_reader.h"
 #include "formats/cel_animation.h"
+#include "io/byte_reader.h"
 #include "media/reasons.h"
 #include "stream/stream.h"
 #include "stream/stream_pictures.h"

@@ -5,10 +5,10 @@
 
 #include "archive/big_directory.h"
 #include "disc/opera_disc.h"
-#include "io/byte_reader.h"
 #include "formats/cel.h"
 #include "formats/cel_animation.h"
 #include "formats/imag.h"
+#include "io/byte_reader.h"
 #include "media/frame_sources.h"
 #include "media/reasons.h"
 #include "sound/aiff.h"
@@ -227,6 +227,8 @@ Result<void> OpenStreamMedia(Impl& media) {
     FrameSource& frames = **film;
     Result<const VideoFrame*> first = frames.frame(0);
     stream.film = true;
+    if (stream.promisedFrames >= 0)
+      description.frames = static_cast<uint64_t>(stream.promisedFrames);
     stream.filmFrames = frames.frameCount().value_or(0);
     if (!media.contents.frames.empty()) stream.filmTiming = FilmTiming(media.contents);
     if (first.ok() && *first != nullptr) {

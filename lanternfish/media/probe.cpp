@@ -6,9 +6,9 @@
 
 #include "archive/big_directory.h"
 #include "disc/opera_disc.h"
-#include "io/byte_reader.h"
 #include "formats/cel_animation.h"
 #include "formats/picture.h"
+#include "io/byte_reader.h"
 #include "sound/aiff.h"
 #include "stream/stream.h"
 

@@ -9,6 +9,7 @@
 
 #include "io/byte_source.h"
 #include "io/result.h"
+#include "media/limits.h"
 
 namespace lanternfish {
 
@@ -42,8 +43,6 @@ struct ProbeInput {
 // Containers are told apart by their first bytes alone: a disc's label (in a raw sector's data)
 // and a BIG directory of up to about 5,000 entries lie within them.
 constexpr uint64_t kProbeHeadLength = 65536;
-// Loose files longer than this are not read (streams are read whole).
-constexpr uint64_t kMaxMediaFileLength = uint64_t{1} << 30;
 
 struct Recogniser {
   MediaKind kind;

@@ -14,6 +14,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "media/frame_timing.h"
 #include "stream/stream_timing.h"
 
 namespace lanternfish {
@@ -366,7 +367,8 @@ struct EncoderState {
     encoder->width = width;
     encoder->height = height;
     encoder->time_base = kVideoTimeBase;
-    encoder->framerate = av_d2q(framesPerSecond > 0 ? framesPerSecond : 12.0, 100000);
+    encoder->framerate =
+        av_d2q(framesPerSecond > 0 ? framesPerSecond : kDefaultFramesPerSecond, 100000);
     encoder->pix_fmt = h264 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_BGR0;
     encoder->thread_count = threads;
     if (h264) {

@@ -295,6 +295,7 @@ TEST(Media, DescribesAStreamsFilmTracksAndCarriedPictures) {
   ASSERT_TRUE(d.stream);
   EXPECT_TRUE(d.stream->film);
   EXPECT_EQ(d.stream->promisedFrames, 12);
+  EXPECT_EQ(d.frames, 12u);
   EXPECT_EQ(d.stream->filmFrames, 12u);
   ASSERT_EQ(d.stream->tracks.size(), 2u);
   EXPECT_FALSE(d.stream->tracks[0].byDefault);
