@@ -40,7 +40,6 @@
 #include "formats/cel_animation.h"
 #include "io/byte_reader.h"
 #include "io/copy_range.h"
-#include "locate/source_path.h"
 #include "io/output_file.h"
 #include "io/platform.h"
 #include "locate/read_file.h"

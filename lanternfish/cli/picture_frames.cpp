@@ -8,15 +8,14 @@
 #include "cli/info_command.h"
 #include "cli/media_common.h"
 #include "cli/messages.h"
-#include "io/byte_reader.h"
-#include "locate/source_path.h"
 #include "formats/cel_animation.h"
 #include "formats/imag.h"
 #include "io/byte_reader.h"
+#include "locate/read_file.h"
+#include "locate/source_path.h"
 #include "media/reasons.h"
 #include "stream/chunk_walk.h"
 #include "stream/sound.h"
-#include "locate/read_file.h"
 
 namespace lanternfish {
 
