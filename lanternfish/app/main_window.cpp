@@ -24,9 +24,9 @@
 
 #include "app/browse.h"
 #include "app/texts.h"
-#include "locate/source_path.h"
 #include "formats/bmp_writer.h"
 #include "io/output_file.h"
+#include "locate/source_path.h"
 
 namespace lanternfish {
 

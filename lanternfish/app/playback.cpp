@@ -8,9 +8,9 @@
 #include <limits>
 
 #include "app/main_window.h"
+#include "locate/read_file.h"
 #include "media/limits.h"
 #include "stream/stream_timing.h"
-#include "locate/read_file.h"
 
 namespace lanternfish {
 

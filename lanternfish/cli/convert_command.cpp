@@ -13,10 +13,10 @@
 #include "cli/info_command.h"
 #include "cli/messages.h"
 #include "cli/picture_frames.h"
+#include "locate/read_file.h"
 #include "locate/source_path.h"
 #include "show/show_file.h"
 #include "sound/aiff.h"
-#include "locate/read_file.h"
 
 namespace lanternfish {
 

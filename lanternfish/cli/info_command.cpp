@@ -12,12 +12,12 @@
 #include "cli/media_common.h"
 #include "cli/messages.h"
 #include "cli/picture_frames.h"
+#include "locate/read_file.h"
 #include "locate/source_path.h"
 #include "media/frame_timing.h"
 #include "media/reasons.h"
 #include "show/show_file.h"
 #include "stream/chunk_walk.h"
-#include "locate/read_file.h"
 
 namespace lanternfish {
 

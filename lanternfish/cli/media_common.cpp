@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "locate/read_file.h"
 #include "locate/source_path.h"
 #include "stream/stream.h"
-#include "locate/read_file.h"
 
 namespace lanternfish {
 

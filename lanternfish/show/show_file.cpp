@@ -1,7 +1,7 @@
 #include "show/show_file.h"
 
-#include "locate/source_path.h"
 #include "formats/cel_animation.h"
+#include "locate/source_path.h"
 #include "show/path_loaders.h"
 
 namespace lanternfish {
