@@ -18,6 +18,7 @@
 #include "app/playback_sound.h"
 #include "locate/source_path.h"
 #include "media/frame_timing.h"
+#include "media/limits.h"
 #include "show/show_file.h"
 #include "stream/sound.h"
 #include "stream/stream_timing.h"
@@ -188,16 +189,17 @@ void TimeAnimation(View& view) {
 }
 
 bool ReadWhole(View& view, FileImage& image) {
-  std::string reason;
-  const auto source = OpenSource(view.path, reason);
+  const Result<std::unique_ptr<ByteSource>> source = OpenSource(view.path);
   if (!source) {
-    view.messages.push_back(view.path + ": " + reason);
+    view.messages.push_back(view.path + ": " + source.reason());
     return false;
   }
-  if (ReadSourceImage(*source, uint64_t{1} << 30, image) != FileImageResult::Ok) {
-    view.messages.push_back(view.path + ": too large to read in the browser");
+  Result<FileImage> read = ReadSourceImage(**source, kMaxMediaFileLength);
+  if (!read) {
+    view.messages.push_back(view.path + ": " + read.failure().describe());
     return false;
   }
+  image = std::move(*read);
   return true;
 }
 

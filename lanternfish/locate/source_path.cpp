@@ -41,7 +41,7 @@ struct OpenedDisc {
 };
 
 std::mutex openedMutex;
-OpenedDisc opened;
+OpenedDisc lastDisc;
 
 // The size and modification time of a file on disk, which tell a file changed since it was read.
 struct FileStamp {
@@ -81,9 +81,9 @@ Result<std::shared_ptr<const DiscImage>> OpenDiscImage(const std::string& imageP
   const bool known = !error;
   if (known) {
     const std::lock_guard lock(openedMutex);
-    if (opened.disc && opened.path == imagePath && opened.size == size &&
-        opened.written == written) {
-      return opened.disc;
+    if (lastDisc.disc && lastDisc.path == imagePath && lastDisc.size == size &&
+        lastDisc.written == written) {
+      return lastDisc.disc;
     }
   }
   Result<std::unique_ptr<ByteSource>> file = OpenFileSource(imagePath);
@@ -92,7 +92,7 @@ Result<std::shared_ptr<const DiscImage>> OpenDiscImage(const std::string& imageP
   if (!disc) return Fail("not a 3DO disc image");
   if (known) {
     const std::lock_guard lock(openedMutex);
-    opened = {imagePath, size, written, disc};
+    lastDisc = {imagePath, size, written, disc};
   }
   return disc;
 }
