@@ -29,7 +29,10 @@ class FaultySource final : public lanternfish::ByteSource {
     if (fault_ == Fault::ReadError && offset + out.size() > bytes_.size()) {
       return lanternfish::Fail("Input/output error", bytes_.size());
     }
-    const size_t count = offset >= bytes_.size() ? 0 : std::min(out.size(), bytes_.size() - offset);
+    const size_t count =
+        offset >= bytes_.size()
+            ? 0
+            : static_cast<size_t>(std::min<uint64_t>(out.size(), bytes_.size() - offset));
     std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), count, out.begin());
     return count;
   }

@@ -150,8 +150,10 @@ test('a movie plays at its rate and its sound reaches Web Audio', async () => {
   const frame = await frameNumber();
   await (await byName(page, 'button', 'Pause')).click();
   assert.ok(level > 0.01, `sound level ${level}`);
-  // 12 frames a second: about 18 frames after 1.5 s (the clock runs from the click on).
-  assert.ok(frame >= 14 && frame <= 22, `frame ${frame} after 1.5 s`);
+  // 12 frames a second: about 18 frames after 1.5 s of sound. The clock runs from the click on,
+  // and the sound (which paces the frames) starts only once the stream is read and its track
+  // decoded, which takes up to about half a second here.
+  assert.ok(frame >= 10 && frame <= 22, `frame ${frame} after 1.5 s`);
   // Frames come one after the other at their times (late ones only on a loaded machine:
   // bench/web measures them).
   const { shown } = await page.evaluate(() => window.lanternfishPage.stats());
