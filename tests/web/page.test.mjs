@@ -145,15 +145,23 @@ test('a movie plays at its rate and its sound reaches Web Audio', async () => {
   const lines = await information(page);
   assert.ok(lines.includes('Sound: 22050 Hz, 2 channels, 4.000 s'), lines.join('\n'));
   await (await byName(page, 'button', 'Play')).click();
+  // The sound, which paces the frames, starts once the stream is read and its track decoded; how
+  // long that takes depends on the machine, so the rate is measured from the first frame change.
+  const started = Date.now();
+  while ((await frameNumber()) < 2 && Date.now() - started < 5000) {
+    await new Promise((r) => setTimeout(r, 20));
+  }
+  const first = await frameNumber();
+  const from = Date.now();
   await new Promise((r) => setTimeout(r, 1500));
-  const level = await page.evaluate(() => window.lanternfishPage.soundLevel());
   const frame = await frameNumber();
+  const seconds = (Date.now() - from) / 1000;
+  const level = await page.evaluate(() => window.lanternfishPage.soundLevel());
   await (await byName(page, 'button', 'Pause')).click();
   assert.ok(level > 0.01, `sound level ${level}`);
-  // 12 frames a second: about 18 frames after 1.5 s of sound. The clock runs from the click on,
-  // and the sound (which paces the frames) starts only once the stream is read and its track
-  // decoded, which takes up to about half a second here.
-  assert.ok(frame >= 10 && frame <= 22, `frame ${frame} after 1.5 s`);
+  // 12 frames a second: about 18 frames in 1.5 s.
+  const rate = (frame - first) / seconds;
+  assert.ok(rate >= 9 && rate <= 15, `${frame - first} frames in ${seconds} s`);
   // Frames come one after the other at their times (late ones only on a loaded machine:
   // bench/web measures them).
   const { shown } = await page.evaluate(() => window.lanternfishPage.stats());
