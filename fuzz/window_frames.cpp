@@ -3,8 +3,9 @@
 // and an "ANIM" header's frame rate.
 #include <algorithm>
 
-#include "app/playback_frames.h"
+#include "app/frame_player.h"
 #include "fuzz_support.h"
+#include "media/frame_sources.h"
 #include "viewer_fuzz.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -16,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace lanternfish;
   const std::string path = fuzzing::WriteInput(data, size, "input.bin");
   (void)AnimHeaderFrameRate({data, size});
-  if (!StartsLikeChunks(path)) return 0;
-  AnimationFrames frames;
+  FramePlayer frames;
   CurrentPicture picture;
   if (!frames.Open(path, picture)) return 0;
   const size_t steps = std::min<size_t>(frames.frameCount() + 1, 16);

@@ -645,8 +645,8 @@ int MainWindow::ShowFile(const QString& path) {
   pictureArea->transparency = TransparencyOf(picture);
   pictureArea->Refresh();
   QString kind = QString::fromLatin1(ShownKindName(shown.kind));
-  if (animation_.kind() == AnimationFrames::Kind::CelFile) kind = QStringLiteral("cel animation");
-  if (animation_.kind() == AnimationFrames::Kind::CarriedPictures) kind = QStringLiteral("stream");
+  if (animation_.kind() == FramePlayer::Kind::CelFile) kind = QStringLiteral("cel animation");
+  if (animation_.kind() == FramePlayer::Kind::CarriedPictures) kind = QStringLiteral("stream");
   status_ = {kind, SizeOf(path), QSize(picture.width, picture.height), {}};
   filmFrame_ = 1;
   firstFilmTime_ =

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/playback_frames.h"
+#include "app/frame_player.h"
 #include "app/playback_sound.h"
 #include "app/sound_output.h"
 #include "disc/opera_disc.h"
@@ -215,7 +215,7 @@ class MainWindow : public QMainWindow {
   QString DiscImagePath() const { return discImage_; }
 
   ViewerState& Viewer() { return viewer_; }
-  const AnimationFrames& Animation() const { return animation_; }
+  const FramePlayer& Animation() const { return animation_; }
   // The frames played since "->" of what is open: a film, an animation, or nothing.
   int32_t FramesPlayed() const;
   bool Playing() const;
@@ -310,7 +310,7 @@ class MainWindow : public QMainWindow {
   static int SavedZoom();
 
   ViewerState viewer_;
-  AnimationFrames animation_;
+  FramePlayer animation_;
   AnimationPlay animationPlay_;
   SoundClock soundClock_;
   std::unique_ptr<SoundOutput> soundOutput_;

@@ -5,11 +5,12 @@
 #include <QFile>
 #include <QScrollBar>
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "app/main_window.h"
-#include "locate/read_file.h"
-#include "media/limits.h"
+#include "locate/source_path.h"
+#include "sound/aiff.h"
 #include "stream/stream_timing.h"
 
 namespace lanternfish {
@@ -19,6 +20,8 @@ namespace {
 // Playback draws frames of at most this many rows; taller ones end the timer handler.
 constexpr int32_t kPlayableRows = 241;
 const QPoint kImageOrigin(8, 8);
+// "FORM", its size and "AIFF" or "AIFC": what tells an AIFF file.
+constexpr size_t kAiffHeaderLength = 12;
 // Frames fetched in one tick at most when the sound has run ahead of the pictures; the rest follow
 // on the next ticks.
 constexpr int kMaxFetchesPerTick = 8;
@@ -27,8 +30,6 @@ constexpr int kMaxFetchesPerTick = 8;
 constexpr double kResyncTicks = 120.0;
 // The line across a sound file's waveform where the sound is heard (display order: yellow).
 constexpr uint32_t kSoundCursor = 0x00F0F000u;
-// Streams are read whole for their sound.
-constexpr uint64_t kMaxSoundStreamLength = kMaxMediaFileLength;
 
 }  // namespace
 
@@ -95,17 +96,24 @@ bool MainWindow::FetchFrame() {
 // Sound files
 
 SoundFileResult MainWindow::ShowSoundFile(const QString& path) {
-  // Sound files begin as AIFF files ("FORM") or as streams.
-  uint8_t start[4] = {};
-  const bool aiff = ReadFileStart(LocalPath(path), start) && ByteReader(start).tagAt(0, "FORM");
-  FileImage image;
-  if (!(aiff || StartsLikeChunks(LocalPath(path))) ||
-      ReadFileImage(LocalPath(path), kMaxSoundStreamLength, image) != FileImageResult::Ok) {
+  Result<std::unique_ptr<ByteSource>> opened = OpenSource(LocalPath(path));
+  if (!opened) return SoundFileResult::NotSound;
+  const std::shared_ptr<const ByteSource> source = std::move(*opened);
+  const Result<Media> media = Media::Open(source, LocalPath(path));
+  if (!media) {
+    // An AIFF file that does not open has a compression or layout that cannot be played.
+    std::array<uint8_t, kAiffHeaderLength> start{};
+    if (source->read(0, start) && IsAiff(start)) {
+      logMemo->AddLine(QStringLiteral("Sound not played: ") +
+                       QString::fromStdString(media.failure().reason));
+      return SoundFileResult::Undecodable;
+    }
     return SoundFileResult::NotSound;
   }
+  const bool aiff = media->kind() == MediaKind::SoundFile;
   TrackSound track;
   std::string problem;
-  const SoundFileResult result = DecodeSoundFile(image.file(), track, problem);
+  const SoundFileResult result = DecodeSoundFile(*media, track, problem);
   if (result == SoundFileResult::Undecodable) {
     logMemo->AddLine(QStringLiteral("Sound not played: ") + QString::fromStdString(problem));
   }
@@ -237,15 +245,20 @@ bool MainWindow::SoundAllowed() const {
 const TrackSound* MainWindow::StreamTrack() {
   if (!streamTrackDecoded_) {
     streamTrackDecoded_ = true;
-    Result<FileImage> image = FileImage{};
-    std::span<const uint8_t> bytes = animation_.streamBytes();
-    if (bytes.empty() && viewer_.stream.open) {
-      image = ReadFileImage(LocalPath(shownPath_), kMaxSoundStreamLength);
-      if (image) bytes = image->file();
+    // Carried pictures play from the file already open; a film's stream is opened for its sound.
+    std::optional<Media> opened;
+    const Media* stream = animation_.media();
+    if (stream == nullptr && viewer_.stream.open) {
+      if (Result<std::unique_ptr<ByteSource>> source = OpenSource(LocalPath(shownPath_))) {
+        if (Result<Media> media = Media::Open(std::move(*source), LocalPath(shownPath_))) {
+          opened = std::move(*media);
+          stream = &*opened;
+        }
+      }
     }
     TrackSound track;
     std::string problem;
-    switch (DecodeStreamSound(bytes, track, problem)) {
+    switch (stream ? DecodeStreamSound(*stream, track, problem) : StreamSoundResult::NoSound) {
       case StreamSoundResult::Ok:
         streamTrack_ = std::move(track);
         break;

@@ -4,9 +4,6 @@
 #include <cmath>
 
 #include "media/frame_timing.h"
-#include "sound/aiff.h"
-#include "stream/sound.h"
-#include "stream/stream_pictures.h"
 #include "stream/stream_timing.h"
 
 namespace lanternfish {
@@ -20,62 +17,35 @@ constexpr uint32_t kWaveGround = 0x00301010u;
 constexpr uint32_t kWaveTrace = 0x0080F080u;
 constexpr uint32_t kWaveZero = 0x00606060u;
 
-TrackSound TrackOf(SoundTrack&& decoded) {
-  const uint32_t startTime = decoded.startTime;
-  return {std::make_shared<SoundTrack>(std::move(decoded)), startTime, false};
-}
-
 }  // namespace
 
-StreamSoundResult DecodeStreamSound(std::span<const uint8_t> stream, TrackSound& track,
-                                    std::string& problem) {
-  const StreamContents contents = FindStreamContents(stream);
-  const StreamSoundChannel* chosen = contents.defaultTrack();
-  if (chosen == nullptr) return StreamSoundResult::NoSound;
-  SoundTrack decoded;
-  if (DecodeSoundTrack(stream, *chosen, decoded, problem) != SoundResult::Ok) {
+StreamSoundResult DecodeStreamSound(const Media& stream, TrackSound& track, std::string& problem) {
+  if (stream.kind() != MediaKind::Stream || !stream.hasSound()) return StreamSoundResult::NoSound;
+  const Result<std::shared_ptr<const SoundTrack>> sound = stream.sound();
+  if (!sound) {
+    problem = sound.failure().reason;
     return StreamSoundResult::Undecodable;
   }
-  if (decoded.samples.empty() || decoded.channels == 0 || decoded.sampleRate == 0) {
-    problem = "sound track " + std::to_string(chosen->channel) + " holds no samples";
-    return StreamSoundResult::Undecodable;
-  }
-  track = TrackOf(std::move(decoded));
-  track.timesFilm =
-      contents.frames.size() >= 2 && FilmTiming(contents).source == FrameTimingSource::ChunkTimes;
+  // The film's frames are paced by the sound's clock only when their times rise.
+  const std::optional<StreamDescription>& contents = stream.description().stream;
+  const bool timesFilm = contents && contents->filmFrames >= 2 && contents->filmTiming &&
+                         contents->filmTiming->source == FrameTimingSource::ChunkTimes;
+  track = {*sound, (*sound)->startTime, timesFilm};
   return StreamSoundResult::Ok;
 }
 
-bool DecodeSoundOnlyStream(std::span<const uint8_t> stream, TrackSound& track) {
-  const StreamContents contents = FindStreamContents(stream);
-  if (contents.tracks.empty() || !contents.frames.empty() || contents.hasFilmHeader) return false;
-  CurrentPicture picture;
-  StreamPicture info;
-  if (StreamPictures(stream).next(picture, info)) return false;
-  std::string problem;
-  return DecodeStreamSound(stream, track, problem) == StreamSoundResult::Ok;
-}
-
-SoundFileResult DecodeSoundFile(std::span<const uint8_t> file, TrackSound& track,
-                                std::string& problem) {
-  if (!IsAiff(file)) {
-    return DecodeSoundOnlyStream(file, track) ? SoundFileResult::Decoded
-                                              : SoundFileResult::NotSound;
-  }
-  AiffInfo info;
-  SoundTrack decoded;
-  if (DecodeAiff(file, info, decoded, problem) != AiffResult::Ok) {
+SoundFileResult DecodeSoundFile(const Media& file, TrackSound& track, std::string& problem) {
+  const std::optional<StreamDescription>& stream = file.description().stream;
+  const bool soundOnly = file.kind() == MediaKind::Stream && stream && !stream->film &&
+                         stream->filmFrames == 0 && stream->pictureChannels.empty() &&
+                         !stream->tracks.empty();
+  if (file.kind() != MediaKind::SoundFile && !soundOnly) return SoundFileResult::NotSound;
+  const Result<std::shared_ptr<const SoundTrack>> sound = file.sound();
+  if (!sound) {
+    problem = sound.failure().reason;
     return SoundFileResult::Undecodable;
   }
-  if (decoded.samples.empty() || decoded.channels == 0 || decoded.sampleRate == 0) {
-    problem = "no samples";
-    return SoundFileResult::Undecodable;
-  }
-  auto sound = std::make_shared<SoundTrack>();
-  sound->sampleRate = decoded.sampleRate;
-  sound->channels = decoded.channels;
-  sound->samples = std::move(decoded.samples);
-  track = {std::move(sound), 0, false};
+  track = {*sound, (*sound)->startTime, false};
   return SoundFileResult::Decoded;
 }
 

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
 
 #include "app/sound_output.h"
 #include "formats/picture.h"
+#include "media/media.h"
 
 namespace lanternfish {
 
@@ -22,19 +22,15 @@ struct TrackSound {
 
 enum class StreamSoundResult { Ok, NoSound, Undecodable };
 
-// The track the stream's "audio" export takes by default (its clock track when that has sound).
-// Undecodable, with the reason in problem, when the stream has sound that cannot be played.
-StreamSoundResult DecodeStreamSound(std::span<const uint8_t> stream, TrackSound& track,
-                                    std::string& problem);
-
-// A stream that holds sound and no pictures: its sound. False for any other file.
-bool DecodeSoundOnlyStream(std::span<const uint8_t> stream, TrackSound& track);
+// A stream's default track (its clock track when that has sound data), the one its "audio"
+// export takes. Undecodable, with the reason in problem, when the stream has sound that cannot be
+// played.
+StreamSoundResult DecodeStreamSound(const Media& stream, TrackSound& track, std::string& problem);
 
 enum class SoundFileResult { Decoded, NotSound, Undecodable };
 // A sound file: an AIFF or AIFF-C file, or a stream that holds sound and no pictures. Undecodable,
-// with the reason in problem, for an AIFF file whose samples cannot be played.
-SoundFileResult DecodeSoundFile(std::span<const uint8_t> file, TrackSound& track,
-                                std::string& problem);
+// with the reason in problem, when its sound cannot be played.
+SoundFileResult DecodeSoundFile(const Media& file, TrackSound& track, std::string& problem);
 
 // The sample frame of the track heard at a time of the stream clock (stream ticks); negative
 // before the track starts.

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "app/fixtures.h"
+#include "app/frame_player.h"
 #include "app/main_window.h"
-#include "app/playback_frames.h"
 #include "app/window_fixture.h"
 #include "formats/picture.h"
+#include "media/frame_sources.h"
 #include "support/anim_builder.h"
 #include "support/stream_picture_builder.h"
 
@@ -169,19 +170,6 @@ class AnimationTest : public QObject {
     w.ticks(1);
     QCOMPARE(w.form->FramesPlayed(), 1);
     QCOMPARE(w.formPixel(8, 8), QColor(0, 0xF8, 0).rgb());
-  }
-
-  void frameTimesToTicks() {
-    using lanternfish::FrameTicksFromSeconds;
-    // Twelve a second: the rounded start times 0, 8, 17, 25 keep the rate over a long run.
-    QCOMPARE(FrameTicksFromSeconds({0, 1 / 12.0, 2 / 12.0, 3 / 12.0}),
-             (std::vector<int32_t>{8, 9, 8, 8}));
-    // Frames closer than a tick still stay one tick; a single frame stays 1/12 s.
-    QCOMPARE(FrameTicksFromSeconds({0, 0.001, 0.5}), (std::vector<int32_t>{1, 50, 50}));
-    QCOMPARE(FrameTicksFromSeconds({0}), std::vector<int32_t>{8});
-    // Chunk times that fall somewhere are not used.
-    QCOMPARE(lanternfish::CarriedPictureSeconds({0, 48, 24}),
-             (std::vector<double>{0, 1 / 12.0, 2 / 12.0}));
   }
 
   void animHeaderRateIsReadWithinTheChunk() {

@@ -564,6 +564,11 @@ TEST(FrameTiming, PlaybackTicksKeepTheRateOverALongRun) {
             (std::vector<int32_t>{8, 9, 8, 8}));
   EXPECT_EQ(lanternfish::PlaybackTicks(lanternfish::TimeFrameSequence({1, {}, {}, {}})),
             std::vector<int32_t>{8});
+  // Frames closer than a timer tick still stay one tick; chunk times that fall are not used.
+  EXPECT_EQ(lanternfish::PlaybackTicks(lanternfish::TimeFrameSequence({3, {}, {0, 1, 121}, {}})),
+            (std::vector<int32_t>{1, 50, 50}));
+  EXPECT_EQ(lanternfish::PlaybackTicks(lanternfish::TimeFrameSequence({3, {}, {0, 48, 24}, {}})),
+            (std::vector<int32_t>{8, 9, 8}));
 }
 
 // ---------------------------------------------------------------------------------------------
