@@ -26,6 +26,8 @@ std::vector<uint8_t> SampleDisc() {
   cel.width = kWidth;
   cel.height = kHeight;
   cel.bitsPerPixel = 16;
+  // Its pixels are colours themselves: a coded cel would look them up in a palette it lacks.
+  cel.uncoded = true;
   support::ImagRecipe picture;
   picture.width = kWidth;
   picture.height = kHeight;
