@@ -81,7 +81,9 @@ async function openContainer(node) {
   node.children = [];
   const folders = new Map([['', node.children]]);
   for (const entry of entries) {
-    const cut = entry.path.lastIndexOf('/');
+    // A packed file of a BIG archive inside the disc is ARCHIVE//ITEM, under the archive.
+    const packed = entry.path.lastIndexOf('//');
+    const cut = packed >= 0 ? packed : entry.path.lastIndexOf('/');
     const parent = folders.get(cut < 0 ? '' : entry.path.slice(0, cut)) || node.children;
     const child = {
       name: leafName(entry.path),
@@ -130,10 +132,11 @@ function renderTree() {
   if (active) tree.setAttribute('aria-activedescendant', (active.id = 'tree-active'));
 }
 
+// A file shows itself; a disc image or archive shows what it holds in the information pane.
 async function choose(node) {
   selected = node;
   renderTree();
-  if (!node.dir) await showFile(node.path);
+  if (!node.dir || node.container) await showFile(node.path);
 }
 
 $('tree').addEventListener('click', (event) => {
@@ -339,9 +342,44 @@ async function showFile(path) {
     player.duration = Math.max(player.duration, d.sound.start + d.sound.frames / d.sound.rate);
   }
   player.audio = null;
+  if (d.kind === 'sound' && player.samples) player.picture = waveform(player.samples, d.sound.channels);
   reportAll(d.messages);
   drawPicture();
   describe();
+}
+
+// The picture of a sound: per column the lowest and highest sample of its stretch of time, one
+// band per channel (at most two), light on dark, with each band's zero line.
+function waveform(samples, channels) {
+  const width = 320;
+  const height = 240;
+  const rgba = new Uint8Array(width * height * 4);
+  const put = (x, y, [r, g, b]) => rgba.set([r, g, b, 255], (y * width + x) * 4);
+  for (let y = 0; y < height; ++y) for (let x = 0; x < width; ++x) put(x, y, [16, 24, 32]);
+  const frames = Math.floor(samples.length / channels);
+  const bands = Math.min(channels, 2);
+  const band = Math.floor(height / Math.max(1, bands));
+  // A sample's row in its band: full scale reaches the band's edges.
+  const row = (b, value) => {
+    const middle = b * band + Math.floor(band / 2);
+    return Math.max(b * band, Math.min((b + 1) * band - 1, middle - Math.trunc((value * (band / 2 - 1)) / 32768)));
+  };
+  for (let b = 0; b < bands; ++b) for (let x = 0; x < width; ++x) put(x, row(b, 0), [64, 80, 96]);
+  for (let x = 0; x < width && frames > 0; ++x) {
+    const from = Math.floor((frames * x) / width);
+    const to = Math.max(from + 1, Math.floor((frames * (x + 1)) / width));
+    for (let b = 0; b < bands; ++b) {
+      let low = 32767;
+      let high = -32768;
+      for (let f = from; f < to && f < frames; ++f) {
+        const value = samples[f * channels + b];
+        if (value < low) low = value;
+        if (value > high) high = value;
+      }
+      for (let y = row(b, high); y <= row(b, low); ++y) put(x, y, [120, 220, 160]);
+    }
+  }
+  return { width, height, rgba };
 }
 
 // ---- the clock: the sound's when there is sound, else the page's

@@ -144,6 +144,8 @@ test('a movie plays at its rate and its sound reaches Web Audio', async () => {
   await waitForInformation(page, 'Kind: movie');
   const lines = await information(page);
   assert.ok(lines.includes('Sound: 22050 Hz, 2 channels, 4.000 s'), lines.join('\n'));
+  // What info adds under the lines every file has.
+  assert.ok(lines.some((l) => /^Sound track \d+: .*, 22050 Hz, 2 channels, 4.000 s/.test(l)), lines.join('\n'));
   await (await byName(page, 'button', 'Play')).click();
   // The sound, which paces the frames, starts once the stream is read and its track decoded; how
   // long that takes depends on the machine, so the rate is measured from the first frame change.

@@ -75,6 +75,30 @@ TEST(ViewerApi, ListsABigArchiveAndNothingForOtherFiles) {
   EXPECT_STREQ(lf_list(cel.c_str()), "");
 }
 
+TEST(ViewerApi, ListsABigArchiveInsideADiscAsAFolderOfItsPackedFiles) {
+  support::FixtureFolder folder;
+  support::DiscRecipe recipe;
+  recipe.root = {support::DiscFolder(
+      "Data", {support::DiscFile("pack.big", support::BuildBig({{1, 2, 3}, GradientCel()})),
+               support::DiscFile("notes.txt", {'h', 'i'})})};
+  const std::string image = folder.write("game.iso", support::BuildDisc(recipe).image);
+
+  const std::string listed = lf_list(image.c_str());
+  EXPECT_TRUE(Has(listed, R"({"path":"Data/pack.big","dir":true},)"
+                          R"({"path":"Data/pack.big//0.big","dir":false},)"
+                          R"({"path":"Data/pack.big//1.big","dir":false})"))
+      << listed;
+  EXPECT_TRUE(Has(listed, R"({"path":"Data/notes.txt","dir":false})")) << listed;
+
+  const std::string described = lf_open((image + "//Data/pack.big//1.big").c_str());
+  EXPECT_TRUE(Has(described, R"("kind":"cel")")) << described;
+  EXPECT_TRUE(Has(described, R"("width":8,"height":4)")) << described;
+  EXPECT_EQ(Pixel(7, 3), "380018ff");
+  const std::string archive = lf_open((image + "//Data/pack.big").c_str());
+  EXPECT_TRUE(Has(archive, R"("kind":"BIG archive")")) << archive;
+  EXPECT_TRUE(Has(archive, R"("info":["Archive: 2 packed files"])")) << archive;
+}
+
 TEST(ViewerApi, StepsAnAnimationBothWaysWithItsTransparency) {
   support::FixtureFolder folder;
   const std::string path = folder.write("walk.anim", support::web::Animation());
@@ -107,6 +131,11 @@ TEST(ViewerApi, PlaysAMovieWithItsSoundAndFrameTimes) {
   // 8 ticks of 184/44100 s apart.
   EXPECT_TRUE(Has(described, R"("frameTimes":[0.000000,0.033379,0.066757,)")) << described;
   EXPECT_TRUE(Has(described, R"("sound":{"rate":22050,"channels":2,"frames":22050)")) << described;
+  // What info adds: the film, its timing and its sound track.
+  EXPECT_TRUE(Has(described, R"("info":["Film: Cinepak, 30 frames")")) << described;
+  EXPECT_TRUE(Has(described, R"("Timing: from the frame times, 29.959 frames a second")"))
+      << described;
+  EXPECT_TRUE(Has(described, R"(, 22050 Hz, 2 channels, 1.000 s)")) << described;
   EXPECT_EQ(lf_sample_count(), 2 * 22050);
   ASSERT_EQ(lf_frame(29), 1);
   EXPECT_EQ(lf_frame(30), 0);
@@ -127,7 +156,9 @@ TEST(ViewerApi, ShowsASoundFileAsItsWaveformAndPlaysItsSamples) {
   const std::string path = folder.write("tone.aiff", support::sound::BuildAiff(recipe));
   const std::string described = lf_open(path.c_str());
   EXPECT_TRUE(Has(described, R"("kind":"sound")")) << described;
-  EXPECT_TRUE(Has(described, R"("width":320,"height":240)")) << described;
+  // No picture: the page draws the waveform from the samples.
+  EXPECT_TRUE(Has(described, R"("width":0,"height":0)")) << described;
+  EXPECT_TRUE(Has(described, R"("info":["Sound file: AIFF, 16-bit PCM"])")) << described;
   EXPECT_TRUE(
       Has(described, R"("sound":{"rate":11025,"channels":1,"frames":5512,"start":0.000000})"))
       << described;
@@ -144,11 +175,10 @@ TEST(ViewerApi, DamagedAndUnknownFilesLeaveAMessageAndTheApiWorking) {
     std::string message;
   };
   const Case cases[] = {
-      {"damaged.cel", support::web::DamagedCel(), "a damaged cel: its size does not fit the file"},
-      {"noise.bin",
-       {'J', 'U', 'N', 'K', 1, 2, 3, 4, 5, 6, 7, 8},
-       "not a picture, stream, animation or sound file"},
-      {"empty", {}, "not a picture, stream, animation or sound file"},
+      {"damaged.cel", support::web::DamagedCel(),
+       "cel data ends at byte 2760, the header asks for 8280 at offset 2760"},
+      {"noise.bin", {'J', 'U', 'N', 'K', 1, 2, 3, 4, 5, 6, 7, 8}, "no 3DO kind"},
+      {"empty", {}, "no 3DO kind"},
   };
   for (const Case& c : cases) {
     const std::string path = folder.write(c.name, c.bytes);
