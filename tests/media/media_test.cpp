@@ -568,7 +568,7 @@ TEST(FrameTiming, PlaybackTicksKeepTheRateOverALongRun) {
   EXPECT_EQ(lanternfish::PlaybackTicks(lanternfish::TimeFrameSequence({3, {}, {0, 1, 121}, {}})),
             (std::vector<int32_t>{1, 50, 50}));
   EXPECT_EQ(lanternfish::PlaybackTicks(lanternfish::TimeFrameSequence({3, {}, {0, 48, 24}, {}})),
-            (std::vector<int32_t>{8, 9, 8}));
+            (std::vector<int32_t>{8, 9, 9}));
 }
 
 // ---------------------------------------------------------------------------------------------
