@@ -219,6 +219,7 @@ test('a BIG archive inside a disc image opens as a folder of its packed files', 
   await waitForInformation(page, 'Contents: 1 file in 1 folder');
   await clickTreeItem(page, 'Data');
   await clickTreeItem(page, 'pack.big');
+  await waitForInformation(page, 'Archive: 2 packed files');
   await clickTreeItem(page, '1.big');
   await waitForInformation(page, 'Kind: animation');
   await clickTreeItem(page, '0.big');
