@@ -9,7 +9,6 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
-#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
