@@ -91,6 +91,7 @@ async function openContainer(node) {
       dir: entry.dir,
       children: entry.dir ? [] : null,
       expanded: false,
+      container: Boolean(entry.archive),
     };
     parent.push(child);
     if (entry.dir) folders.set(entry.path, child.children);

@@ -9,7 +9,6 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
-#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -327,9 +326,11 @@ std::string Describe(const View& view) {
   return json + "}";
 }
 
-// The entry of a listing: its path inside the container, and whether it holds entries.
-std::string ListEntry(const std::string& path, bool folder) {
-  return "{\"path\":" + JsonText(path) + ",\"dir\":" + (folder ? "true" : "false") + "}";
+// The entry of a listing: its path inside the container, whether it holds entries, and whether
+// it is an archive (a file that holds them).
+std::string ListEntry(const std::string& path, bool folder, bool archive = false) {
+  return "{\"path\":" + JsonText(path) + ",\"dir\":" + (folder ? "true" : "false") +
+         (archive ? ",\"archive\":true}" : "}");
 }
 
 // The packed files of a BIG archive, their paths under prefix ("" for the archive itself,
@@ -350,7 +351,7 @@ void ListDisc(const DiscImage& disc, std::vector<std::string>& entries) {
       const std::unique_ptr<ByteSource> file = disc.openFile(entry);
       if (file == nullptr || !ReadBigDirectory(*file, entry.name, items)) items.clear();
     }
-    entries.push_back(ListEntry(entry.path, entry.directory || !items.empty()));
+    entries.push_back(ListEntry(entry.path, entry.directory || !items.empty(), !items.empty()));
     ListBigItems(items, entry.path + "//", entries);
   }
 }
@@ -441,7 +442,8 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* lf_wav() {
 }
 
 // The entries of a 3DO disc image or a BIG archive as a JSON list of {path, dir}, a BIG archive
-// inside a disc as a folder whose items are PATH//ITEM; an empty text for any other file.
+// inside a disc as a folder (with "archive") whose items are PATH//ITEM; an empty text for any
+// other file.
 EMSCRIPTEN_KEEPALIVE const char* lf_list(const char* path) {
   auto& view = TheView();
   std::vector<std::string> entries;

@@ -15,6 +15,10 @@ int main() {
   std::vector<std::vector<uint8_t>> frames;
   for (int t = 0; t < 120; ++t) frames.push_back(support::sound::PatternFrame(kWidth, kHeight, t));
   auto decoder = lanternfish::CreateCinepakDecoder();
+  // Called through a pointer, as the page's worker calls the decoder once a frame. A WebAssembly
+  // engine compiles a function with its optimising compiler once it has been called often, and
+  // never a loop inlined into main, which runs once: the optimiser must not inline the decoder.
+  decltype(&lanternfish::DecodeCinepakFrame) volatile decode = &lanternfish::DecodeCinepakFrame;
   std::vector<uint32_t> pixels(size_t{kWidth} * kHeight);
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
@@ -22,8 +26,8 @@ int main() {
   uint32_t sum = 0;
   while (Clock::now() - start < std::chrono::seconds(2)) {
     for (const auto& frame : frames) {
-      const auto result = lanternfish::DecodeCinepakFrame(decoder.get(), frame.data(), frame.size(),
-                                                          pixels.data(), kWidth, kHeight);
+      const auto result =
+          decode(decoder.get(), frame.data(), frame.size(), pixels.data(), kWidth, kHeight);
       if (result != lanternfish::CinepakResult::Decoded) {
         std::fprintf(stderr, "frame %lld does not decode\n", decoded);
         return 1;

@@ -182,7 +182,7 @@ class BlockCursor {
   uint32_t* at() const { return row_ + x_; }
   int64_t stride() const { return canvas_.width; }
 
-  void advance() {
+  [[gnu::always_inline]] void advance() {
     x_ += 4;
     --wholeLeft_;
     if (--rowLeft_ == 0) {
@@ -211,7 +211,10 @@ class BlockCursor {
     place(column);
   }
 
-  void paint(const uint32_t* a, const uint32_t* b, const uint32_t* c, const uint32_t* d) {
+  // Inlined into the chunk painters, so that the cursor's fields stay in registers there (the
+  // WebAssembly build would otherwise call it for every block, the cursor in memory).
+  [[gnu::always_inline]] void paint(const uint32_t* a, const uint32_t* b, const uint32_t* c,
+                                    const uint32_t* d) {
     if (wholeLeft_ > 0) {
       PaintWholeBlock(row_ + x_, canvas_.width, a, b, c, d);
     } else {
@@ -323,12 +326,12 @@ struct StripPainter {
   const V1Patches* v1;
 
   bool more() const { return cursor.more(); }
-  void v1Block(uint8_t index) {
+  [[gnu::always_inline]] void v1Block(uint8_t index) {
     const auto& patches = v1[index].patches;
     cursor.paint(patches[0].c.data(), patches[1].c.data(), patches[2].c.data(),
                  patches[3].c.data());
   }
-  void v4Block(const uint8_t* indices) {
+  [[gnu::always_inline]] void v4Block(const uint8_t* indices) {
     cursor.paint(v4[indices[0]].c.data(), v4[indices[1]].c.data(), v4[indices[2]].c.data(),
                  v4[indices[3]].c.data());
   }
@@ -339,7 +342,7 @@ struct StripPainter {
     const uint32_t* at[4];
     size_t bytes;  // index bytes taken
   };
-  Patches pick(bool isV4, const uint8_t* indices) const {
+  [[gnu::always_inline]] Patches pick(bool isV4, const uint8_t* indices) const {
     const uintptr_t choice = uintptr_t{0} - uintptr_t{isV4};
     const auto select = [choice](const PatchColours* fromV1, const PatchColours* fromV4) {
       const auto one = reinterpret_cast<uintptr_t>(fromV1);
@@ -351,7 +354,7 @@ struct StripPainter {
              select(one + 2, &v4[indices[2]]), select(one + 3, &v4[indices[3]])},
             1 + (3 & choice)};
   }
-  size_t block(bool isV4, const uint8_t* indices) {
+  [[gnu::always_inline]] size_t block(bool isV4, const uint8_t* indices) {
     const Patches patches = pick(isV4, indices);
     cursor.paint(patches.at[0], patches.at[1], patches.at[2], patches.at[3]);
     return patches.bytes;
@@ -467,9 +470,26 @@ constexpr size_t kWordOfV4Blocks = 4 * 32;
   }
 }
 
+// One V1 index a block. Runs of whole blocks in a row are painted without the cursor's per-block
+// checks, as in a flag word of all V1 blocks.
 [[gnu::always_inline]] inline void PaintV1Vectors(StripPainter& painter, const uint8_t* p,
                                                   const uint8_t* end) {
-  while (p < end && painter.more()) painter.v1Block(*p++);
+  while (p < end && painter.more()) {
+    const int64_t run =
+        std::min<int64_t>(painter.cursor.wholeRun(), static_cast<int64_t>(Remaining(p, end)));
+    if (run == 0) {
+      painter.v1Block(*p++);
+      continue;
+    }
+    uint32_t* at = painter.cursor.at();
+    const int64_t stride = painter.cursor.stride();
+    for (int64_t i = 0; i < run; ++i, at += 4) {
+      const auto& patches = painter.v1[*p++].patches;
+      PaintWholeBlock(at, stride, patches[0].c.data(), patches[1].c.data(), patches[2].c.data(),
+                      patches[3].c.data());
+    }
+    painter.cursor.skip(run);
+  }
 }
 
 // A vector chunk painted through a copy of the cursor, which then carries on where it stopped.

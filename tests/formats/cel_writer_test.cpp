@@ -165,6 +165,9 @@ TEST(CelWriter, EveryFormatDecodesToThePictureItHolds) {
 // A smooth picture of far more colours than any palette: each depth gives its quantized values,
 // decoded exactly, and each pixel stays near its colour.
 TEST(CelWriter, PicturesOfManyColoursAreQuantizedToTheDepth) {
+#if !LANTERNFISH_PNG
+  GTEST_SKIP() << "built without PNG support: the browser build leaves PNG to the browser";
+#endif
   std::vector<uint32_t> colours;
   const int32_t width = 48;
   const int32_t height = 40;
@@ -212,6 +215,9 @@ size_t PixelDataBytes(const std::vector<uint8_t>& file) {
 }
 
 TEST(CelWriter, PackingShortensRunsAndTransparencyAndKeepsHardRowsValid) {
+#if !LANTERNFISH_PNG
+  GTEST_SKIP() << "built without PNG support: the browser build leaves PNG to the browser";
+#endif
   const std::vector<uint32_t> palette = ExactColours({8, true, true});
   const std::vector<uint32_t> runs = Pattern(120, 6, palette, true);
   std::vector<uint32_t> opaque = runs;

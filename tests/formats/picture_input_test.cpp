@@ -126,6 +126,9 @@ CurrentPicture TestPicture(bool transparent) {
 }
 
 TEST(PngWriter, StoresThePicturesPixelsWithAlphaOnlyForTransparentOnes) {
+#if !LANTERNFISH_PNG
+  GTEST_SKIP() << "built without PNG support: the browser build leaves PNG to the browser";
+#endif
   for (bool transparent : {false, true}) {
     SCOPED_TRACE(transparent);
     const Bytes png = EncodePng(TestPicture(transparent));
@@ -170,6 +173,9 @@ TEST(PngWriter, StoresThePicturesPixelsWithAlphaOnlyForTransparentOnes) {
 }
 
 TEST(PictureInput, RefusesDamagedOversizedAndUnknownFilesCleanly) {
+#if !LANTERNFISH_PNG
+  GTEST_SKIP() << "built without PNG support: the browser build leaves PNG to the browser";
+#endif
   const Bytes png = EncodePng(TestPicture(true));
   const Bytes bmp = Bmp(3, 2, 24, 0, {}, {}, Bytes(24, 7));
   InputPicture picture;

@@ -88,6 +88,9 @@ FrameComparison Compare(const lanternfish::CurrentPicture& ours, const Bytes& th
 class CinepakInterop : public ::testing::Test {
  protected:
   void SetUp() override {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "a test program run by node cannot start ffmpeg";
+#endif
     ffmpeg_ = FindOnPath("ffmpeg");
     if (ffmpeg_.empty()) {
       GTEST_SKIP() << "ffmpeg is not on PATH: the Cinepak interop suite needs it to encode and "

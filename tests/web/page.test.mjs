@@ -1,7 +1,8 @@
 // The web page in headless Chromium: the sample disc image opened through "Open files" and
 // browsed in "Files", a cel drawn and saved exactly as the command line converts it, an animation
 // and a movie played at their rates with the movie's sound reaching Web Audio, a damaged file
-// reported while the page goes on working, and the screenshot for the README.
+// reported while the page goes on working, the screenshot for the README, and a BIG archive inside
+// a disc image browsed as a folder.
 //   SITE=folder FIXTURES=folder CLI=lanternfish-cli [SCREENSHOT=file.png] node --test page.test.mjs
 // FIXTURES holds sample/disc/sample.iso (make-sample) and the files of make-web-fixtures.
 import { test, before, after } from 'node:test';
@@ -209,4 +210,19 @@ test('the page with the sample disc open, for the README', async () => {
   const file = process.env.SCREENSHOT || path.join(scratch, 'web-page.png');
   await page.screenshot({ path: file });
   assert.ok(existsSync(file));
+});
+
+test('a BIG archive inside a disc image opens as a folder of its packed files', async () => {
+  await openFiles(page, path.join(fixtures, 'packed.iso'));
+  await clickTreeItem(page, 'packed.iso');
+  await waitForInformation(page, 'Kind: disc image');
+  await waitForInformation(page, 'Contents: 1 file in 1 folder');
+  await clickTreeItem(page, 'Data');
+  await clickTreeItem(page, 'pack.big');
+  await waitForInformation(page, 'Archive: 2 packed files');
+  await clickTreeItem(page, '1.big');
+  await waitForInformation(page, 'Kind: animation');
+  await clickTreeItem(page, '0.big');
+  await waitForInformation(page, 'Kind: cel');
+  await waitForInformation(page, 'Picture: 40 x 24');
 });

@@ -84,7 +84,7 @@ TEST(ViewerApi, ListsABigArchiveInsideADiscAsAFolderOfItsPackedFiles) {
   const std::string image = folder.write("game.iso", support::BuildDisc(recipe).image);
 
   const std::string listed = lf_list(image.c_str());
-  EXPECT_TRUE(Has(listed, R"({"path":"Data/pack.big","dir":true},)"
+  EXPECT_TRUE(Has(listed, R"({"path":"Data/pack.big","dir":true,"archive":true},)"
                           R"({"path":"Data/pack.big//0.big","dir":false},)"
                           R"({"path":"Data/pack.big//1.big","dir":false})"))
       << listed;
