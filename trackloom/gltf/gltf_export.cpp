@@ -260,7 +260,7 @@ class GlbBuilder {
     if (!file.read(path).complete) return -1;
     const std::optional<gltf::RgbPicture> pixels = gltf::ReadBmpPixels(file.span());
     if (!pixels) return -1;
-    const std::vector<uint8_t> png = gltf::EncodePng(*pixels);
+    const std::vector<uint8_t> png = pngEncoder_.encode(*pixels);
     if (png.empty()) return -1;
     const size_t view = addBufferView(png.data(), png.size(), 0);
     images_.add()
@@ -398,6 +398,7 @@ class GlbBuilder {
   std::unordered_map<std::string, Library> libraries_;
   std::unordered_map<std::string, MaterialSlot> materialSlots_;
   std::unordered_map<std::string, int> textures_by_path_;
+  gltf::PngEncoder pngEncoder_;
   // Scratch of one primitive, reused.
   std::vector<float> positions_, texCoords_;
   std::vector<uint32_t> indices_;
