@@ -78,10 +78,76 @@ char* SixDecimals(char* out, uint32_t decimals) {
   return out;
 }
 
+// One or two digits of a value below 100, without a leading zero.
+char* ShortDecimal(char* out, uint32_t value) {
+  if (value < 10) {
+    *out = static_cast<char>('0' + value);
+    return out + 1;
+  }
+  std::memcpy(out, kDigitPairs.text + 2 * value, 2);
+  return out + 2;
+}
+
+// Exactly two digits of a value below 100.
+char* TwoDigits(char* out, uint32_t value) {
+  std::memcpy(out, kDigitPairs.text + 2 * value, 2);
+  return out + 2;
+}
+
+// The digits of `value`: the model files' indices have up to six digits, written here in pairs
+// with a division by a constant per pair; longer numbers take the first digits this way and the
+// last six as three pairs.
+inline char* UnsignedDecimal(char* out, uint32_t value) {
+  if (value < 100) return ShortDecimal(out, value);
+  if (value < 10000) {
+    const uint32_t high = value / 100;
+    out = ShortDecimal(out, high);
+    return TwoDigits(out, value - 100 * high);
+  }
+  if (value < 1000000) {
+    const uint32_t high = value / 10000;
+    const uint32_t low = value - 10000 * high;
+    const uint32_t middle = low / 100;
+    out = ShortDecimal(out, high);
+    out = TwoDigits(out, middle);
+    return TwoDigits(out, low - 100 * middle);
+  }
+  const uint32_t high = value / 1000000;
+  out = UnsignedDecimal(out, high);
+  return SixDecimals(out, value - 1000000 * high);
+}
+
+char* UnsignedDecimal(char* out, uint64_t value) {
+  if (value <= UINT32_MAX) return UnsignedDecimal(out, static_cast<uint32_t>(value));
+  // The digits above the last nine, then the last nine with their leading zeros.
+  out = UnsignedDecimal(out, value / 1000000000);
+  const auto low = static_cast<uint32_t>(value % 1000000000);
+  char nine[10];
+  UnsignedDecimal(nine, low + 1000000000u);  // ten digits, the first a 1
+  std::memcpy(out, nine + 1, 9);
+  return out + 9;
+}
+
 char* Decimal(char* out, int value) {
-  return std::to_chars(out, out + kFixedTextMax, value).ptr;
+  if (value < 0) {
+    *out++ = '-';
+    return UnsignedDecimal(out, 0u - static_cast<uint32_t>(value));
+  }
+  return UnsignedDecimal(out, static_cast<uint32_t>(value));
 }
 }  // namespace
+
+char* FormatInteger(char* out, int64_t value) {
+  if (value < 0) {
+    *out++ = '-';
+    return UnsignedDecimal(out, 0 - static_cast<uint64_t>(value));
+  }
+  return UnsignedDecimal(out, static_cast<uint64_t>(value));
+}
+
+char* FormatUnsigned(char* out, uint64_t value) {
+  return UnsignedDecimal(out, value);
+}
 
 namespace {
 // The value "%f" prints, as a count of millionths and a sign; false for the values FormatFixed
@@ -115,7 +181,7 @@ bool ToMillionths(double value, uint64_t& millionths, bool& negative) {
 
 char* MillionthsText(char* out, uint64_t millionths, bool negative) {
   if (negative) *out++ = '-';
-  out = std::to_chars(out, out + kFixedTextMax, millionths / 1000000).ptr;
+  out = UnsignedDecimal(out, millionths / 1000000);
   *out++ = '.';
   return SixDecimals(out, static_cast<uint32_t>(millionths % 1000000));
 }
@@ -314,7 +380,7 @@ void OutputFile::formatPlain(const char* format, va_list args) {
         out = Decimal(out, va_arg(args, int));
         break;
       case 'u':
-        out = std::to_chars(out, out + kFixedTextMax, va_arg(args, unsigned)).ptr;
+        out = UnsignedDecimal(out, va_arg(args, unsigned));
         break;
       case 'x':
         out = std::to_chars(out, out + kFixedTextMax, va_arg(args, unsigned), 16).ptr;
@@ -414,6 +480,19 @@ void OutputFile::corner(int vertex, int texCoord) {
   if (recorder_ != nullptr) {
     recorder_->corner(std::string_view(start, static_cast<size_t>(out - start)), vertex, texCoord);
   }
+}
+
+void OutputFile::normalCorner(int vertex, int normal) {
+  if (file_ == nullptr) return;
+  char* out = room(kFixedTextMax);
+  char* const start = out;
+  out = Decimal(out, vertex);
+  *out++ = '/';
+  *out++ = '/';
+  out = Decimal(out, normal);
+  *out++ = ' ';
+  next_ = out;
+  if (recorder_ != nullptr) recordSince(start);
 }
 
 void OutputFile::close() {

@@ -81,6 +81,8 @@ class OutputFile {
   void line(int from, int to);
   // "%d/%d ": one corner of a face, its vertex and its texture coordinate.
   void corner(int vertex, int texCoord);
+  // "%d//%d ": one corner of a face, its vertex and its normal.
+  void normalCorner(int vertex, int normal);
 
   // Writes what is buffered, then closes; a write or close failure is reported like an open
   // failure.
@@ -131,6 +133,11 @@ class OutputFile {
 // "-nan", "inf", "-inf") into `out`, which holds kFixedTextMax characters; returns the end. No
 // terminating zero is written.
 char* FormatFixed(char* out, double value);
+
+// Write `value` as C's "%d" / "%lld" and "%u" / "%llu" do into `out`, which holds 21 characters;
+// return the end. No terminating zero is written.
+char* FormatInteger(char* out, int64_t value);
+char* FormatUnsigned(char* out, uint64_t value);
 
 // The float nearest the number "%f" prints for a value of `millionths` (with a minus where
 // `negative`), the same as strtof of that text; nothing where the rounding needs the text itself:
