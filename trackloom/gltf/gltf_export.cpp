@@ -282,6 +282,9 @@ class GlbBuilder {
     texCoords_.clear();
     indices_.clear();
     indices_.reserve(primitive.corners.size());
+    // At most one glTF vertex per corner.
+    positions_.reserve(3 * primitive.corners.size());
+    if (primitive.textured) texCoords_.reserve(2 * primitive.corners.size());
     std::array<float, 3> low{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
                              std::numeric_limits<float>::max()};
     std::array<float, 3> high{-low[0], -low[1], -low[2]};

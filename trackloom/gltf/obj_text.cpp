@@ -267,9 +267,12 @@ class ObjBuilder::Reader {
   void addPolygon(std::span<const ObjCorner> corners, bool isLine, bool textured) {
     const size_t count = corners.size();
     ObjPrimitive& primitive = primitiveFor(isLine, textured && !isLine);
-    std::vector<ObjCorner>& out = primitive.corners;
-    const auto put = [&](size_t i) {
-      out.push_back({corners[i].position - 1, textured ? corners[i].texCoord - 1 : 0});
+    std::vector<ObjCorner>& stored = primitive.corners;
+    const size_t start = stored.size();
+    stored.resize(start + (isLine ? 2 * (count - 1) : 3 * (count - 2)));
+    ObjCorner* out = stored.data() + start;
+    const auto put = [&out, corners, textured](size_t i) {
+      *out++ = {corners[i].position - 1, textured ? corners[i].texCoord - 1 : 0};
     };
     if (isLine) {
       for (size_t i = 0; i + 1 < count; ++i) {
@@ -424,18 +427,37 @@ class ObjBuilder::Reader {
       const std::array<float, 2>& t = model_.texCoords[i];
       return allTexCoordsFinite_ || (std::isfinite(t[0]) && std::isfinite(t[1]));
     };
+    const auto held = [&](const ObjPrimitive& primitive, const ObjCorner& c) {
+      return c.position < positions && finitePosition(c.position) &&
+             (!primitive.textured || (c.texCoord < texCoords && finiteTexCoord(c.texCoord)));
+    };
     std::vector<ObjPrimitive> kept;
     for (ObjPrimitive& primitive : model_.primitives) {
       const size_t step = primitive.lines ? 2 : 3;
       std::vector<ObjCorner>& corners = primitive.corners;
+      // Nearly always every corner is held, and one look at each settles it.
+      bool allHeld = true;
+      if (allPositionsFinite_ && (allTexCoordsFinite_ || !primitive.textured)) {
+        uint32_t highestPosition = 0;
+        uint32_t highestTexCoord = 0;
+        for (const ObjCorner& c : corners) {
+          highestPosition = std::max(highestPosition, c.position);
+          highestTexCoord = std::max(highestTexCoord, c.texCoord);
+        }
+        allHeld =
+            highestPosition < positions && (!primitive.textured || highestTexCoord < texCoords);
+      } else {
+        allHeld = false;
+      }
+      if (allHeld) {
+        corners.resize(corners.size() / step * step);
+        if (!corners.empty()) kept.push_back(std::move(primitive));
+        continue;
+      }
       size_t out = 0;
       for (size_t at = 0; at + step <= corners.size(); at += step) {
         bool good = true;
-        for (size_t k = 0; k < step && good; ++k) {
-          const ObjCorner& c = corners[at + k];
-          good = c.position < positions && finitePosition(c.position) &&
-                 (!primitive.textured || (c.texCoord < texCoords && finiteTexCoord(c.texCoord)));
-        }
+        for (size_t k = 0; k < step && good; ++k) good = held(primitive, corners[at + k]);
         if (!good) continue;
         if (out != at)
           std::copy_n(corners.begin() + static_cast<std::ptrdiff_t>(at), step,
