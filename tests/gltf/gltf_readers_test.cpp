@@ -230,6 +230,14 @@ TEST(ObjText, ModelTakenInAsWrittenIsTheModelOfTheFileText) {
     file.text("f ");
     for (int j = 1; j <= 9; ++j) file.corner(j, 1);  // more corners than a face usually has
     file.text("\n");
+    file.text("f ");
+    for (int j = 2; j <= 5; ++j) file.normalCorner(j, 3);  // a normal, no texture coordinate
+    file.text("\n");
+    file.text("f ");
+    file.normalCorner(1, 1);
+    file.corner(2, 2);  // a texture coordinate at some corners only
+    file.normalCorner(3, 1);
+    file.text("\n");
     file.line(1, 2);
     file.line(0, 2);  // names no vertex: left out
     file.printf("l %d %d\n", 3, 4);

@@ -492,7 +492,10 @@ void OutputFile::normalCorner(int vertex, int normal) {
   out = Decimal(out, normal);
   *out++ = ' ';
   next_ = out;
-  if (recorder_ != nullptr) recordSince(start);
+  // A corner with a normal has no texture coordinate; the normal itself is not recorded.
+  if (recorder_ != nullptr) {
+    recorder_->corner(std::string_view(start, static_cast<size_t>(out - start)), vertex, 0);
+  }
 }
 
 void OutputFile::close() {

@@ -30,7 +30,7 @@ class ModelTextRecorder {
   virtual void vertex(std::string_view line, const std::array<float, 3>& position) = 0;
   // A whole line "l from to \n".
   virtual void segment(std::string_view line, int from, int to) = 0;
-  // "vertex/texCoord " within a face line.
+  // "vertex/texCoord " within a face line, or "vertex//normal " with a texCoord of 0.
   virtual void corner(std::string_view piece, int vertex, int texCoord) = 0;
 };
 
