@@ -219,6 +219,7 @@ TEST(ObjText, ModelTakenInAsWrittenIsTheModelOfTheFileText) {
     file.text("\n");
     file.text("f ");
     file.corner(1, 1);
+    file.text("");      // nothing written
     file.text("2/2 ");  // part text, part numbers
     file.corner(3, 3);
     file.text("\n");

@@ -487,7 +487,8 @@ ObjBuilder::ObjBuilder() : reader_(std::make_unique<Reader>()) {}
 ObjBuilder::~ObjBuilder() = default;
 
 void ObjBuilder::text(std::string_view piece) {
-  if (face_.size() > 0) {
+  if (piece.empty()) return;
+  if (!face_.empty()) {
     // A face whose corners came as numbers ends here when the piece ends its line; any other text
     // makes it a line like any other, read from its text.
     if (piece.front() == '\n' && face_.size() >= 3) {
