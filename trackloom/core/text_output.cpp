@@ -469,32 +469,27 @@ void OutputFile::line(int from, int to) {
 }
 
 void OutputFile::corner(int vertex, int texCoord) {
-  if (file_ == nullptr) return;
-  char* out = room(kFixedTextMax);
-  char* const start = out;
-  out = Decimal(out, vertex);
-  *out++ = '/';
-  out = Decimal(out, texCoord);
-  *out++ = ' ';
-  next_ = out;
-  if (recorder_ != nullptr) {
-    recorder_->corner(std::string_view(start, static_cast<size_t>(out - start)), vertex, texCoord);
-  }
+  writeCorner(vertex, false, texCoord);
 }
 
 void OutputFile::normalCorner(int vertex, int normal) {
+  writeCorner(vertex, true, normal);
+}
+
+void OutputFile::writeCorner(int vertex, bool normal, int second) {
   if (file_ == nullptr) return;
   char* out = room(kFixedTextMax);
   char* const start = out;
   out = Decimal(out, vertex);
   *out++ = '/';
-  *out++ = '/';
-  out = Decimal(out, normal);
+  if (normal) *out++ = '/';
+  out = Decimal(out, second);
   *out++ = ' ';
   next_ = out;
   // A corner with a normal has no texture coordinate; the normal itself is not recorded.
   if (recorder_ != nullptr) {
-    recorder_->corner(std::string_view(start, static_cast<size_t>(out - start)), vertex, 0);
+    recorder_->corner(std::string_view(start, static_cast<size_t>(out - start)), vertex,
+                      normal ? 0 : second);
   }
 }
 
