@@ -468,21 +468,14 @@ void OutputFile::line(int from, int to) {
   }
 }
 
-void OutputFile::corner(int vertex, int texCoord) {
-  writeCorner(vertex, false, texCoord);
-}
-
-void OutputFile::normalCorner(int vertex, int normal) {
-  writeCorner(vertex, true, normal);
-}
-
-void OutputFile::writeCorner(int vertex, bool normal, int second) {
+template <bool normal>
+void OutputFile::writeCorner(int vertex, int second) {
   if (file_ == nullptr) return;
   char* out = room(kFixedTextMax);
   char* const start = out;
   out = Decimal(out, vertex);
   *out++ = '/';
-  if (normal) *out++ = '/';
+  if constexpr (normal) *out++ = '/';
   out = Decimal(out, second);
   *out++ = ' ';
   next_ = out;
@@ -491,6 +484,14 @@ void OutputFile::writeCorner(int vertex, bool normal, int second) {
     recorder_->corner(std::string_view(start, static_cast<size_t>(out - start)), vertex,
                       normal ? 0 : second);
   }
+}
+
+void OutputFile::corner(int vertex, int texCoord) {
+  writeCorner<false>(vertex, texCoord);
+}
+
+void OutputFile::normalCorner(int vertex, int normal) {
+  writeCorner<true>(vertex, normal);
 }
 
 void OutputFile::close() {

@@ -108,7 +108,8 @@ class OutputFile {
   void fail(const char* what);
   void formatPlain(const char* format, va_list args);
   // "%d/%d " or, with a normal, "%d//%d ".
-  void writeCorner(int vertex, bool normal, int second);
+  template <bool normal>
+  void writeCorner(int vertex, int second);
   // Passes the text from `start` to the end of what is buffered to the recorder.
   void recordSince(const char* start) {
     recorder_->text(std::string_view(start, static_cast<size_t>(next_ - start)));
