@@ -5,9 +5,13 @@
 set(PACKAGE_NAME trackloom-lanternfish)
 set(PACKAGE_MAINTAINER "Trackloom and Lanternfish authors <authors@trackloom.invalid>")
 
+# The pictures the README shows, installed beside it under doc/ so that its links hold.
+set(README_PICTURES ${PROJECT_SOURCE_DIR}/doc/track-glb.png ${PROJECT_SOURCE_DIR}/doc/web-page.png)
+
 if(WIN32)
   install(TARGETS trackloom lanternfish-cli RUNTIME DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+  install(FILES ${README_PICTURES} DESTINATION doc)
   return()
 endif()
 
@@ -74,3 +78,4 @@ add_custom_target(compressed_docs ALL DEPENDS ${COMPRESSED_DOCS})
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
               ${PROJECT_BINARY_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
         DESTINATION ${INSTALL_DOC_DIR})
+install(FILES ${README_PICTURES} DESTINATION ${INSTALL_DOC_DIR}/doc)

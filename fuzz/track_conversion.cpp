@@ -43,9 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto run = fuzzing::FreshRun(std::move(track));
   fuzzing::FamilyInMemory(*run, std::move(family));
   fuzzing::PacketInMemory(*run, std::move(packet));
+  trackloom::TrackGlb glb(*run);
   if (data[0] >= 3) {
     trackloom::ConvertTrack(*run);
-    trackloom::WriteTrackGlb(*run, "FUZ.glb");
+    glb.write("FUZ.glb");
     return 0;
   }
   // ConvertTrack's steps up to the rebuilt track (FreshRun has reset the outputs).
@@ -54,6 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   trackloom::ReadTrackBlocks(*run);
   trackloom::ExportHorizonTexture(*run);
   trackloom::WriteHorizonModel(*run);
-  trackloom::WriteTrackGlb(*run, "FUZ.glb");
+  glb.write("FUZ.glb");
   return 0;
 }

@@ -168,6 +168,30 @@ TEST(FormatFixed, MatchesPrintfOnCoordinatesAndRandomBits) {
   }
 }
 
+TEST(FormatInteger, MatchesPrintfOnEdgeAndRandomValues) {
+  // Every digit count and its edges (10^k - 1, 10^k, 10^k + 1) of both signs, the type limits,
+  // and a sweep of random values of every magnitude.
+  std::vector<int64_t> values = {0, INT_MIN, INT_MAX, LLONG_MIN, LLONG_MAX, UINT_MAX};
+  for (int64_t power = 1; power <= INT64_MAX / 10; power *= 10) {
+    for (const int64_t near : {power - 1, power, power + 1, 2 * power - 1, 9 * power + 1}) {
+      values.insert(values.end(), {near, -near});
+    }
+  }
+  std::mt19937_64 random(3);
+  for (int i = 0; i < 300000; ++i) {
+    values.push_back(static_cast<int64_t>(random()) >> (random() % 64));
+  }
+  for (const int64_t value : values) {
+    char ours[24];
+    char theirs[24];
+    std::snprintf(theirs, sizeof theirs, "%lld", static_cast<long long>(value));
+    ASSERT_EQ(std::string(ours, FormatInteger(ours, value)), theirs);
+    const auto asUnsigned = static_cast<uint64_t>(value);
+    std::snprintf(theirs, sizeof theirs, "%llu", static_cast<unsigned long long>(asUnsigned));
+    ASSERT_EQ(std::string(ours, FormatUnsigned(ours, asUnsigned)), theirs);
+  }
+}
+
 TEST(OutputFile, SimpleFormatsWriteWhatPrintfWrites) {
   support::ScratchDirectory scratch;
   OutputHealth health;
@@ -226,6 +250,12 @@ TEST(OutputFile, BufferedTextIsWhatStdioWrites) {
           add(expected, line,
               std::snprintf(line, sizeof line, "f %d/%d %d/%d %d/%d %d/%d \n", a, b, a + 1, b - 1,
                             a + 2, b - 2, a + 3, b - 3));
+          file.text("f ");
+          for (int k = 0; k < 3; ++k) file.normalCorner(b + k, a - k);
+          file.text("\n");
+          add(expected, line,
+              std::snprintf(line, sizeof line, "f %d//%d %d//%d %d//%d \n", b, a, b + 1, a - 1,
+                            b + 2, a - 2));
           break;
         case 3:
           file.printf("usemtl %d %u %x %s %%\n", a, static_cast<unsigned>(b),

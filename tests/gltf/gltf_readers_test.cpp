@@ -1,5 +1,6 @@
-// What the glTF writer reads back from a run: OBJ numbers become the floats nearest their decimal
-// text, faces are fanned and lines split, what a file does not hold is left out; MTL materials;
+// What the glTF writer takes from a run: OBJ numbers become the floats nearest their decimal text,
+// whether read from the text or taken in as the file is written; faces are fanned and lines split,
+// what a file does not hold is left out; MTL materials;
 // the pixels of 24-bit BMP pictures, and their PNG encoding.
 #include <gtest/gtest.h>
 #include <spng.h>
@@ -8,12 +9,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "core/text_output.h"
 #include "gltf/obj_text.h"
 #include "gltf/picture.h"
+#include "support/scratch.h"
 
 namespace trackloom::gltf {
 namespace {
@@ -114,6 +118,160 @@ TEST(ObjText, LinesOfTheWritersFormsReadAsThoseOfAnyOtherForm) {
   }
   EXPECT_EQ(model.primitives[1].corners.size(), 6u);
   EXPECT_EQ(model.primitives[2].corners.size(), 18u);
+}
+
+// Hands one builder to every model file written, as the glTF export does.
+class OneBuilder final : public ModelTextRecorders {
+ public:
+  ModelTextRecorder* recorderFor(const std::string& path, bool) override {
+    return path.ends_with(".obj") ? &builder : nullptr;
+  }
+  ObjBuilder builder;
+};
+
+// The same float, bit for bit; a number that is no finite float is taken as NaN.
+void ExpectSameBits(const std::array<float, 3>& recorded, const std::array<float, 3>& expected,
+                    const std::string& line) {
+  for (size_t k = 0; k < 3; ++k) {
+    if (std::isfinite(expected[k])) {
+      EXPECT_EQ(std::memcmp(&recorded[k], &expected[k], sizeof(float)), 0) << line;
+    } else {
+      EXPECT_TRUE(std::isnan(recorded[k])) << line;
+    }
+  }
+}
+
+TEST(ObjText, VerticesTakenInAsWrittenAreTheFloatsStrtofReadsFromTheFile) {
+  // Random millionths across the coordinate range and random doubles of every scale, and values
+  // printed as the decimal nearest a midpoint between two floats, the one case where the double
+  // quotient of the millionths does not decide the float, with their neighbours.
+  std::mt19937_64 random(11);
+  std::vector<double> values = {
+      0.0,          -0.0,  1.0,     -2147.483648, 1e15,
+      -3e20,        1e-7,  5e-7,    -4.9999e-7,   16777217.0,
+      std::nan(""), 1e300, -1e-300, 33554433.0,   std::numeric_limits<double>::infinity()};
+  for (int i = 0; i < 100000; ++i) {
+    values.push_back(static_cast<double>(static_cast<int64_t>(random()) >> (random() % 40)) / 1e6);
+    values.push_back(
+        std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 80) - 90));
+    const float f =
+        std::ldexp(static_cast<float>(random() >> 40), static_cast<int>(random() % 40) - 30);
+    const double midpoint = (static_cast<double>(f) + std::nextafter(f, INFINITY)) / 2;
+    const double nearest = std::nearbyint(midpoint * 1e6) / 1e6;
+    values.insert(values.end(), {nearest, nearest + 1e-6, nearest - 1e-6, -nearest});
+  }
+  support::ScratchDirectory scratch;
+  OneBuilder recorders;
+  OutputHealth health;
+  health.recorders = &recorders;
+  {
+    OutputFile file(health, "points.obj", OutputFile::Mode::Create);
+    for (size_t i = 0; i + 2 < values.size(); i += 3)
+      file.vertex(values[i], values[i + 1], values[i + 2]);
+  }
+  const ObjModel model = recorders.builder.finish();
+  const std::vector<uint8_t> text = support::ReadFile("points.obj");
+  std::string line;
+  size_t vertex = 0;
+  for (const uint8_t c : text) {
+    if (c != '\n') {
+      line.push_back(static_cast<char>(c));
+      continue;
+    }
+    ASSERT_LT(vertex, model.positions.size());
+    std::array<float, 3> expected{};
+    const char* at = line.c_str() + 2;
+    for (float& value : expected) {
+      char* end = nullptr;
+      value = std::strtof(at, &end);
+      at = end;
+    }
+    ExpectSameBits(model.positions[vertex++], expected, line);
+    line.clear();
+  }
+  EXPECT_EQ(vertex, model.positions.size());
+}
+
+TEST(ObjText, ModelTakenInAsWrittenIsTheModelOfTheFileText) {
+  // Every way the writers put text into a model file, mixed and interrupted, against reading the
+  // finished file whole.
+  support::ScratchDirectory scratch;
+  OneBuilder recorders;
+  OutputHealth health;
+  health.recorders = &recorders;
+  const std::string strip = "vt 0.000000 1.000000\nvt 0.250000 0.500000\nvt 1.000000 0.000000\n";
+  {
+    OutputFile file(health, "model.obj", OutputFile::Mode::Create);
+    file.text("# model\nmtllib Model.mtl\n\n");
+    for (int i = 0; i < 6; ++i) file.vertex(i * 0.5, -i * 1.25, 1.0 / (i + 1));
+    file.printf("v %d %d %d \n", 7, 8, 9);
+    for (int k = 0; k < 3; ++k) {
+      file.text(strip);  // the same piece again and again
+      file.printf("usemtl %d\n", k);
+      file.text("f ");
+      for (int j = 1; j <= 4; ++j) file.corner(j + k, j % 3 + 1);
+      file.text("\n");
+    }
+    file.text("f ");
+    file.corner(1, 1);
+    file.corner(2, 0);  // no texture coordinate: a face of another primitive
+    file.corner(3, 2);
+    file.text("\n");
+    file.text("f ");
+    file.corner(1, 1);
+    file.text("");      // nothing written
+    file.text("2/2 ");  // part text, part numbers
+    file.corner(3, 3);
+    file.text("\n");
+    file.text("f ");
+    file.corner(-1, -1);  // counted back from the last
+    file.corner(-2, -2);
+    file.corner(-3, -3);
+    file.text(" \n");
+    file.text("f ");
+    for (int j = 1; j <= 9; ++j) file.corner(j, 1);  // more corners than a face usually has
+    file.text("\n");
+    file.text("f ");
+    for (int j = 2; j <= 5; ++j) file.normalCorner(j, 3);  // a normal, no texture coordinate
+    file.text("\n");
+    file.text("f ");
+    file.normalCorner(1, 1);
+    file.corner(2, 2);  // a texture coordinate at some corners only
+    file.normalCorner(3, 1);
+    file.text("\n");
+    file.line(1, 2);
+    file.line(0, 2);  // names no vertex: left out
+    file.printf("l %d %d\n", 3, 4);
+    file.text("v 1.0");  // a vertex line written in pieces
+    file.text("00000 2 3\n");
+    file.vertex(1e300, 0, 0);  // not finite as a float: faces using it are left out
+    file.text("f 8/1 9/2 10/3\n");
+  }
+  ObjModel recorded = recorders.builder.finish();
+  const std::vector<uint8_t> text = support::ReadFile("model.obj");
+  const ObjModel read = ReadObj(text);
+  EXPECT_EQ(recorded.materialLibrary, read.materialLibrary);
+  ASSERT_EQ(recorded.positions.size(), read.positions.size());
+  for (size_t i = 0; i < read.positions.size(); ++i) {
+    EXPECT_EQ(std::memcmp(&recorded.positions[i], &read.positions[i], 12), 0) << i;
+  }
+  EXPECT_EQ(recorded.texCoords, read.texCoords);
+  ASSERT_EQ(recorded.primitives.size(), read.primitives.size());
+  for (size_t p = 0; p < read.primitives.size(); ++p) {
+    const ObjPrimitive& a = recorded.primitives[p];
+    const ObjPrimitive& b = read.primitives[p];
+    EXPECT_EQ(a.material, b.material);
+    EXPECT_EQ(a.lines, b.lines);
+    EXPECT_EQ(a.textured, b.textured);
+    ASSERT_EQ(a.corners.size(), b.corners.size()) << p;
+    for (size_t i = 0; i < a.corners.size(); ++i) {
+      EXPECT_EQ(a.corners[i].position, b.corners[i].position) << p << " " << i;
+      if (a.textured) {
+        EXPECT_EQ(a.corners[i].texCoord, b.corners[i].texCoord) << p << " " << i;
+      }
+    }
+  }
+  EXPECT_GE(read.primitives.size(), 5u);
 }
 
 TEST(ObjText, MaterialsKeepTheFirstOfOneName) {

@@ -73,6 +73,13 @@ done
 for doc in README.md LICENSE copyright changelog.gz; do
   [ -f "$root/usr/share/doc/trackloom-lanternfish/$doc" ] || fail "no share/doc/.../$doc"
 done
+# Every picture the installed README shows is installed where its link points.
+docs=$root/usr/share/doc/trackloom-lanternfish
+if [ -f "$docs/README.md" ]; then
+  for picture in $(sed -n 's/.*!\[[^]]*\](\([^)]*\)).*/\1/p' "$docs/README.md"); do
+    [ -f "$docs/$picture" ] || fail "the README shows $picture, which is not installed"
+  done
+fi
 
 if ((viewer)); then
   desktop=$root/usr/share/applications/lanternfish.desktop

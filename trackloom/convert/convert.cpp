@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "core/run.h"
@@ -202,11 +203,18 @@ int TrackloomMain(int argc, char** argv) {
   std::fflush(stdout);
   WarnUnknownEdition(*run);
 
+#ifdef TRACKLOOM_GLB
+  // The model files are taken in as they are written, so that the glTF file needs no second
+  // reading of their text.
+  std::optional<TrackGlb> glb;
+  if (line.glb) glb.emplace(*run);
+#endif
   ConvertTrack(*run);
 #ifdef TRACKLOOM_GLB
-  if (line.glb) {
-    const std::string glb = GlbFileName(*run);
-    if (WriteTrackGlb(*run, glb)) std::printf("Wrote %s\n", glb.c_str());
+  if (glb) {
+    const std::string glbName = GlbFileName(*run);
+    if (glb->write(glbName)) std::printf("Wrote %s\n", glbName.c_str());
+    glb.reset();
   }
 #endif
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,12 +18,39 @@
 
 namespace trackloom {
 
+// Takes in what is written to one model file, for a reader that needs the file's geometry as data
+// rather than as text. Every character of the file reaches it once: as plain text, or as one of the
+// pieces the writer knows the meaning of, which come with their text and the numbers it holds.
+class ModelTextRecorder {
+ public:
+  virtual ~ModelTextRecorder() = default;
+  // Text of any length: parts of lines, whole lines or several.
+  virtual void text(std::string_view piece) = 0;
+  // A whole vertex line "v x y z \n"; `position` holds the floats its three numbers read as.
+  virtual void vertex(std::string_view line, const std::array<float, 3>& position) = 0;
+  // A whole line "l from to \n".
+  virtual void segment(std::string_view line, int from, int to) = 0;
+  // "vertex/texCoord " within a face line, or "vertex//normal " with a texCoord of 0.
+  virtual void corner(std::string_view piece, int vertex, int texCoord) = 0;
+};
+
+// Hands out the recorder of each output file whose text is to be recorded.
+class ModelTextRecorders {
+ public:
+  virtual ~ModelTextRecorders() = default;
+  // The recorder for the file at `path`, or null when its text is not wanted; `fresh` when the
+  // file is being created anew, so that what was recorded of it before is gone.
+  virtual ModelTextRecorder* recorderFor(const std::string& path, bool fresh) = 0;
+};
+
 // What the output files of a run share: whether any output was lost (exit code 1 at the end),
 // and the text buffers of closed files, handed on to the files opened after them so that a run of
 // hundreds of small files needs only as many buffers as it has files open at one time.
 struct OutputHealth {
   bool lost = false;
   std::array<std::unique_ptr<char[]>, 8> spareBuffers;
+  // Set while the model files' text is to be recorded as it is written; null otherwise.
+  ModelTextRecorders* recorders = nullptr;
 };
 
 // The longest text FormatFixed writes: 309 integer digits of the largest double, a sign, the point
@@ -53,6 +81,8 @@ class OutputFile {
   void line(int from, int to);
   // "%d/%d ": one corner of a face, its vertex and its texture coordinate.
   void corner(int vertex, int texCoord);
+  // "%d//%d ": one corner of a face, its vertex and its normal.
+  void normalCorner(int vertex, int normal);
 
   // Writes what is buffered, then closes; a write or close failure is reported like an open
   // failure.
@@ -77,6 +107,13 @@ class OutputFile {
   void flush();
   void fail(const char* what);
   void formatPlain(const char* format, va_list args);
+  // "%d/%d " or, with a normal, "%d//%d ".
+  template <bool normal>
+  void writeCorner(int vertex, int second);
+  // Passes the text from `start` to the end of what is buffered to the recorder.
+  void recordSince(const char* start) {
+    recorder_->text(std::string_view(start, static_cast<size_t>(next_ - start)));
+  }
 
   OutputHealth& health_;
   std::string path_;
@@ -89,12 +126,30 @@ class OutputFile {
   // The buffer when memory for the large one is short: still room for any one piece.
   char fallback_[kPieceMax];
   bool failed_ = false;
+  ModelTextRecorder* recorder_ = nullptr;
+  // While a printf is being recorded: the start of its text not yet given to the recorder.
+  bool recording_ = false;
+  char* recordFrom_ = nullptr;
 };
 
 // Writes `value` exactly as C's "%f" does (six decimals, correctly rounded, "-0.000000", "nan",
 // "-nan", "inf", "-inf") into `out`, which holds kFixedTextMax characters; returns the end. No
 // terminating zero is written.
 char* FormatFixed(char* out, double value);
+
+// Write `value` as C's "%d" / "%lld" and "%u" / "%llu" do into `out`, which holds 21 characters;
+// return the end. No terminating zero is written.
+char* FormatInteger(char* out, int64_t value);
+char* FormatUnsigned(char* out, uint64_t value);
+
+// The float nearest the number "%f" prints for a value of `millionths` (with a minus where
+// `negative`), the same as strtof of that text; nothing where the rounding needs the text itself:
+// the quotient of the division, a double, falls on the midpoint between two floats.
+std::optional<float> MillionthsToFloat(uint64_t millionths, bool negative);
+
+// The float nearest the number "%f" printed as `text` ("-12.500000", "inf", "nan"), as strtof reads
+// it.
+float FixedTextToFloat(std::string_view text);
 
 // Creates or truncates a file (the output reset); reports like OutputFile.
 void TruncateFile(OutputHealth& health, const std::string& path, bool binary);

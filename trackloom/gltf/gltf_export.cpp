@@ -5,15 +5,14 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <limits>
-#include <system_error>
 #include <unordered_map>
 #include <vector>
 
 #include "core/atomic_file.h"
 #include "core/file_bytes.h"
 #include "core/run.h"
+#include "core/text_output.h"
 #include "gltf/obj_text.h"
 #include "gltf/picture.h"
 
@@ -108,10 +107,7 @@ class GlbBuilder {
     if (bytes < (uintmax_t{1} << 31)) binary_.reserve(static_cast<size_t>(bytes));
   }
 
-  void addModelFile(const std::string& objPath) {
-    FileBytes file;
-    if (!file.read(objPath).opened) return;
-    const ObjModel model = gltf::ReadObj(file.span());
+  void addModelFile(const std::string& objPath, const ObjModel& model) {
     if (model.primitives.empty()) return;
     const std::string name = Stem(objPath);
     // The materials of the model file: those of the material file it names or, where it names
@@ -264,7 +260,7 @@ class GlbBuilder {
     if (!file.read(path).complete) return -1;
     const std::optional<gltf::RgbPicture> pixels = gltf::ReadBmpPixels(file.span());
     if (!pixels) return -1;
-    const std::vector<uint8_t> png = gltf::EncodePng(*pixels);
+    const std::vector<uint8_t> png = pngEncoder_.encode(*pixels);
     if (png.empty()) return -1;
     const size_t view = addBufferView(png.data(), png.size(), 0);
     images_.add()
@@ -286,6 +282,9 @@ class GlbBuilder {
     texCoords_.clear();
     indices_.clear();
     indices_.reserve(primitive.corners.size());
+    // At most one glTF vertex per corner.
+    positions_.reserve(3 * primitive.corners.size());
+    if (primitive.textured) texCoords_.reserve(2 * primitive.corners.size());
     std::array<float, 3> low{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
                              std::numeric_limits<float>::max()};
     std::array<float, 3> high{-low[0], -low[1], -low[2]};
@@ -402,6 +401,7 @@ class GlbBuilder {
   std::unordered_map<std::string, Library> libraries_;
   std::unordered_map<std::string, MaterialSlot> materialSlots_;
   std::unordered_map<std::string, int> textures_by_path_;
+  gltf::PngEncoder pngEncoder_;
   // Scratch of one primitive, reused.
   std::vector<float> positions_, texCoords_;
   std::vector<uint32_t> indices_;
@@ -412,20 +412,46 @@ class GlbBuilder {
 
 }  // namespace
 
-bool WriteTrackGlb(Run& run, const std::string& path) {
-  GlbBuilder builder(run);
-  // The binary data takes less room than the text it comes from (a vertex of 30 characters
-  // becomes 12 bytes) but for fanned faces and the pictures: twice the text is room for all.
-  // Memory reserved and never used costs nothing, while growing the buffer would copy it all.
-  uintmax_t textBytes = 0;
-  for (const char* file : kModelFiles) {
-    std::error_code ignored;
-    const uintmax_t size = std::filesystem::file_size(file, ignored);
-    if (!ignored) textBytes += size;
+// The model files' builders, one for each model file the run writes.
+class TrackGlb::Recorders final : public ModelTextRecorders {
+ public:
+  ModelTextRecorder* recorderFor(const std::string& path, bool fresh) override {
+    for (size_t i = 0; i < std::size(kModelFiles); ++i) {
+      if (path != kModelFiles[i]) continue;
+      if (fresh || !builders[i]) builders[i] = std::make_unique<gltf::ObjBuilder>();
+      return builders[i].get();
+    }
+    return nullptr;
   }
-  builder.reserve(2 * textBytes + (size_t{4} << 20));
-  for (const char* file : kModelFiles) builder.addModelFile(file);
-  return builder.write(run.Outputs, path);
+
+  std::array<std::unique_ptr<gltf::ObjBuilder>, std::size(kModelFiles)> builders;
+};
+
+TrackGlb::TrackGlb(Run& run) : run_(run), recorders_(std::make_unique<Recorders>()) {
+  run_.Outputs.recorders = recorders_.get();
+}
+
+TrackGlb::~TrackGlb() {
+  if (run_.Outputs.recorders == recorders_.get()) run_.Outputs.recorders = nullptr;
+}
+
+bool TrackGlb::write(const std::string& path) {
+  run_.Outputs.recorders = nullptr;
+  GlbBuilder builder(run_);
+  std::vector<ObjModel> models;
+  size_t corners = 0;
+  for (std::unique_ptr<gltf::ObjBuilder>& recorded : recorders_->builders) {
+    models.push_back(recorded ? recorded->finish() : ObjModel{});
+    for (const ObjPrimitive& primitive : models.back().primitives) {
+      corners += primitive.corners.size();
+    }
+  }
+  // A corner takes at most 20 bytes (a position, a texture coordinate and an index), plus room for
+  // the pictures: memory reserved and never used costs nothing, while growing the buffer would
+  // copy it all.
+  builder.reserve(uintmax_t{20} * corners + (uintmax_t{4} << 20));
+  for (size_t i = 0; i < models.size(); ++i) builder.addModelFile(kModelFiles[i], models[i]);
+  return builder.write(run_.Outputs, path);
 }
 
 }  // namespace trackloom

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include "core/text_output.h"
+
 namespace trackloom::gltf {
 
 namespace {
@@ -50,50 +52,10 @@ class Words {
   const char* end_;
 };
 
-// The float of millionths, unless the double quotient falls on a midpoint between two floats
-// (see FixedNumber).
-std::optional<float> FromMillionths(uint64_t millionths, bool negative) {
-  const double value = static_cast<double>(millionths) / 1e6;
-  uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  constexpr uint64_t kBelowFloat = (uint64_t{1} << 29) - 1;  // the 29 bits a float drops
-  if ((bits & kBelowFloat) == (uint64_t{1} << 28)) return std::nullopt;
-  const auto rounded = static_cast<float>(value);
-  return negative ? -rounded : rounded;
-}
-
-// The float nearest a number written with "%f" (an optional minus, digits, a point and six
-// decimals), or nothing for another form. The number is an exact count of millionths; dividing
-// it in double precision rounds once, and rounding that to float gives the nearest float unless
-// the double fell exactly on the midpoint between two floats, where the rounding must look at
-// the decimal digits themselves.
-std::optional<float> FixedNumber(std::string_view word) {
-  const char* at = word.data();
-  const char* end = at + word.size();
-  const bool negative = at < end && *at == '-';
-  if (negative) ++at;
-  // At least one digit before the point, at most twelve (a count that fits 2^53).
-  if (end - at < 8 || end - at > 19 || end[-7] != '.') return std::nullopt;
-  const char* point = end - 7;
-  uint64_t millionths = 0;
-  for (const char* c = at; c < end; ++c) {
-    if (c == point) continue;
-    const auto digit = static_cast<unsigned>(*c - '0');
-    if (digit > 9) return std::nullopt;
-    millionths = millionths * 10 + digit;
-  }
-  return FromMillionths(millionths, negative);
-}
-
 // A number as the writers print it ("%f", "%d"); NaN when the word is no finite number.
 float Number(std::string_view word) {
-  if (const std::optional<float> fixed = FixedNumber(word)) return *fixed;
-  float value = 0.0f;
-  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-  if (error != std::errc() || end != word.data() + word.size() || !std::isfinite(value)) {
-    return std::nanf("");
-  }
-  return value;
+  const float value = FixedTextToFloat(word);
+  return std::isfinite(value) ? value : std::nanf("");
 }
 
 // A vertex or texture coordinate number, counted from 1 (negative: back from the last one read);
@@ -154,7 +116,7 @@ float Words::number() {
       millionths = millionths * 10 + digit;
     }
     if (c == decimals + 6 && (c == end_ || IsBlank(*c))) {
-      if (const std::optional<float> value = FromMillionths(millionths, negative)) {
+      if (const std::optional<float> value = MillionthsToFloat(millionths, negative)) {
         at_ = c;
         return *value;
       }
@@ -207,7 +169,7 @@ class FastLine {
 
   // A "%f" number after single blanks: an optional minus, one to twelve digits, a point and six
   // decimals, then a blank or the line's end. False as well where the double quotient falls on a
-  // midpoint between two floats (see FixedNumber).
+  // midpoint between two floats (see MillionthsToFloat).
   bool number(float& value) {
     const char* c = at_;
     while (c < end_ && *c == ' ') ++c;
@@ -228,7 +190,7 @@ class FastLine {
     }
     c += 7;
     if (bad != 0 || (c < end_ && !IsBlank(*c))) return false;
-    const std::optional<float> fixed = FromMillionths(millionths, negative);
+    const std::optional<float> fixed = MillionthsToFloat(millionths, negative);
     if (!fixed) return false;
     value = *fixed;
     at_ = c;
@@ -278,20 +240,56 @@ class FastLine {
   const char* end_;
 };
 
-class ObjReader {
+}  // namespace
+
+// The model being built: the lines of the file, read one at a time.
+class ObjBuilder::Reader {
  public:
-  ObjModel read(std::span<const uint8_t> text) {
-    // A vertex line takes about 30 characters, so this is room for all of a file's vertices.
-    model_.positions.reserve(text.size() / 30);
-    const char* at = reinterpret_cast<const char*>(text.data());
-    const char* end = at + text.size();
-    while (at < end) {
-      const void* found = std::memchr(at, '\n', static_cast<size_t>(end - at));
-      const char* lineEnd = found != nullptr ? static_cast<const char*>(found) : end;
-      if (!fastLine(at, lineEnd)) line(std::string_view(at, static_cast<size_t>(lineEnd - at)));
-      at = lineEnd + 1;
+  // One line, without its line end.
+  void readLine(const char* at, const char* end) {
+    if (!fastLine(at, end)) line(std::string_view(at, static_cast<size_t>(end - at)));
+  }
+
+  void addPosition(const std::array<float, 3>& p) {
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
+      allPositionsFinite_ = false;
     }
-    finish();
+    model_.positions.push_back(p);
+  }
+  size_t texCoordCount() const { return model_.texCoords.size(); }
+  const std::vector<std::array<float, 2>>& texCoords() const { return model_.texCoords; }
+  void addTexCoords(std::span<const std::array<float, 2>> texCoords) {
+    model_.texCoords.insert(model_.texCoords.end(), texCoords.begin(), texCoords.end());
+  }
+
+  // A face or line of corners counted from 1, each above 0, with texture coordinates at every
+  // corner or none: faces are fanned from their first corner, lines split into segments.
+  void addPolygon(std::span<const ObjCorner> corners, bool isLine, bool textured) {
+    const size_t count = corners.size();
+    ObjPrimitive& primitive = primitiveFor(isLine, textured && !isLine);
+    std::vector<ObjCorner>& stored = primitive.corners;
+    const size_t start = stored.size();
+    stored.resize(start + (isLine ? 2 * (count - 1) : 3 * (count - 2)));
+    ObjCorner* out = stored.data() + start;
+    const auto put = [&out, corners, textured](size_t i) {
+      *out++ = {corners[i].position - 1, textured ? corners[i].texCoord - 1 : 0};
+    };
+    if (isLine) {
+      for (size_t i = 0; i + 1 < count; ++i) {
+        put(i);
+        put(i + 1);
+      }
+    } else {
+      for (size_t i = 1; i + 1 < count; ++i) {
+        put(0);
+        put(i);
+        put(i + 1);
+      }
+    }
+  }
+
+  ObjModel finish() {
+    leaveOutWhatIsNotHeld();
     return std::move(model_);
   }
 
@@ -334,26 +332,9 @@ class ObjReader {
       ++count;
     }
     if (count < (isLine ? 2u : 3u)) return false;
-    ObjPrimitive& primitive = primitiveFor(isLine, textured && !isLine);
-    std::vector<ObjCorner>& corners = primitive.corners;
-    const size_t added = isLine ? 2 * (count - 1) : 3 * (count - 2);
-    size_t out = corners.size();
-    corners.resize(out + added);
-    const auto put = [&](size_t i) {
-      corners[out++] = {positions[i] - 1, texCoords[i] > 0 ? texCoords[i] - 1 : 0};
-    };
-    if (isLine) {
-      for (size_t i = 0; i + 1 < count; ++i) {
-        put(i);
-        put(i + 1);
-      }
-    } else {
-      for (size_t i = 1; i + 1 < count; ++i) {
-        put(0);
-        put(i);
-        put(i + 1);
-      }
-    }
+    std::array<ObjCorner, kMostCorners> corners{};
+    for (size_t i = 0; i < count; ++i) corners[i] = {positions[i], texCoords[i]};
+    addPolygon(std::span<const ObjCorner>(corners.data(), count), isLine, textured);
     return true;
   }
 
@@ -363,10 +344,7 @@ class ObjReader {
     if (keyword == "v") {
       std::array<float, 3> p{};
       for (float& value : p) value = words.number();
-      if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
-        allPositionsFinite_ = false;
-      }
-      model_.positions.push_back(p);
+      addPosition(p);
     } else if (keyword == "vt") {
       const float u = words.number();
       // A texture coordinate of one number has v = 0.
@@ -436,7 +414,7 @@ class ObjReader {
 
   // Leaves out the faces and segments that name what the file does not hold or that are not
   // finite, then the primitives left empty.
-  void finish() {
+  void leaveOutWhatIsNotHeld() {
     const size_t positions = model_.positions.size();
     const size_t texCoords = model_.texCoords.size();
     // Only the general reader can have stored a number that is not finite.
@@ -449,18 +427,37 @@ class ObjReader {
       const std::array<float, 2>& t = model_.texCoords[i];
       return allTexCoordsFinite_ || (std::isfinite(t[0]) && std::isfinite(t[1]));
     };
+    const auto held = [&](const ObjPrimitive& primitive, const ObjCorner& c) {
+      return c.position < positions && finitePosition(c.position) &&
+             (!primitive.textured || (c.texCoord < texCoords && finiteTexCoord(c.texCoord)));
+    };
     std::vector<ObjPrimitive> kept;
     for (ObjPrimitive& primitive : model_.primitives) {
       const size_t step = primitive.lines ? 2 : 3;
       std::vector<ObjCorner>& corners = primitive.corners;
+      // Nearly always every corner is held, and one look at each settles it.
+      bool allHeld = true;
+      if (allPositionsFinite_ && (allTexCoordsFinite_ || !primitive.textured)) {
+        uint32_t highestPosition = 0;
+        uint32_t highestTexCoord = 0;
+        for (const ObjCorner& c : corners) {
+          highestPosition = std::max(highestPosition, c.position);
+          highestTexCoord = std::max(highestTexCoord, c.texCoord);
+        }
+        allHeld =
+            highestPosition < positions && (!primitive.textured || highestTexCoord < texCoords);
+      } else {
+        allHeld = false;
+      }
+      if (allHeld) {
+        corners.resize(corners.size() / step * step);
+        if (!corners.empty()) kept.push_back(std::move(primitive));
+        continue;
+      }
       size_t out = 0;
       for (size_t at = 0; at + step <= corners.size(); at += step) {
         bool good = true;
-        for (size_t k = 0; k < step && good; ++k) {
-          const ObjCorner& c = corners[at + k];
-          good = c.position < positions && finitePosition(c.position) &&
-                 (!primitive.textured || (c.texCoord < texCoords && finiteTexCoord(c.texCoord)));
-        }
+        for (size_t k = 0; k < step && good; ++k) good = held(primitive, corners[at + k]);
         if (!good) continue;
         if (out != at)
           std::copy_n(corners.begin() + static_cast<std::ptrdiff_t>(at), step,
@@ -486,10 +483,123 @@ class ObjReader {
   bool allTexCoordsFinite_ = true;
 };
 
-}  // namespace
+ObjBuilder::ObjBuilder() : reader_(std::make_unique<Reader>()) {}
+ObjBuilder::~ObjBuilder() = default;
+
+void ObjBuilder::text(std::string_view piece) {
+  if (piece.empty()) return;
+  if (!face_.empty()) {
+    // A face whose corners came as numbers ends here when the piece ends its line; any other text
+    // makes it a line like any other, read from its text.
+    if (piece.front() == '\n' && face_.size() >= 3) {
+      reader_->addPolygon(face_, false, faceTextured_);
+      pending_.clear();
+      piece.remove_prefix(1);
+    }
+    face_.clear();
+  }
+  while (!piece.empty()) {
+    if (!pending_.empty()) {
+      const size_t lineEnd = piece.find('\n');
+      pending_.append(piece.substr(0, lineEnd));
+      if (lineEnd == std::string_view::npos) return;
+      reader_->readLine(pending_.data(), pending_.data() + pending_.size());
+      pending_.clear();
+      piece.remove_prefix(lineEnd + 1);
+      continue;
+    }
+    if (piece.back() == '\n' && piece.size() >= kShortestKept && replayTexCoords(piece)) return;
+    const size_t texCoordsBefore = reader_->texCoordCount();
+    bool onlyTexCoords = true;
+    const char* at = piece.data();
+    const char* end = at + piece.size();
+    while (at < end) {
+      const void* found = std::memchr(at, '\n', static_cast<size_t>(end - at));
+      if (found == nullptr) {
+        pending_.assign(at, static_cast<size_t>(end - at));
+        return;
+      }
+      const char* lineEnd = static_cast<const char*>(found);
+      onlyTexCoords =
+          onlyTexCoords &&
+          (lineEnd == at || (lineEnd - at > 3 && at[0] == 'v' && at[1] == 't' && at[2] == ' '));
+      reader_->readLine(at, lineEnd);
+      at = lineEnd + 1;
+    }
+    if (onlyTexCoords && piece.size() >= kShortestKept && kept_.size() < kMostKept) {
+      const auto& texCoords = reader_->texCoords();
+      kept_.push_back(
+          {std::string(piece),
+           {texCoords.begin() + static_cast<std::ptrdiff_t>(texCoordsBefore), texCoords.end()}});
+    }
+    return;
+  }
+}
+
+bool ObjBuilder::replayTexCoords(std::string_view piece) {
+  for (const KeptPiece& kept : kept_) {
+    if (kept.text.size() == piece.size() &&
+        std::memcmp(kept.text.data(), piece.data(), piece.size()) == 0) {
+      reader_->addTexCoords(kept.texCoords);
+      return true;
+    }
+  }
+  return false;
+}
+
+void ObjBuilder::vertex(std::string_view line, const std::array<float, 3>& position) {
+  if (!pending_.empty() || !face_.empty()) {
+    text(line);
+    return;
+  }
+  // A number that is no finite float reads from the text as NaN.
+  std::array<float, 3> p = position;
+  for (float& value : p) {
+    if (!std::isfinite(value)) value = std::nanf("");
+  }
+  reader_->addPosition(p);
+}
+
+void ObjBuilder::segment(std::string_view line, int from, int to) {
+  if (!pending_.empty() || !face_.empty() || from <= 0 || to <= 0) {
+    text(line);
+    return;
+  }
+  const ObjCorner corners[2] = {{static_cast<uint32_t>(from), 0}, {static_cast<uint32_t>(to), 0}};
+  reader_->addPolygon(corners, true, false);
+}
+
+void ObjBuilder::corner(std::string_view piece, int vertex, int texCoord) {
+  // A face's corners are taken as numbers where its line so far is "f " and its corners; the text
+  // is kept too, for a line that turns out otherwise.
+  const bool startsFace = face_.empty() && pending_ == "f ";
+  if ((startsFace || !face_.empty()) && vertex > 0 && texCoord >= 0 &&
+      face_.size() < kMostCorners) {
+    if (startsFace) faceTextured_ = true;
+    faceTextured_ = faceTextured_ && texCoord > 0;
+    face_.push_back({static_cast<uint32_t>(vertex), static_cast<uint32_t>(texCoord)});
+  } else {
+    face_.clear();
+  }
+  pending_.append(piece);
+}
+
+ObjModel ObjBuilder::finish() {
+  if (!pending_.empty()) reader_->readLine(pending_.data(), pending_.data() + pending_.size());
+  pending_.clear();
+  face_.clear();
+  kept_.clear();
+  ObjModel model = reader_->finish();
+  reader_ = std::make_unique<Reader>();
+  return model;
+}
+
+namespace {}  // namespace
 
 ObjModel ReadObj(std::span<const uint8_t> text) {
-  return ObjReader().read(text);
+  ObjBuilder builder;
+  builder.text(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+  return builder.finish();
 }
 
 std::unordered_map<std::string, MtlMaterial> ReadMtl(std::span<const uint8_t> text) {

@@ -1,15 +1,19 @@
-// The model and material files of a run read back as data: the vertices, texture coordinates,
-// faces and lines of an OBJ file grouped by the material they use, and the materials of an MTL
-// file. Only what the glTF file needs is kept.
+// The model and material files of a run as data: the vertices, texture coordinates, faces and
+// lines of an OBJ file grouped by the material they use, taken in as the file is written, and the
+// materials of an MTL file. Only what the glTF file needs is kept.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "core/text_output.h"
 
 namespace trackloom::gltf {
 
@@ -35,9 +39,48 @@ struct ObjModel {
   std::vector<ObjPrimitive> primitives;
 };
 
-// Reads OBJ text. Faces are fanned from their first corner; lines are split into segments. A face
-// or line that names a vertex or texture coordinate the file does not hold, or one whose numbers
-// are not finite, is left out.
+// Builds the model of one OBJ file from its text as it is written, in pieces of any length, and
+// from the vertices, segments and face corners the writer hands over as numbers with their text.
+// Faces are fanned from their first corner; lines are split into segments. A face or line that
+// names a vertex or texture coordinate the file does not hold, or one whose numbers are not
+// finite, is left out.
+class ObjBuilder final : public ModelTextRecorder {
+ public:
+  ObjBuilder();
+  ~ObjBuilder() override;
+  ObjBuilder(const ObjBuilder&) = delete;
+  ObjBuilder& operator=(const ObjBuilder&) = delete;
+
+  void text(std::string_view piece) override;
+  void vertex(std::string_view line, const std::array<float, 3>& position) override;
+  void segment(std::string_view line, int from, int to) override;
+  void corner(std::string_view piece, int vertex, int texCoord) override;
+
+  // The model of all that was taken in; the builder starts empty again.
+  ObjModel finish();
+
+ private:
+  class Reader;
+  // The texture coordinate lines of a repeated piece of text (the writers print the same set for
+  // every block and object), kept so that the piece is read once.
+  struct KeptPiece {
+    std::string text;
+    std::vector<std::array<float, 2>> texCoords;
+  };
+  static constexpr size_t kShortestKept = 16;
+  static constexpr size_t kMostKept = 32;
+  static constexpr size_t kMostCorners = 8;
+
+  bool replayTexCoords(std::string_view piece);
+
+  std::unique_ptr<Reader> reader_;
+  std::string pending_;          // the start of a line whose end has not come yet
+  std::vector<ObjCorner> face_;  // the corners of a face line taken as numbers, counted from 1
+  bool faceTextured_ = false;    // every corner of `face_` has a texture coordinate
+  std::vector<KeptPiece> kept_;
+};
+
+// Reads OBJ text whole, as ObjBuilder does.
 ObjModel ReadObj(std::span<const uint8_t> text);
 
 struct MtlMaterial {

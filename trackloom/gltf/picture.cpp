@@ -1,8 +1,7 @@
 #include "gltf/picture.h"
 
-#include <spng.h>
+#include <zlib.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -16,9 +15,9 @@ namespace {
 // arithmetic below cannot overflow.
 constexpr uint32_t kMaxSide = 16384;
 
-struct SpngFree {
-  void operator()(spng_ctx* context) const { spng_ctx_free(context); }
-};
+// The compressor's hash table of 2^(level + 7) entries is cleared for every picture: a small one
+// suits pictures of a few kilobytes.
+constexpr int kMemoryLevel = 4;
 
 }  // namespace
 
@@ -61,33 +60,78 @@ std::optional<RgbPicture> ReadBmpPixels(std::span<const uint8_t> bmp) {
   return picture;
 }
 
-std::vector<uint8_t> EncodePng(const RgbPicture& picture) {
-  std::unique_ptr<spng_ctx, SpngFree> context(spng_ctx_new(SPNG_CTX_ENCODER));
-  if (!context) return {};
-  spng_ctx* png = context.get();
-  spng_ihdr header{};
-  header.width = picture.width;
-  header.height = picture.height;
-  header.bit_depth = 8;
-  header.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
-  int result = spng_set_option(png, SPNG_ENCODE_TO_BUFFER, 1);
-  // Track textures are small and of few colours: the fastest compression without row filters
-  // already takes most of what deflate can, at a fraction of the time of the defaults.
-  if (result == 0) result = spng_set_option(png, SPNG_IMG_COMPRESSION_LEVEL, 1);
-  if (result == 0) result = spng_set_option(png, SPNG_FILTER_CHOICE, SPNG_DISABLE_FILTERING);
-  if (result == 0) result = spng_set_ihdr(png, &header);
-  if (result == 0) {
-    result = spng_encode_image(png, picture.rgb.data(), picture.rgb.size(), SPNG_FMT_PNG,
-                               SPNG_ENCODE_FINALIZE);
+PngEncoder::PngEncoder() = default;
+
+PngEncoder::~PngEncoder() {
+  if (stream_) deflateEnd(stream_.get());
+}
+
+namespace {
+void PutBe32(std::vector<uint8_t>& out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+// Appends a chunk: its length, type and data, and the CRC of type and data.
+void PutChunk(std::vector<uint8_t>& out, const char (&type)[5], std::span<const uint8_t> data) {
+  PutBe32(out, static_cast<uint32_t>(data.size()));
+  const size_t typeAt = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  const uLong crc = crc32_z(0L, out.data() + typeAt, out.size() - typeAt);
+  PutBe32(out, static_cast<uint32_t>(crc));
+}
+}  // namespace
+
+std::vector<uint8_t> PngEncoder::encode(const RgbPicture& picture) {
+  const size_t rowBytes = size_t{picture.width} * 3;
+  if (picture.width == 0 || picture.height == 0 || picture.width > kMaxSide ||
+      picture.height > kMaxSide || picture.rgb.size() != rowBytes * picture.height) {
+    return {};
   }
-  if (result != 0) return {};
-  size_t size = 0;
-  void* encoded = spng_get_png_buffer(png, &size, &result);
-  if (encoded == nullptr || result != 0) return {};
-  const auto* bytes = static_cast<const uint8_t*>(encoded);
-  std::vector<uint8_t> out(bytes, bytes + size);
-  std::free(encoded);
-  return out;
+  // One deflate stream serves every picture: setting it up costs more than a small picture's
+  // compression. Track textures are small and of few colours: the fastest level without row
+  // filters already takes most of what deflate can.
+  if (!stream_) {
+    auto stream = std::make_unique<z_stream>();
+    if (deflateInit2(stream.get(), 1, Z_DEFLATED, 15, kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
+      return {};
+    }
+    stream_ = std::move(stream);
+  } else if (deflateReset(stream_.get()) != Z_OK) {
+    return {};
+  }
+  // The rows, each after its filter type 0 (none).
+  rows_.resize((rowBytes + 1) * picture.height);
+  for (uint32_t row = 0; row < picture.height; ++row) {
+    uint8_t* to = rows_.data() + (rowBytes + 1) * row;
+    to[0] = 0;
+    std::memcpy(to + 1, picture.rgb.data() + rowBytes * row, rowBytes);
+  }
+  compressed_.resize(deflateBound(stream_.get(), rows_.size()));
+  stream_->next_in = rows_.data();
+  stream_->avail_in = static_cast<uInt>(rows_.size());
+  stream_->next_out = compressed_.data();
+  stream_->avail_out = static_cast<uInt>(compressed_.size());
+  if (deflate(stream_.get(), Z_FINISH) != Z_STREAM_END) return {};
+  const size_t compressedSize = compressed_.size() - stream_->avail_out;
+
+  std::vector<uint8_t> png;
+  png.reserve(8 + 25 + 12 + compressedSize + 12);
+  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  png.insert(png.end(), kSignature, kSignature + 8);
+  std::vector<uint8_t> header;
+  PutBe32(header, picture.width);
+  PutBe32(header, picture.height);
+  header.insert(header.end(),
+                {8, 2, 0, 0, 0});  // 8 bits, truecolour, deflate, no filter, no interlace
+  PutChunk(png, "IHDR", header);
+  PutChunk(png, "IDAT", std::span<const uint8_t>(compressed_.data(), compressedSize));
+  PutChunk(png, "IEND", {});
+  return png;
+}
+
+std::vector<uint8_t> EncodePng(const RgbPicture& picture) {
+  return PngEncoder().encode(picture);
 }
 
 }  // namespace trackloom::gltf

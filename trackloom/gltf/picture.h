@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -19,6 +20,29 @@ struct RgbPicture {
 // The pixels of an uncompressed 24-bit BMP picture (rows stored bottom-up, or top-down for a
 // negative height); nothing for another kind of picture or one whose rows the file does not hold.
 std::optional<RgbPicture> ReadBmpPixels(std::span<const uint8_t> bmp);
+
+}  // namespace trackloom::gltf
+
+struct z_stream_s;
+
+namespace trackloom::gltf {
+
+// Encodes pictures as PNG files, one after another with the same compressor.
+class PngEncoder {
+ public:
+  PngEncoder();
+  ~PngEncoder();
+  PngEncoder(const PngEncoder&) = delete;
+  PngEncoder& operator=(const PngEncoder&) = delete;
+
+  // The picture as a PNG file; empty when it could not be encoded.
+  std::vector<uint8_t> encode(const RgbPicture& picture);
+
+ private:
+  std::unique_ptr<z_stream_s> stream_;
+  std::vector<uint8_t> rows_;        // the filtered rows of the picture being encoded
+  std::vector<uint8_t> compressed_;  // their compression
+};
 
 // The picture as a PNG file; empty when it could not be encoded.
 std::vector<uint8_t> EncodePng(const RgbPicture& picture);

@@ -180,7 +180,7 @@ void WriteRoadFaces(const RoadModel& road, OutputFile& model) {
       const int base = 5 * s + 1 + k;
       const int corners[4] = {base, base + 1, base + 6, base + 5};
       model.text("f ");
-      for (int corner : corners) model.printf("%d//%d ", corner, s + 1);
+      for (int corner : corners) model.normalCorner(corner, s + 1);
       model.text("\n");
     }
   }
