@@ -88,6 +88,7 @@ struct StreamDescription {
   uint64_t filmFrames = 0;     // whole frame chunks found
   // Where the file ends inside a frame chunk, cutting the film short.
   std::optional<uint64_t> cutFrameOffset;
+  // The times of the frame chunks found, whether or not the film opens.
   std::optional<FrameTiming> filmTiming;
   std::vector<StreamTrackDescription> tracks;
   std::vector<PictureChannelDescription> pictureChannels;
@@ -108,6 +109,8 @@ struct MediaDescription {
   std::optional<uint64_t> frames;  // frames of an animation, a film (its header's count) or a
                                    // picture stream (all channels)
   std::optional<double> durationSeconds;  // of the frames, or of the sound when there are none
+  // A cel's layout; for a file of cels, the layout of the cel it shows as where one picture is
+  // shown (the cel it begins with, or the first cel behind its header), when that one decodes.
   std::optional<CelLayout> cel;
   // How an IMAG picture or banner lays its pixels out: ", 16-bit row pairs" and the like, with
   // " indexing N VDL colour tables" where it has them.
@@ -125,8 +128,11 @@ class Media {
  public:
   // Probes the source and opens it as the first kind that opens. Fails with the reason (and
   // offset) of the first kind the probe named, or "no 3DO kind" when it named none; a source
-  // that refuses a read fails with that.
-  static Result<Media> Open(std::shared_ptr<const ByteSource> source, std::string name);
+  // that refuses a read fails with that. failedKind, when given, receives the kind whose failure
+  // is returned (None when the probe named none): a cel's or IMAG picture's damage then carries
+  // the offset where its data falls short, other failures of those kinds none.
+  static Result<Media> Open(std::shared_ptr<const ByteSource> source, std::string name,
+                            MediaKind* failedKind = nullptr);
 
   Media(Media&&) noexcept;
   Media& operator=(Media&&) noexcept;

@@ -1,6 +1,6 @@
 // How often lanternfish-cli opens its inputs, counted by strace (the test is skipped where strace
 // is not installed): a disc image is opened once per command, its directory read once for every
-// file of it that the command reads.
+// file of it that the command reads; a loose file is opened once by each command that reads it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,9 +9,14 @@
 #include <vector>
 
 #include "cli/cli_run.h"
+#include "support/aiff_builder.h"
+#include "support/anim_builder.h"
 #include "support/cel_builder.h"
 #include "support/disc_builder.h"
+#include "support/imag_builder.h"
 #include "support/scratch.h"
+#include "support/sound_builder.h"
+#include "support/stream_picture_builder.h"
 
 namespace lanternfish {
 namespace {
@@ -69,6 +74,51 @@ TEST(CliOpens, ADiscImageIsOpenedOncePerCommand) {
   };
   for (const std::string& command : commands) {
     EXPECT_EQ(OpensOf(folder, command, image), 1) << command;
+  }
+}
+
+// A slide show: two IMAG pictures, each joined from pieces on the stream's channel 0.
+std::vector<uint8_t> SlideShow() {
+  std::vector<uint8_t> stream;
+  for (uint32_t slide = 0; slide < 2; ++slide) {
+    support::ImagRecipe imag;
+    imag.width = 2;
+    imag.height = 2;
+    imag.colours = {static_cast<uint16_t>(0x7c00 >> (5 * slide)), 0x03e0, 0x001f, 0x7fff};
+    for (const std::vector<uint8_t>& chunk :
+         support::JoinChunks(support::BuildImag(imag), 16, 100 * slide)) {
+      stream.insert(stream.end(), chunk.begin(), chunk.end());
+    }
+  }
+  return stream;
+}
+
+TEST(CliOpens, ALooseFileIsOpenedOnceByEachCommandThatReadsIt) {
+  if (!HasStrace()) GTEST_SKIP() << "strace is not installed";
+  support::FixtureFolder folder;
+  support::CelAnimationRecipe cels;
+  cels.frames = {support::TwoPixelCel({1, 2}, {}), support::TwoPixelCel({2, 1}, {})};
+  support::sound::MovieRecipe film;
+  film.frameCount = 3;
+  film.tracks.emplace_back();
+  film.tracks.back().samples = support::sound::ToneSamples(22050, 2, 0.1);
+  support::sound::AiffRecipe aiff;
+  aiff.data.assign(400, 0x10);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } files[] = {
+      {"a.cel", SmallCel(1)},
+      {"walk.anim", support::BuildCelAnimation(cels)},
+      {"film.stream", support::sound::BuildMovie(film)},
+      {"slides.stream", SlideShow()},
+      {"tone.aiff", support::sound::BuildAiff(aiff)},
+  };
+  for (const auto& file : files) {
+    const std::string path = folder.write(file.name, file.bytes);
+    for (const std::string& command : {"info " + Quoted(path), "info --json " + Quoted(path)}) {
+      EXPECT_EQ(OpensOf(folder, command, path), 1) << command;
+    }
   }
 }
 
