@@ -101,7 +101,9 @@ void PrintPictureChannels(const StreamDescription& stream) {
       std::printf(", %llu damaged, skipped", static_cast<unsigned long long>(channel.damaged));
     }
     std::printf("\n");
-    for (const std::string& line : channel.notPictures) std::printf("  %s\n", line.c_str());
+    for (const PictureChannelDescription::Skipped& other : channel.skipped) {
+      if (other.notAPicture) std::printf("  %s\n", other.text.c_str());
+    }
   }
 }
 
@@ -151,8 +153,7 @@ std::string LoaderCodes(const ShowResult& shown) {
   return codes;
 }
 
-std::string DamageNote(const ViewerState& viewer, const ShowResult& shown,
-                       const std::string& path) {
+std::string DamageNote(const ViewerState& viewer, const ShowResult& shown) {
   const std::string tooLong = "longer than " + std::to_string(kMaxPictureFileLength) + " bytes";
   if (shown.celCode == CelResult::TooLong) return tooLong;
   if (shown.celUnsupportedDepth) {
@@ -160,13 +161,7 @@ std::string DamageNote(const ViewerState& viewer, const ShowResult& shown,
            ", which has no pixel format";
   }
   if (shown.celCode == CelResult::BadSize) return CelDamageText(viewer.cel);
-  if (!shown.imagTried || shown.imagCode != ImagResult::BadSize) return {};
-  CurrentPicture picture;
-  ImagDetails details;
-  const Result<FileImage> image = ReadFileImage(path, kMaxPictureFileLength);
-  if (!image) return {};
-  LoadImagBytes(picture, image->file(), &details);
-  return ImagDamageText(details, picture);
+  return {};
 }
 
 namespace {

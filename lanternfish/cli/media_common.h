@@ -3,12 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/report.h"
 #include "formats/picture.h"
 #include "media/limits.h"
+#include "media/media.h"
 #include "stream/sound.h"
 #include "stream/stream_timing.h"
 
@@ -30,10 +33,19 @@ struct TrackChoice {
   uint32_t channel = 0;
 };
 
-// Decodes the chosen tracks. Each failure and warning goes to report;
-// false when a chosen track could not be decoded or none exists.
-bool DecodeChosenTracks(const std::string& path, std::span<const uint8_t> data,
-                        const StreamContents& contents, const TrackChoice& choice,
-                        std::vector<SoundTrack>& sounds, Report& report);
+// An input file opened and probed once: its Media, or why it is none.
+struct OpenedMedia {
+  std::shared_ptr<const ByteSource> source;  // the opened file, null when it cannot be opened
+  std::optional<Media> media;
+  bool unreadable = false;                 // the file could not be opened or read: failure says why
+  Failure failure;                         // why it opened as no kind
+  MediaKind failedKind = MediaKind::None;  // the kind it failed as
+};
+OpenedMedia OpenMediaFile(const std::string& path);
+
+// Decodes the chosen tracks of the media. Each failure and warning goes to report; false when a
+// chosen track could not be decoded or none exists.
+bool DecodeChosenTracks(const Media& media, const TrackChoice& choice,
+                        std::vector<std::shared_ptr<const SoundTrack>>& sounds, Report& report);
 
 }  // namespace lanternfish

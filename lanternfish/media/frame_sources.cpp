@@ -224,7 +224,9 @@ class FilmFrames final : public FrameSource {
       if (position + chunk.be32At(kChunkSizeOffset) > length) break;
       const uint64_t index = met_++;
       if (code != NextFrameCode::Ok) {
-        return Fail(std::string("the frame does not decode: ") + NextFrameReason(code), position);
+        return Fail(
+            "the frame at " + HexOffset(position) + " does not decode: " + NextFrameReason(code),
+            position);
       }
       frame_.index = index;
       frame_.time = timeOf(position, index);

@@ -214,15 +214,9 @@ void DescribePictureChannels(Impl& media, StreamDescription& stream) {
       described.lastSeconds = TickSeconds(channel.frames.back().time);
     }
     for (const StreamPicture& other : channel.skipped) {
-      if (other.result != StreamPictureResult::NotAPicture) {
-        ++described.damaged;
-        continue;
-      }
-      const std::string type = DataTypeName(other.dataType);
-      described.notPictures.push_back("offset " + HexOffset(other.offset) + ": joined " + type +
-                                      " of " + std::to_string(other.totalSize) +
-                                      (other.totalSize == 1 ? " byte" : " bytes") + " on channel " +
-                                      std::to_string(other.channel) + ", not a picture");
+      const bool notAPicture = other.result == StreamPictureResult::NotAPicture;
+      if (!notAPicture) ++described.damaged;
+      described.skipped.push_back({other.offset, notAPicture, StreamPictureProblem(other)});
     }
     stream.pictureChannels.push_back(std::move(described));
   }
@@ -334,7 +328,7 @@ Result<void> OpenAs(Impl& media, MediaKind kind) {
     case MediaKind::BigArchive:
       break;
   }
-  return Fail("no 3DO kind");
+  return Fail(kNoMediaKind);
 }
 
 // What the stream's chosen track decodes to.
@@ -383,7 +377,7 @@ Result<Media> Media::Open(std::shared_ptr<const ByteSource> source, std::string 
   if (!bytes) return bytes.failure();
   const uint64_t size = source->size();
   const std::vector<MediaKind> kinds = ProbeKinds({*bytes, size});
-  if (kinds.empty()) return Fail("no 3DO kind");
+  if (kinds.empty()) return Fail(kNoMediaKind);
 
   auto impl = std::make_unique<Impl>();
   impl->bytes = std::make_shared<const std::vector<uint8_t>>(std::move(*bytes));

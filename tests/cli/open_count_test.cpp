@@ -2,6 +2,7 @@
 // is not installed): a disc image is opened once per command, its directory read once for every
 // file of it that the command reads; a loose file is opened once by each command that reads it.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -77,6 +78,14 @@ TEST(CliOpens, ADiscImageIsOpenedOncePerCommand) {
   }
 }
 
+// True when this build writes movies: without the movie library, video is a usage error (2).
+bool HasVideo() {
+  const std::string command =
+      std::string(LANTERNFISH_CLI) + " video /nonexistent/input.stream out.mkv >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
 // A slide show: two IMAG pictures, each joined from pieces on the stream's channel 0.
 std::vector<uint8_t> SlideShow() {
   std::vector<uint8_t> stream;
@@ -104,19 +113,33 @@ TEST(CliOpens, ALooseFileIsOpenedOnceByEachCommandThatReadsIt) {
   film.tracks.back().samples = support::sound::ToneSamples(22050, 2, 0.1);
   support::sound::AiffRecipe aiff;
   aiff.data.assign(400, 0x10);
+  // Each file with the commands that read it as its kind.
   const struct {
     const char* name;
     std::vector<uint8_t> bytes;
+    std::vector<std::string> commands;
   } files[] = {
-      {"a.cel", SmallCel(1)},
-      {"walk.anim", support::BuildCelAnimation(cels)},
-      {"film.stream", support::sound::BuildMovie(film)},
-      {"slides.stream", SlideShow()},
-      {"tone.aiff", support::sound::BuildAiff(aiff)},
+      {"a.cel", SmallCel(1), {"convert", "frames"}},
+      {"walk.anim", support::BuildCelAnimation(cels), {"convert", "frames"}},
+      {"film.stream", support::sound::BuildMovie(film), {"convert", "frames", "audio", "video"}},
+      {"slides.stream", SlideShow(), {"frames", "video"}},
+      {"tone.aiff", support::sound::BuildAiff(aiff), {"audio"}},
   };
+  const std::string out = folder.file("out");
+  std::filesystem::create_directories(out);
   for (const auto& file : files) {
     const std::string path = folder.write(file.name, file.bytes);
-    for (const std::string& command : {"info " + Quoted(path), "info --json " + Quoted(path)}) {
+    std::vector<std::string> commands = {"info " + Quoted(path), "info --json " + Quoted(path)};
+    for (const std::string& name : file.commands) {
+      if (name == "convert") commands.push_back("convert " + Quoted(path) + " -o " + Quoted(out));
+      if (name == "frames") commands.push_back("frames " + Quoted(path) + " -o " + Quoted(out));
+      if (name == "audio")
+        commands.push_back("audio " + Quoted(path) + " " + Quoted(out + "/a.wav"));
+      if (name == "video" && HasVideo()) {
+        commands.push_back("video " + Quoted(path) + " " + Quoted(out + "/v.mkv"));
+      }
+    }
+    for (const std::string& command : commands) {
       EXPECT_EQ(OpensOf(folder, command, path), 1) << command;
     }
   }
