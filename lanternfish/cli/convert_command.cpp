@@ -162,18 +162,17 @@ int Extract(const std::vector<std::string>& paths, const std::string& outDir) {
     ResetBigArchive(archive);
     ProbeBigArchive(archive, path);
     if (!archive.ready) {
-      if (std::string reason; !OpenSource(path, reason)) {
-        ReportFailure(path, "cannot open: " + reason);
-      } else {
-        ReportFailure(path, "not a BIG archive");
-      }
+      const Result<std::unique_ptr<ByteSource>> opened = OpenSource(path);
+      ReportFailure(path,
+                    opened ? std::string("not a BIG archive") : "cannot open: " + opened.reason());
       failed = true;
       continue;
     }
     const BigExtractSummary summary = ExtractBigArchive(archive, path);
     if (!summary.attempted) {
-      std::string reason;
-      ReportFailure(path, "cannot open: " + (OpenSource(path, reason) ? "not readable" : reason));
+      const Result<std::unique_ptr<ByteSource>> opened = OpenSource(path);
+      ReportFailure(path,
+                    "cannot open: " + (opened ? std::string("not readable") : opened.reason()));
       failed = true;
       continue;
     }

@@ -21,12 +21,14 @@ namespace {
 // The disc image at path; null when it cannot be opened or is no disc image. An image on disk is
 // the one the IMAGE//PATH names of its files read, so that it is opened once for all of them.
 std::shared_ptr<const DiscImage> OpenDisc(const std::string& path) {
-  std::string reason;
   std::string image;
   std::string inner;
-  if (!SplitDiscPath(path, image, inner)) return OpenDiscImage(path, reason);
-  std::unique_ptr<ByteSource> file = OpenSource(path, reason);
-  return file ? DiscImage::Open(std::shared_ptr<const ByteSource>(std::move(file))) : nullptr;
+  if (!SplitDiscPath(path, image, inner)) {
+    Result<std::shared_ptr<const DiscImage>> disc = OpenDiscImage(path);
+    return disc ? *disc : nullptr;
+  }
+  Result<std::unique_ptr<ByteSource>> file = OpenSource(path);
+  return file ? DiscImage::Open(std::shared_ptr<const ByteSource>(std::move(*file))) : nullptr;
 }
 
 void ReportProblems(const std::string& path, const DiscImage& disc) {
@@ -127,8 +129,9 @@ int ListCommand(const std::string& path, bool longForm, bool json) {
   std::string inner;
   if (SplitDiscPath(path, image, inner) && !inner.empty() &&
       inner.find("//") == std::string::npos) {
-    std::string reason;
-    disc = OpenDiscImage(image, reason);
+    Result<std::shared_ptr<const DiscImage>> opened = OpenDiscImage(image);
+    const std::string reason = opened ? std::string() : opened.reason();
+    if (opened) disc = *opened;
     const DiscEntry* entry = disc ? disc->find(inner) : nullptr;
     if (entry == nullptr || !entry->directory) {
       if (ListArchive(path, longForm, listed)) return finish(0);
@@ -144,8 +147,8 @@ int ListCommand(const std::string& path, bool longForm, bool json) {
   }
   if (!disc) {
     if (ListArchive(path, longForm, listed)) return finish(0);
-    std::string reason;
-    ReportFailure(path, OpenSource(path, reason) ? "not a 3DO disc image or BIG archive" : reason);
+    const Result<std::unique_ptr<ByteSource>> opened = OpenSource(path);
+    ReportFailure(path, opened ? "not a 3DO disc image or BIG archive" : opened.reason());
     return 1;
   }
   ViewerState viewer;

@@ -777,7 +777,7 @@ void Dump::processFile(ViewerState& viewer, const SourceFile& file, int depth,
   // A film's stream gives its movie; the pictures another stream carries give frames and a
   // movie of them; any stream gives its sound tracks.
   const bool film = shown.kind == ShownKind::Stream;
-  const bool streamLike = film || FileStartsLikeStream(file.open);
+  const bool streamLike = film || StartsLikeStream(bytes);
   const bool carried = streamLike && !film && !StreamPictureChannels(bytes).empty();
   if (film || carried || (streamLike && !FindStreamContents(bytes).tracks.empty())) {
     row.kind = "stream";

@@ -2,32 +2,10 @@
 
 #include <cstdio>
 
-#include "locate/read_file.h"
 #include "locate/source_path.h"
 #include "stream/stream.h"
 
 namespace lanternfish {
-
-bool FileStartsLikeStream(const std::string& path) {
-  uint8_t start[4] = {};
-  return ReadFileStart(path, start) && StartsLikeStream(start);
-}
-
-bool ReadStreamFile(const std::string& path, FileImage& image, Report& report) {
-  const Result<std::unique_ptr<ByteSource>> source = OpenSource(path);
-  if (!source) {
-    report.failure(path, "cannot open: " + source.reason());
-    return false;
-  }
-  // "longer than N bytes", or why the read failed.
-  Result<FileImage> read = ReadSourceImage(**source, kMaxStreamFileLength);
-  if (!read) {
-    report.failure(path, read.failure().describe());
-    return false;
-  }
-  image = std::move(*read);
-  return true;
-}
 
 OpenedMedia OpenMediaFile(const std::string& path) {
   OpenedMedia opened;

@@ -1,5 +1,5 @@
-// Pieces the audio and video commands share: the stream read whole, the choice of sound tracks,
-// their decoding with the reasons on stderr.
+// Pieces the frames, audio and video commands share: the input opened once as media, the choice of
+// sound tracks, their decoding with the reasons on stderr.
 #pragma once
 
 #include <cstdint>
@@ -19,12 +19,6 @@ namespace lanternfish {
 
 // Streams are read whole; longer files are refused.
 constexpr uint64_t kMaxStreamFileLength = kMaxMediaFileLength;
-
-// True when the file begins with a chunk a stream begins with, read from its first four bytes,
-// so that only streams are read whole.
-bool FileStartsLikeStream(const std::string& path);
-// Reads the stream; prints the reason and returns false when it cannot.
-bool ReadStreamFile(const std::string& path, FileImage& image, Report& report);
 
 // Which sound tracks a command takes: the default one, the one of a channel, or all.
 struct TrackChoice {
