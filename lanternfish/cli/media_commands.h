@@ -20,6 +20,9 @@ int WriteAudio(const std::string& path, const std::string& target, const TrackCh
 int WriteVideo(const std::string& path, const std::string& target, const TrackChoice& choice,
                const std::optional<uint16_t>& pictureChannel, bool verbose,
                Report& report = Report::Console());
+// The same for a file opened already.
+int WriteVideo(const OpenedMedia& opened, const std::string& target, const TrackChoice& choice,
+               const std::optional<uint16_t>& pictureChannel, bool verbose, Report& report);
 // False when the program was built without the movie library (no libavformat).
 bool MovieExportBuiltIn();
 

@@ -8,14 +8,21 @@
 namespace lanternfish {
 
 OpenedMedia OpenMediaFile(const std::string& path) {
-  OpenedMedia opened;
   Result<std::unique_ptr<ByteSource>> source = OpenSource(path);
   if (!source) {
+    OpenedMedia opened;
+    opened.path = path;
     opened.unreadable = true;
     opened.failure = Fail("cannot open: " + source.reason());
     return opened;
   }
-  opened.source = std::move(*source);
+  return OpenMediaOf(std::move(*source), path);
+}
+
+OpenedMedia OpenMediaOf(std::shared_ptr<const ByteSource> source, const std::string& path) {
+  OpenedMedia opened;
+  opened.path = path;
+  opened.source = std::move(source);
   Result<Media> media = Media::Open(opened.source, path, &opened.failedKind);
   if (media) {
     opened.media = std::move(*media);

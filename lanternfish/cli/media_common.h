@@ -29,6 +29,7 @@ struct TrackChoice {
 
 // An input file opened and probed once: its Media, or why it is none.
 struct OpenedMedia {
+  std::string path;
   std::shared_ptr<const ByteSource> source;  // the opened file, null when it cannot be opened
   std::optional<Media> media;
   bool unreadable = false;                 // the file could not be opened or read: failure says why
@@ -36,6 +37,8 @@ struct OpenedMedia {
   MediaKind failedKind = MediaKind::None;  // the kind it failed as
 };
 OpenedMedia OpenMediaFile(const std::string& path);
+// The same for a file opened already, named by its path.
+OpenedMedia OpenMediaOf(std::shared_ptr<const ByteSource> source, const std::string& path);
 
 // Decodes the chosen tracks of the media. Each failure and warning goes to report; false when a
 // chosen track could not be decoded or none exists.

@@ -214,18 +214,22 @@ std::string NotAStreamNote(const OpenedMedia& opened, bool verbose) {
   return "not a stream (" + StreamCode(code) + ")";
 }
 
+int WriteMediaFrames(const FrameFiles& files, const Media& media, Report& report) {
+  const std::optional<StreamDescription>& stream = media.description().stream;
+  if (media.kind() == MediaKind::CelAnimation) return WriteCelAnimationFrames(files, media, report);
+  if (stream && stream->film) return WriteFilmFrames(files, media, report);
+  if (stream && !stream->pictureChannels.empty()) {
+    return WriteStreamPictureFrames(files, media, report);
+  }
+  return -1;
+}
+
 int WriteFrames(const FrameFiles& files, Report& report) {
   const OpenedMedia opened = OpenMediaFile(files.source);
   if (opened.unreadable) return report.failure(files.source, opened.failure.reason);
   if (opened.media) {
-    const Media& media = *opened.media;
-    const std::optional<StreamDescription>& stream = media.description().stream;
-    if (media.kind() == MediaKind::CelAnimation) {
-      return WriteCelAnimationFrames(files, media, report);
-    }
-    if (stream && stream->film) return WriteFilmFrames(files, media, report);
-    if (stream && !stream->pictureChannels.empty()) {
-      return WriteStreamPictureFrames(files, media, report);
+    if (const int status = WriteMediaFrames(files, *opened.media, report); status >= 0) {
+      return status;
     }
   }
   return report.failure(files.source, NotAStreamNote(opened, files.verbose));

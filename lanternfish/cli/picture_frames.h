@@ -31,6 +31,8 @@ constexpr long long kMaxFrameCount = 100000000;
 // pictures a stream carries, telling report what it wrote and what failed. Returns the exit
 // status.
 int WriteFrames(const FrameFiles& files, Report& report = Report::Console());
+// The same for a file opened already; -1 (nothing told) when it holds no frames.
+int WriteMediaFrames(const FrameFiles& files, const Media& media, Report& report);
 
 // The opened input's first line of trouble when it holds no frames: "not a stream", with
 // --verbose the stream loader's code.

@@ -38,6 +38,11 @@ int WriteVideo(const std::string&, const std::string&, const TrackChoice&,
   return 2;
 }
 
+int WriteVideo(const OpenedMedia&, const std::string&, const TrackChoice&,
+               const std::optional<uint16_t>&, bool, Report&) {
+  return 2;
+}
+
 #else
 
 bool MovieExportBuiltIn() {
@@ -58,7 +63,16 @@ int WriteVideo(const std::string& path, const std::string& target, const TrackCh
   if (!MovieContainerFor(target, container)) {
     return UsageError("the movie file must end in .mkv or .mp4: " + target);
   }
-  const OpenedMedia opened = OpenMediaFile(path);
+  return WriteVideo(OpenMediaFile(path), target, choice, pictureChannel, verbose, report);
+}
+
+int WriteVideo(const OpenedMedia& opened, const std::string& target, const TrackChoice& choice,
+               const std::optional<uint16_t>& pictureChannel, bool verbose, Report& report) {
+  MovieContainer container = MovieContainer::Matroska;
+  if (!MovieContainerFor(target, container)) {
+    return UsageError("the movie file must end in .mkv or .mp4: " + target);
+  }
+  const std::string& path = opened.path;
   if (opened.unreadable) return report.failure(path, opened.failure.reason);
   const Media* media = opened.media ? &*opened.media : nullptr;
   const StreamDescription* stream =

@@ -7,6 +7,13 @@
 namespace lanternfish {
 
 ShowResult ShowFile(ViewerState& viewer, const std::string& path) {
+  Result<std::unique_ptr<ByteSource>> opened = OpenSource(path);
+  if (!opened) return ShowSource(viewer, opened.failure());
+  return ShowSource(viewer, std::shared_ptr<const ByteSource>(std::move(*opened)));
+}
+
+ShowResult ShowSource(ViewerState& viewer,
+                      const Result<std::shared_ptr<const ByteSource>>& opened) {
   ShowResult result;
   ReleaseCelPixels(viewer.cel);
   viewer.picture.pixels = {};
@@ -17,9 +24,7 @@ ShowResult ShowFile(ViewerState& viewer, const std::string& path) {
 
   // The file is opened once for every loader. The cel and IMAG loaders take the same bytes with
   // the same length limit: they are read once.
-  Result<std::unique_ptr<ByteSource>> opened = OpenSource(path);
-  const std::shared_ptr<const ByteSource> source =
-      opened ? std::shared_ptr<const ByteSource>(std::move(*opened)) : nullptr;
+  const std::shared_ptr<const ByteSource> source = opened ? *opened : nullptr;
   const auto readPicture = [&source, &opened]() {
     return source ? ReadPictureSource(*source)
                   : PictureFileRead{opened.failure(), FileImageResult::CannotOpen};

@@ -127,8 +127,10 @@ TEST(CliOpens, ALooseFileIsOpenedOnceByEachCommandThatReadsIt) {
   };
   const std::string out = folder.file("out");
   std::filesystem::create_directories(out);
+  const std::string source = folder.file("source");
+  std::filesystem::create_directories(source);
   for (const auto& file : files) {
-    const std::string path = folder.write(file.name, file.bytes);
+    const std::string path = folder.write("source/" + std::string(file.name), file.bytes);
     std::vector<std::string> commands = {"info " + Quoted(path), "info --json " + Quoted(path)};
     for (const std::string& name : file.commands) {
       if (name == "convert") commands.push_back("convert " + Quoted(path) + " -o " + Quoted(out));
@@ -142,6 +144,12 @@ TEST(CliOpens, ALooseFileIsOpenedOnceByEachCommandThatReadsIt) {
     for (const std::string& command : commands) {
       EXPECT_EQ(OpensOf(folder, command, path), 1) << command;
     }
+  }
+  // dump reads each file of a folder once for every output it writes.
+  for (const auto& file : files) {
+    const std::string dump =
+        "dump " + Quoted(source) + " " + Quoted(out + "/dump-" + file.name) + " -q";
+    EXPECT_EQ(OpensOf(folder, dump, source + "/" + file.name), 1) << file.name;
   }
 }
 
