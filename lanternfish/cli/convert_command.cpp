@@ -42,6 +42,9 @@ std::string NotConvertedNote(const ViewerState& viewer, const ShowResult& shown,
   std::string damage = DamageNote(viewer, shown);
   if (!damage.empty()) return damage;
   const OpenedMedia opened = OpenMediaFile(path);
+  if (!opened.media && opened.failedKind == MediaKind::SoundFile) {
+    return "a sound file; 'audio' writes it as WAV";
+  }
   if (!opened.media) {
     const MediaKind kind = opened.failedKind;
     const bool picture =

@@ -290,7 +290,10 @@ void PrintUnknown(const ByteSource& source, const Failure& failure, MediaKind fa
                   const std::string& path, bool verbose, JsonObject* json) {
   const bool picture = failedKind == MediaKind::Cel || failedKind == MediaKind::Imag ||
                        failedKind == MediaKind::Banner;
-  const std::string damage = picture && failure.offset ? failure.reason : std::string();
+  // A damaged picture, or a file of cels none of which decodes.
+  const std::string damage = (picture && failure.offset) || failedKind == MediaKind::CelAnimation
+                                 ? failure.reason
+                                 : std::string();
   const std::string why = damage.empty() ? "no loader accepts it" : damage;
   if (json != nullptr) {
     json->add("size", source.size()).add("kind", "other");

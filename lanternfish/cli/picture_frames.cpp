@@ -232,6 +232,10 @@ int WriteFrames(const FrameFiles& files, Report& report) {
       return status;
     }
   }
+  // A file of cels none of which decodes says so.
+  if (opened.failedKind == MediaKind::CelAnimation) {
+    return report.failure(files.source, opened.failure.reason);
+  }
   return report.failure(files.source, NotAStreamNote(opened, files.verbose));
 }
 
