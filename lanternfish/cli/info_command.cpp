@@ -101,9 +101,7 @@ void PrintPictureChannels(const StreamDescription& stream) {
       std::printf(", %llu damaged, skipped", static_cast<unsigned long long>(channel.damaged));
     }
     std::printf("\n");
-    for (const PictureChannelDescription::Skipped& other : channel.skipped) {
-      if (other.notAPicture) std::printf("  %s\n", other.text.c_str());
-    }
+    for (const std::string& line : channel.notPictures) std::printf("  %s\n", line.c_str());
   }
 }
 

@@ -216,6 +216,7 @@ void DescribePictureChannels(Impl& media, StreamDescription& stream) {
     for (const StreamPicture& other : channel.skipped) {
       const bool notAPicture = other.result == StreamPictureResult::NotAPicture;
       if (!notAPicture) ++described.damaged;
+      if (notAPicture) described.notPictures.push_back(StreamPictureProblem(other));
       described.skipped.push_back({other.offset, notAPicture, StreamPictureProblem(other)});
     }
     stream.pictureChannels.push_back(std::move(described));

@@ -77,6 +77,8 @@ struct PictureChannelDescription {
   double firstSeconds = 0;    // stream clock time of the first and the last frame
   double lastSeconds = 0;
   uint64_t damaged = 0;  // pictures reported and skipped
+  // Joined data that is no picture, one line each ("joined ... on channel N, not a picture").
+  std::vector<std::string> notPictures;
   // What the walk passed over, in its order: damaged pictures and joined data that is no picture,
   // each with its offset and what it is ("offset 0x1f4: joined IMAG of 40 bytes is incomplete:
   // its pieces bring 24, skipped"; "offset 0x0: joined TEXT of 8 bytes on channel 1, not a

@@ -391,6 +391,7 @@ TEST(Media, AStreamTellsThePicturesItsWalkPassedOver) {
   EXPECT_FALSE(channels[0].skipped[0].notAPicture);
   EXPECT_EQ(channels[0].skipped[0].text,
             "offset 0x0: joined IMAG of 40 bytes is incomplete: its pieces bring 24, skipped");
+  EXPECT_TRUE(channels[0].notPictures.empty());
 }
 
 TEST(Media, EveryCutOfEachKindOpensOrFailsCleanly) {
