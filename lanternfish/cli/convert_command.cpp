@@ -11,12 +11,11 @@
 #include "archive/big_archive.h"
 #include "cli/disc_commands.h"
 #include "cli/info_command.h"
+#include "cli/media_common.h"
 #include "cli/messages.h"
-#include "cli/picture_frames.h"
 #include "locate/read_file.h"
 #include "locate/source_path.h"
 #include "show/show_file.h"
-#include "sound/aiff.h"
 
 namespace lanternfish {
 
@@ -35,14 +34,29 @@ std::vector<std::string> DirectoryFiles(const std::string& directory, std::error
   return files;
 }
 
-// For a file of a kind convert does not write, what it is and the command that writes it; empty
-// for any other file.
-std::string OtherCommandNote(const std::string& path) {
-  uint8_t start[12] = {};
-  if (ReadFileStart(path, start) && IsAiff(start)) return "a sound file; 'audio' writes it as WAV";
-  const FramesOutline outline = OutlineFrames(path, false);
-  if (outline.kind == "sound stream") return "a stream of sound only; 'audio' writes its sound";
-  if (outline.kind == "picture stream") {
+// Why a named file that shows no picture is not converted: the damage of a picture of a known
+// kind, or, for a file of a kind convert does not write, what it is and the command that writes
+// it; empty for any other file.
+std::string NotConvertedNote(const ViewerState& viewer, const ShowResult& shown,
+                             const std::string& path) {
+  std::string damage = DamageNote(viewer, shown);
+  if (!damage.empty()) return damage;
+  const OpenedMedia opened = OpenMediaFile(path);
+  if (!opened.media && opened.failedKind == MediaKind::SoundFile) {
+    return "a sound file; 'audio' writes it as WAV";
+  }
+  if (!opened.media) {
+    const MediaKind kind = opened.failedKind;
+    const bool picture =
+        kind == MediaKind::Cel || kind == MediaKind::Imag || kind == MediaKind::Banner;
+    return picture && opened.failure.offset ? opened.failure.reason : std::string();
+  }
+  const MediaDescription& description = opened.media->description();
+  if (description.kind == MediaKind::SoundFile) return "a sound file; 'audio' writes it as WAV";
+  if (description.kindText == "sound stream") {
+    return "a stream of sound only; 'audio' writes its sound";
+  }
+  if (description.kindText == "picture stream") {
     return "a stream of cel animations or joined pictures; 'frames' and 'video' write them";
   }
   return {};
@@ -75,15 +89,12 @@ bool ConvertFile(ViewerState& viewer, const std::string& path, PictureFileFormat
   const ShowResult shown = ShowFile(viewer, path);
   // The cel loader is tried first: when it cannot open the file, no loader can.
   if (!shown.shown() && shown.celCode == CelResult::CannotOpen) {
-    std::string reason;
-    if (OpenSource(path, reason)) reason = "not readable";
-    ReportFailure(path, "cannot open: " + reason);
+    ReportFailure(path, "cannot open: " + (shown.unread ? shown.unread->reason : "not readable"));
     return false;
   }
   if (!shown.shown()) {
     if (!named) return true;
-    std::string damage = DamageNote(viewer, shown, path);
-    if (damage.empty()) damage = OtherCommandNote(path);
+    const std::string damage = NotConvertedNote(viewer, shown, path);
     ReportFailure(path, "not converted: " + (damage.empty() ? "no loader accepts it" : damage) +
                             (verbose ? " (" + LoaderCodes(shown) + ")" : std::string()));
     return false;
@@ -154,18 +165,17 @@ int Extract(const std::vector<std::string>& paths, const std::string& outDir) {
     ResetBigArchive(archive);
     ProbeBigArchive(archive, path);
     if (!archive.ready) {
-      if (std::string reason; !OpenSource(path, reason)) {
-        ReportFailure(path, "cannot open: " + reason);
-      } else {
-        ReportFailure(path, "not a BIG archive");
-      }
+      const Result<std::unique_ptr<ByteSource>> opened = OpenSource(path);
+      ReportFailure(path,
+                    opened ? std::string("not a BIG archive") : "cannot open: " + opened.reason());
       failed = true;
       continue;
     }
     const BigExtractSummary summary = ExtractBigArchive(archive, path);
     if (!summary.attempted) {
-      std::string reason;
-      ReportFailure(path, "cannot open: " + (OpenSource(path, reason) ? "not readable" : reason));
+      const Result<std::unique_ptr<ByteSource>> opened = OpenSource(path);
+      ReportFailure(path,
+                    "cannot open: " + (opened ? std::string("not readable") : opened.reason()));
       failed = true;
       continue;
     }

@@ -21,12 +21,14 @@ namespace {
 // The disc image at path; null when it cannot be opened or is no disc image. An image on disk is
 // the one the IMAGE//PATH names of its files read, so that it is opened once for all of them.
 std::shared_ptr<const DiscImage> OpenDisc(const std::string& path) {
-  std::string reason;
   std::string image;
   std::string inner;
-  if (!SplitDiscPath(path, image, inner)) return OpenDiscImage(path, reason);
-  std::unique_ptr<ByteSource> file = OpenSource(path, reason);
-  return file ? DiscImage::Open(std::shared_ptr<const ByteSource>(std::move(file))) : nullptr;
+  if (!SplitDiscPath(path, image, inner)) {
+    Result<std::shared_ptr<const DiscImage>> disc = OpenDiscImage(path);
+    return disc ? *disc : nullptr;
+  }
+  Result<std::unique_ptr<ByteSource>> file = OpenSource(path);
+  return file ? DiscImage::Open(std::shared_ptr<const ByteSource>(std::move(*file))) : nullptr;
 }
 
 void ReportProblems(const std::string& path, const DiscImage& disc) {
@@ -127,8 +129,9 @@ int ListCommand(const std::string& path, bool longForm, bool json) {
   std::string inner;
   if (SplitDiscPath(path, image, inner) && !inner.empty() &&
       inner.find("//") == std::string::npos) {
-    std::string reason;
-    disc = OpenDiscImage(image, reason);
+    Result<std::shared_ptr<const DiscImage>> opened = OpenDiscImage(image);
+    const std::string reason = opened ? std::string() : opened.reason();
+    if (opened) disc = *opened;
     const DiscEntry* entry = disc ? disc->find(inner) : nullptr;
     if (entry == nullptr || !entry->directory) {
       if (ListArchive(path, longForm, listed)) return finish(0);
@@ -144,8 +147,8 @@ int ListCommand(const std::string& path, bool longForm, bool json) {
   }
   if (!disc) {
     if (ListArchive(path, longForm, listed)) return finish(0);
-    std::string reason;
-    ReportFailure(path, OpenSource(path, reason) ? "not a 3DO disc image or BIG archive" : reason);
+    const Result<std::unique_ptr<ByteSource>> opened = OpenSource(path);
+    ReportFailure(path, opened ? "not a 3DO disc image or BIG archive" : opened.reason());
     return 1;
   }
   ViewerState viewer;
@@ -169,39 +172,30 @@ int ListCommand(const std::string& path, bool longForm, bool json) {
   return finish(disc->damaged() ? 1 : 0);
 }
 
-bool PrintDiscInfo(const std::string& path, bool& ok, JsonObject* json) {
-  const std::shared_ptr<const DiscImage> disc = OpenDisc(path);
-  if (!disc) return false;
-  size_t files = 0;
-  size_t folders = 0;
-  for (const DiscEntry& entry : disc->entries()) ++(entry.directory ? folders : files);
-  const DiscLabel& label = disc->label();
-  if (disc->damaged()) ok = false;
+bool PrintDiscInfo(const std::string& path, const DiscDescription& disc, uint64_t size,
+                   JsonObject* json) {
   if (json != nullptr) {
-    std::error_code error;
-    const uintmax_t size = std::filesystem::file_size(path, error);
-    if (!error) json->add("size", static_cast<uint64_t>(size));
-    json->add("kind", "disc image")
-        .add("layout", disc->layout() == DiscLayout::Raw ? "raw" : "cooked")
-        .add("volume", label.volumeName)
-        .add("blocks", label.blockCount)
-        .add("image_blocks", disc->imageBlocks())
-        .add("files", static_cast<uint64_t>(files))
-        .add("folders", static_cast<uint64_t>(folders))
-        .add("damaged", disc->damaged());
-    ReportProblems(path, *disc);
-    return true;
+    json->add("size", size)
+        .add("kind", "disc image")
+        .add("layout", disc.rawSectors ? "raw" : "cooked")
+        .add("volume", disc.volumeName)
+        .add("blocks", disc.labelBlocks)
+        .add("image_blocks", disc.imageBlocks)
+        .add("files", disc.files)
+        .add("folders", disc.folders)
+        .add("damaged", disc.damaged);
+  } else {
+    std::printf("%s: 3DO disc image (%s), volume \"%s\", %" PRIu32 " blocks", path.c_str(),
+                disc.rawSectors ? "raw 2,352-byte sectors" : "2,048-byte blocks",
+                disc.volumeName.c_str(), disc.labelBlocks);
+    if (disc.imageBlocks != disc.labelBlocks) {
+      std::printf(" (the image holds %" PRIu64 ")", disc.imageBlocks);
+    }
+    std::printf(", %s in %s\n", Plural(static_cast<long long>(disc.files), "file", "files").c_str(),
+                Plural(static_cast<long long>(disc.folders), "folder", "folders").c_str());
   }
-  std::printf("%s: 3DO disc image (%s), volume \"%s\", %" PRIu32 " blocks", path.c_str(),
-              disc->layout() == DiscLayout::Raw ? "raw 2,352-byte sectors" : "2,048-byte blocks",
-              label.volumeName.c_str(), label.blockCount);
-  if (disc->imageBlocks() != label.blockCount) {
-    std::printf(" (the image holds %" PRIu64 ")", disc->imageBlocks());
-  }
-  std::printf(", %s in %s\n", Plural(static_cast<long long>(files), "file", "files").c_str(),
-              Plural(static_cast<long long>(folders), "folder", "folders").c_str());
-  ReportProblems(path, *disc);
-  return true;
+  for (const std::string& problem : disc.problems) ReportFailure(path, problem);
+  return !disc.damaged;
 }
 
 int ExtractDiscImage(const std::string& path, const std::string& outDir) {

@@ -239,8 +239,8 @@ class Dump {
                      const std::string& folder, int depth, IndexRow& row,
                      std::vector<IndexRow>& rows);
   void writeStream(const SourceFile& file, std::span<const uint8_t> bytes, bool film, bool carried,
-                   IndexRow& row);
-  void writeFrames(const SourceFile& file, IndexRow& row);
+                   const OpenedMedia& media, IndexRow& row);
+  void writeFrames(const SourceFile& file, const OpenedMedia& media, IndexRow& row);
   bool copyInBlocks(const SourceFile& file, const ByteSource& source, IndexRow& row);
   bool writeOutput(const SourceFile& file, const std::string& suffix,
                    std::span<const uint8_t> bytes, IndexRow& row);
@@ -559,7 +559,7 @@ std::vector<std::string> FrameFilesIn(const fs::path& folder, const std::string&
 
 // Every frame of a file of many cels, or the pictures a stream carries, as the frames command
 // names them. Frames of an earlier run of a file that has since lost frames are removed first.
-void Dump::writeFrames(const SourceFile& file, IndexRow& row) {
+void Dump::writeFrames(const SourceFile& file, const OpenedMedia& media, IndexRow& row) {
   const fs::path relative(file.relative);
   const std::string name = relative.filename().string();
   const std::string parent = relative.parent_path().generic_string();
@@ -578,8 +578,10 @@ void Dump::writeFrames(const SourceFile& file, IndexRow& row) {
     fs::remove(folder / stale, error);
   }
   Report told = Report::Collecting();
-  const int status = WriteFrames(
-      FrameFiles{file.open, folder.string(), -1, PictureFileFormat::Png, {}, false}, told);
+  const FrameFiles files{file.open, folder.string(), -1, PictureFileFormat::Png, {}, false};
+  int status = media.media ? WriteMediaFrames(files, *media.media, told) : -1;
+  if (status < 0)
+    status = told.failure(file.open, media.media ? "not a stream" : media.failure.reason);
   // In the frame files' order: by channel, then by number.
   std::vector<std::pair<std::pair<long long, long long>, std::string>> written;
   for (const std::string& path : told.outputs()) {
@@ -592,7 +594,7 @@ void Dump::writeFrames(const SourceFile& file, IndexRow& row) {
 }
 
 void Dump::writeStream(const SourceFile& file, std::span<const uint8_t> bytes, bool film,
-                       bool carried, IndexRow& row) {
+                       bool carried, const OpenedMedia& media, IndexRow& row) {
   // The movie of a film, or of the pictures a stream without one carries, as video writes it.
   if (film || carried) {
     if (!MovieExportBuiltIn()) {
@@ -603,7 +605,7 @@ void Dump::writeStream(const SourceFile& file, std::span<const uint8_t> bytes, b
         makeParent(output);
         Report told = Report::Collecting();
         const int status =
-            WriteVideo(file.open, target(output), TrackChoice{}, std::nullopt, false, told);
+            WriteVideo(media, target(output), TrackChoice{}, std::nullopt, false, told);
         const bool written = !told.outputs().empty();
         if (written) row.outputs.push_back(output);
         if (status != 0) {
@@ -629,7 +631,7 @@ void Dump::writeStream(const SourceFile& file, std::span<const uint8_t> bytes, b
     }
     writeOutput(file, ".track-" + std::to_string(track.channel) + ".wav", wav, row);
   }
-  if (carried) writeFrames(file, row);
+  if (carried) writeFrames(file, media, row);
 }
 
 bool Dump::unpackArchive(ViewerState& viewer, const SourceFile& file,
@@ -675,13 +677,14 @@ void Dump::processFile(ViewerState& viewer, const SourceFile& file, int depth,
   // An item of an archive already lies in the output tree.
   const bool inOutput = depth > 0;
 
-  const Result<std::unique_ptr<ByteSource>> opened = OpenSource(file.open);
+  Result<std::unique_ptr<ByteSource>> opened = OpenSource(file.open);
   if (!opened) {
     row.fail("cannot open: " + opened.reason());
     rows.push_back(std::move(row));
     return;
   }
-  const std::unique_ptr<ByteSource>& source = *opened;
+  // The writers of frames and movies take the file as media from the same opened source.
+  const std::shared_ptr<const ByteSource> source = std::move(*opened);
   row.size = source->size();
   // A file the image ends inside: what there is of it is dumped, and the row says what is missing.
   if (file.inDisc && row.size < file.size) {
@@ -729,7 +732,7 @@ void Dump::processFile(ViewerState& viewer, const SourceFile& file, int depth,
   // does by chance; a picture the viewer finds inside an archive is dumped as its item.
   if (depth < kMaxArchiveDepth && bytes.size() < file.enclosing) {
     ResetBigArchive(viewer.archive);
-    ProbeBigArchive(viewer.archive, file.open);
+    ReadBigArchive(viewer.archive, *source, fs::path(file.open).filename().string());
     if (viewer.archive.ready) {
       row.kind = "BIG archive";
       // The items go to a folder of the archive's name, which an unpacked item that is itself an
@@ -751,12 +754,12 @@ void Dump::processFile(ViewerState& viewer, const SourceFile& file, int depth,
   const CelAnimation animation = FindCelAnimationFrames(bytes);
   if (animation.frames.size() > 1 || (animation.frames.size() == 1 && animation.animHeader)) {
     row.kind = "cel animation";
-    writeFrames(file, row);
+    writeFrames(file, OpenMediaOf(source, file.open), row);
     rows.push_back(std::move(row));
     return;
   }
 
-  const ShowResult shown = ShowFile(viewer, file.open);
+  const ShowResult shown = ShowSource(viewer, source);
   CloseStream(viewer.stream);
   if (shown.kind == ShownKind::Cel || shown.kind == ShownKind::Imag ||
       shown.kind == ShownKind::Banner) {
@@ -777,11 +780,11 @@ void Dump::processFile(ViewerState& viewer, const SourceFile& file, int depth,
   // A film's stream gives its movie; the pictures another stream carries give frames and a
   // movie of them; any stream gives its sound tracks.
   const bool film = shown.kind == ShownKind::Stream;
-  const bool streamLike = film || FileStartsLikeStream(file.open);
+  const bool streamLike = film || StartsLikeStream(bytes);
   const bool carried = streamLike && !film && !StreamPictureChannels(bytes).empty();
   if (film || carried || (streamLike && !FindStreamContents(bytes).tracks.empty())) {
     row.kind = "stream";
-    writeStream(file, bytes, film, carried, row);
+    writeStream(file, bytes, film, carried, OpenMediaOf(source, file.open), row);
     rows.push_back(std::move(row));
     return;
   }

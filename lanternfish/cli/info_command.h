@@ -15,8 +15,8 @@ int InfoAll(const std::vector<std::string>& paths, bool verbose, bool json);
 std::string LoaderCodes(const ShowResult& shown);
 // "OpenStream 2 (no stream chunk at the start)": the stream loader's code and what it means.
 std::string StreamCode(OpenStreamCode code);
-// Why a file of a known kind did not load, in terms of its data ("cel data ends at byte 1000, the
-// header asks for 4096"); empty when no loader recognised the file's kind.
-std::string DamageNote(const ViewerState& viewer, const ShowResult& shown, const std::string& path);
+// Why a file the cel loader recognised did not load, in terms of its data ("cel data ends at byte
+// 1000, the header asks for 4096"), from what the loaders kept; empty otherwise.
+std::string DamageNote(const ViewerState& viewer, const ShowResult& shown);
 
 }  // namespace lanternfish

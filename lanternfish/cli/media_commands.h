@@ -11,8 +11,6 @@
 
 namespace lanternfish {
 
-class JsonObject;
-
 // Writes the chosen sound track of the stream as a WAV file; returns the exit status.
 int WriteAudio(const std::string& path, const std::string& target, const TrackChoice& choice);
 // Writes the stream's pictures (a film, or the pictures carried on pictureChannel, default the
@@ -22,10 +20,10 @@ int WriteAudio(const std::string& path, const std::string& target, const TrackCh
 int WriteVideo(const std::string& path, const std::string& target, const TrackChoice& choice,
                const std::optional<uint16_t>& pictureChannel, bool verbose,
                Report& report = Report::Console());
+// The same for a file opened already.
+int WriteVideo(const OpenedMedia& opened, const std::string& target, const TrackChoice& choice,
+               const std::optional<uint16_t>& pictureChannel, bool verbose, Report& report);
 // False when the program was built without the movie library (no libavformat).
 bool MovieExportBuiltIn();
-// Prints what an AIFF or AIFF-C sound file holds (into json when given); false when it is none
-// or cannot be read.
-bool PrintSoundFile(const std::string& path, JsonObject* json);
 
 }  // namespace lanternfish

@@ -2,71 +2,67 @@
 
 #include <cstdio>
 
-#include "locate/read_file.h"
 #include "locate/source_path.h"
 #include "stream/stream.h"
 
 namespace lanternfish {
 
-bool FileStartsLikeStream(const std::string& path) {
-  uint8_t start[4] = {};
-  return ReadFileStart(path, start) && StartsLikeStream(start);
-}
-
-bool ReadStreamFile(const std::string& path, FileImage& image, Report& report) {
-  const Result<std::unique_ptr<ByteSource>> source = OpenSource(path);
+OpenedMedia OpenMediaFile(const std::string& path) {
+  Result<std::unique_ptr<ByteSource>> source = OpenSource(path);
   if (!source) {
-    report.failure(path, "cannot open: " + source.reason());
-    return false;
+    OpenedMedia opened;
+    opened.path = path;
+    opened.unreadable = true;
+    opened.failure = Fail("cannot open: " + source.reason());
+    return opened;
   }
-  // "longer than N bytes", or why the read failed.
-  Result<FileImage> read = ReadSourceImage(**source, kMaxStreamFileLength);
-  if (!read) {
-    report.failure(path, read.failure().describe());
-    return false;
-  }
-  image = std::move(*read);
-  return true;
+  return OpenMediaOf(std::move(*source), path);
 }
 
-bool DecodeChosenTracks(const std::string& path, std::span<const uint8_t> data,
-                        const StreamContents& contents, const TrackChoice& choice,
-                        std::vector<SoundTrack>& sounds, Report& report) {
-  std::vector<const StreamSoundChannel*> chosen;
-  if (choice.all) {
-    for (const StreamSoundChannel& track : contents.tracks) chosen.push_back(&track);
-  } else if (choice.byChannel) {
-    const StreamSoundChannel* track = contents.track(choice.channel);
-    if (track == nullptr) {
-      report.failure(path, "no sound track " + std::to_string(choice.channel));
-      return false;
-    }
-    chosen.push_back(track);
-  } else if (const StreamSoundChannel* track = contents.defaultTrack()) {
-    chosen.push_back(track);
+OpenedMedia OpenMediaOf(std::shared_ptr<const ByteSource> source, const std::string& path) {
+  OpenedMedia opened;
+  opened.path = path;
+  opened.source = std::move(source);
+  Result<Media> media = Media::Open(opened.source, path, &opened.failedKind);
+  if (media) {
+    opened.media = std::move(*media);
+  } else {
+    opened.failure = media.failure();
+    // A read the file refused is no question of kind.
+    opened.unreadable =
+        opened.failedKind == MediaKind::None && opened.failure.reason != kNoMediaKind;
   }
-  if (chosen.empty()) {
-    report.failure(path, "no sound track");
-    return false;
+  return opened;
+}
+
+bool DecodeChosenTracks(const Media& media, const TrackChoice& choice,
+                        std::vector<std::shared_ptr<const SoundTrack>>& sounds, Report& report) {
+  const std::string& path = media.name();
+  std::vector<std::optional<uint32_t>> chosen;
+  if (!media.hasSound()) {
+    return report.failure(path, choice.byChannel && !choice.all
+                                    ? "no sound track " + std::to_string(choice.channel)
+                                    : std::string("no sound track")) == 0;
+  }
+  if (choice.all && media.description().stream) {
+    for (const StreamTrackDescription& track : media.description().stream->tracks) {
+      chosen.emplace_back(track.channel);
+    }
+  } else if (choice.byChannel) {
+    chosen.emplace_back(choice.channel);
+  } else {
+    chosen.emplace_back();
   }
   bool ok = true;
-  for (const StreamSoundChannel* track : chosen) {
-    SoundTrack sound;
-    std::string message;
-    if (DecodeSoundTrack(data, *track, sound, message) != SoundResult::Ok) {
-      report.failure(path, message);
+  for (const std::optional<uint32_t>& channel : chosen) {
+    const Result<std::shared_ptr<const SoundTrack>> sound = media.sound(channel);
+    if (!sound) {
+      report.failure(path, sound.reason());
       ok = false;
       continue;
     }
-    for (const std::string& warning : sound.warnings) {
-      report.failure(path, warning);
-    }
-    if (sound.samples.empty()) {
-      report.failure(path, "sound track " + std::to_string(track->channel) + " holds no samples");
-      ok = false;
-      continue;
-    }
-    sounds.push_back(std::move(sound));
+    for (const std::string& warning : (*sound)->warnings) report.failure(path, warning);
+    sounds.push_back(*sound);
   }
   return ok;
 }

@@ -1,14 +1,17 @@
-// Pieces the audio and video commands share: the stream read whole, the choice of sound tracks,
-// their decoding with the reasons on stderr.
+// Pieces the frames, audio and video commands share: the input opened once as media, the choice of
+// sound tracks, their decoding with the reasons on stderr.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/report.h"
 #include "formats/picture.h"
 #include "media/limits.h"
+#include "media/media.h"
 #include "stream/sound.h"
 #include "stream/stream_timing.h"
 
@@ -17,12 +20,6 @@ namespace lanternfish {
 // Streams are read whole; longer files are refused.
 constexpr uint64_t kMaxStreamFileLength = kMaxMediaFileLength;
 
-// True when the file begins with a chunk a stream begins with, read from its first four bytes,
-// so that only streams are read whole.
-bool FileStartsLikeStream(const std::string& path);
-// Reads the stream; prints the reason and returns false when it cannot.
-bool ReadStreamFile(const std::string& path, FileImage& image, Report& report);
-
 // Which sound tracks a command takes: the default one, the one of a channel, or all.
 struct TrackChoice {
   bool all = false;
@@ -30,10 +27,22 @@ struct TrackChoice {
   uint32_t channel = 0;
 };
 
-// Decodes the chosen tracks. Each failure and warning goes to report;
-// false when a chosen track could not be decoded or none exists.
-bool DecodeChosenTracks(const std::string& path, std::span<const uint8_t> data,
-                        const StreamContents& contents, const TrackChoice& choice,
-                        std::vector<SoundTrack>& sounds, Report& report);
+// An input file opened and probed once: its Media, or why it is none.
+struct OpenedMedia {
+  std::string path;
+  std::shared_ptr<const ByteSource> source;  // the opened file, null when it cannot be opened
+  std::optional<Media> media;
+  bool unreadable = false;                 // the file could not be opened or read: failure says why
+  Failure failure;                         // why it opened as no kind
+  MediaKind failedKind = MediaKind::None;  // the kind it failed as
+};
+OpenedMedia OpenMediaFile(const std::string& path);
+// The same for a file opened already, named by its path.
+OpenedMedia OpenMediaOf(std::shared_ptr<const ByteSource> source, const std::string& path);
+
+// Decodes the chosen tracks of the media. Each failure and warning goes to report; false when a
+// chosen track could not be decoded or none exists.
+bool DecodeChosenTracks(const Media& media, const TrackChoice& choice,
+                        std::vector<std::shared_ptr<const SoundTrack>>& sounds, Report& report);
 
 }  // namespace lanternfish

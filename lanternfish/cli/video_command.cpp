@@ -18,8 +18,8 @@
 #include "cli/picture_frames.h"
 #include "io/output_file.h"
 #include "media/frame_timing.h"
+#include "media/reasons.h"
 #include "movie/movie_writer.h"
-#include "stream/stream_pictures.h"
 #endif
 
 namespace lanternfish {
@@ -38,6 +38,11 @@ int WriteVideo(const std::string&, const std::string&, const TrackChoice&,
   return 2;
 }
 
+int WriteVideo(const OpenedMedia&, const std::string&, const TrackChoice&,
+               const std::optional<uint16_t>&, bool, Report&) {
+  return 2;
+}
+
 #else
 
 bool MovieExportBuiltIn() {
@@ -50,36 +55,6 @@ namespace {
 // least, so that each lasts a moment of its own in the movie.
 constexpr double kMinFrameSpacing = 1e-6;
 
-// The pictures a movie is made of, one after the other, each at its time on the stream clock in
-// seconds; false at the end.
-using NextMovieFrame = std::function<bool(const CurrentPicture*& picture, double& seconds)>;
-
-// The pictures a stream carries on the chosen channel (default: the first that has any), timed as
-// film frames are: at their chunk times where these increase.
-struct CarriedMovie {
-  uint16_t channel = 0;
-  size_t channelCount = 0;
-  std::vector<StreamPicture> frames;
-  FrameTiming timing;
-};
-
-bool ChooseCarriedPictures(std::span<const uint8_t> data, const std::optional<uint16_t>& wanted,
-                           CarriedMovie& movie) {
-  const std::vector<PictureChannel> channels = StreamPictureChannels(data);
-  movie.channelCount = channels.size();
-  for (const PictureChannel& channel : channels) {
-    if (channel.frames.empty() || (wanted && channel.channel != *wanted)) continue;
-    movie.channel = channel.channel;
-    movie.frames = channel.frames;
-    FrameTimingInput times;
-    times.count = channel.frames.size();
-    for (const StreamPicture& frame : channel.frames) times.chunkTimes.push_back(frame.time);
-    movie.timing = TimeFrameSequence(times);
-    return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 int WriteVideo(const std::string& path, const std::string& target, const TrackChoice& choice,
@@ -88,88 +63,90 @@ int WriteVideo(const std::string& path, const std::string& target, const TrackCh
   if (!MovieContainerFor(target, container)) {
     return UsageError("the movie file must end in .mkv or .mp4: " + target);
   }
-  FileImage image;
-  if (!ReadStreamFile(path, image, report)) return 1;
-  const StreamContents contents = FindStreamContents(image.file());
+  return WriteVideo(OpenMediaFile(path), target, choice, pictureChannel, verbose, report);
+}
 
-  // A film, or else the pictures the stream carries.
-  FilmFrames film;
-  const OpenStreamCode opened = film.open(path, report);
-  CarriedMovie carried;
-  if (opened == OpenStreamCode::Ok && pictureChannel) {
+int WriteVideo(const OpenedMedia& opened, const std::string& target, const TrackChoice& choice,
+               const std::optional<uint16_t>& pictureChannel, bool verbose, Report& report) {
+  MovieContainer container = MovieContainer::Matroska;
+  if (!MovieContainerFor(target, container)) {
+    return UsageError("the movie file must end in .mkv or .mp4: " + target);
+  }
+  const std::string& path = opened.path;
+  if (opened.unreadable) return report.failure(path, opened.failure.reason);
+  const Media* media = opened.media ? &*opened.media : nullptr;
+  const StreamDescription* stream =
+      media != nullptr && media->description().stream ? &*media->description().stream : nullptr;
+
+  // A film, or else the pictures the stream carries on the chosen channel (default: the first
+  // that has any).
+  const bool isFilm = stream != nullptr && stream->film;
+  if (isFilm && pictureChannel) {
     report.failure(path, "a film has no picture channels (--channel)");
     return 1;
   }
-  if (opened != OpenStreamCode::Ok &&
-      !ChooseCarriedPictures(image.file(), pictureChannel, carried)) {
-    if (pictureChannel && carried.channelCount > 0) {
+  const PictureChannelDescription* carried = nullptr;
+  if (!isFilm && stream != nullptr) {
+    for (const PictureChannelDescription& channel : stream->pictureChannels) {
+      if (channel.frames == 0 || (pictureChannel && channel.channel != *pictureChannel)) continue;
+      carried = &channel;
+      break;
+    }
+  }
+  if (!isFilm && carried == nullptr) {
+    if (pictureChannel && stream != nullptr && !stream->pictureChannels.empty()) {
       return report.failure(path, "no pictures on channel " + std::to_string(*pictureChannel));
     }
-    const std::string code = verbose ? " (" + StreamCode(opened) + ")" : "";
-    return report.failure(path, "no pictures to export" + code +
-                                    (contents.tracks.empty() ? "" : "; 'audio' writes its sound"));
+    const std::string code =
+        verbose ? NotAStreamNote(opened, true).substr(std::string("not a stream").size()) : "";
+    return report.failure(
+        path, "no pictures to export" + code +
+                  (media != nullptr && media->hasSound() ? "; 'audio' writes its sound" : ""));
   }
-  const bool isFilm = opened == OpenStreamCode::Ok;
-  const FrameTiming timing = isFilm ? FilmTiming(contents) : carried.timing;
+  Result<std::unique_ptr<FrameSource> > source =
+      isFilm ? media->frames() : media->frames(carried->channel);
+  if (!source) return report.failure(path, source.reason());
+  FrameSource& frames = **source;
+  const FrameTiming& timing = frames.timing();
   const double frameStep = 1.0 / timing.framesPerSecond;
 
-  // Each source gives its first picture before the movie is opened, for the movie's size.
-  NextMovieFrame next;
-  StreamPictures pictures(image.file(), carried.channel);
-  CurrentPicture carriedPicture;
-  size_t carriedIndex = 0;
-  bool pictureProblems = false;
-  double filmSeconds = timing.ticks.empty() ? 0.0 : timing.seconds(0) - frameStep;
-  if (isFilm) {
-    next = [&](const CurrentPicture*& picture, double& seconds) {
-      if (!film.next()) return false;
-      picture = &film.picture();
-      const auto found = std::lower_bound(
-          contents.frames.begin(), contents.frames.end(), film.offset(),
-          [](const FilmFrameTime& frame, uint64_t offset) { return frame.offset < offset; });
-      // A frame chunk the block walk did not reach (a stream laid out against the weaver's
-      // blocks) is shown one frame step after the one before.
-      seconds = found != contents.frames.end() && found->offset == film.offset()
-                    ? timing.seconds(static_cast<size_t>(found - contents.frames.begin()))
-                    : filmSeconds + frameStep;
-      filmSeconds = seconds;
-      return true;
-    };
-  } else {
-    next = [&](const CurrentPicture*& picture, double& seconds) {
-      StreamPicture info;
-      while (pictures.next(carriedPicture, info)) {
-        if (info.result == StreamPictureResult::NotAPicture) continue;
-        if (info.result != StreamPictureResult::Decoded) {
-          report.failure(path, StreamPictureProblem(info));
-          pictureProblems = true;
-          continue;
-        }
-        picture = &carriedPicture;
-        seconds = carriedIndex < timing.ticks.size() ? timing.seconds(carriedIndex) : 0.0;
-        ++carriedIndex;
-        return true;
+  // The frames in order, each at its time on the stream clock; a film's frame that does not
+  // decode is told and passed over. The first is taken before the movie is opened, for its size.
+  const auto next = [&](const VideoFrame*& frame) {
+    for (;;) {
+      const Result<const VideoFrame*> got = frames.next();
+      if (got) {
+        frame = *got;
+        return frame != nullptr;
       }
-      return false;
-    };
-  }
-  const CurrentPicture* picture = nullptr;
-  double seconds = 0;
-  if (!next(picture, seconds)) {
+      report.failure(path, got.reason());
+    }
+  };
+  const VideoFrame* frame = nullptr;
+  if (!next(frame)) {
     report.failure(path, "no whole frame to export");
     return 1;
   }
+  // The pictures passed over on the channel, told once the frames are known.
+  bool pictureProblems = false;
+  if (carried != nullptr) {
+    for (const PictureChannelDescription::Skipped& other : carried->skipped) {
+      if (other.notAPicture) continue;
+      report.failure(path, other.text);
+      pictureProblems = true;
+    }
+  }
 
-  std::vector<SoundTrack> sounds;
-  bool soundOk = contents.tracks.empty() && !choice.byChannel && !choice.all;
-  if (!soundOk) soundOk = DecodeChosenTracks(path, image.file(), contents, choice, sounds, report);
+  std::vector<std::shared_ptr<const SoundTrack> > sounds;
+  bool soundOk = !media->hasSound() && !choice.byChannel && !choice.all;
+  if (!soundOk) soundOk = DecodeChosenTracks(*media, choice, sounds, report);
 
   // The movie starts at the earliest of the first frame and the first sound.
-  double origin = seconds;
-  for (const SoundTrack& sound : sounds) origin = std::min(origin, TickSeconds(sound.startTime));
+  double origin = frame->time.seconds();
+  for (const auto& sound : sounds) origin = std::min(origin, TickSeconds(sound->startTime));
   std::vector<MovieSound> movieSounds;
-  for (const SoundTrack& sound : sounds) {
-    movieSounds.push_back({&sound, TickSeconds(sound.startTime) - origin});
+  for (const auto& sound : sounds) {
+    movieSounds.push_back({sound.get(), TickSeconds(sound->startTime) - origin});
   }
 
   // The temporary file is made here, exclusively, so that the muxer only ever reopens a file of
@@ -181,24 +158,26 @@ int WriteVideo(const std::string& path, const std::string& target, const TrackCh
   }
   MovieWriter writer;
   std::string error;
-  if (!writer.open(output.temporaryPath(), container, picture->width, picture->height,
+  if (!writer.open(output.temporaryPath(), container, frame->picture.width, frame->picture.height,
                    timing.framesPerSecond, movieSounds, 0, error)) {
     report.cannotWrite(target, error);
     return 1;
   }
 
   size_t written = 0;
+  long long held = 0;  // a film's whole frame chunks met
   double lastSeconds = -1;
   bool ok = true;
   do {
-    const double at = std::max(seconds - origin, lastSeconds + kMinFrameSpacing);
-    if (!writer.addFrame(*picture, at, error)) {
+    ++held;
+    const double at = std::max(frame->time.seconds() - origin, lastSeconds + kMinFrameSpacing);
+    if (!writer.addFrame(frame->picture, at, error)) {
       ok = false;
       break;
     }
     lastSeconds = at;
     ++written;
-  } while (next(picture, seconds));
+  } while (next(frame));
   if (ok) ok = writer.finish(lastSeconds + frameStep, error);
   if (ok && !output.commit()) {
     error = output.error();
@@ -210,21 +189,27 @@ int WriteVideo(const std::string& path, const std::string& target, const TrackCh
   }
   report.wrote(target);
   std::string line = path + ": " + Plural(static_cast<long long>(written), "frame", "frames");
-  if (!isFilm && carried.channelCount > 1) {
-    line += " of picture channel " + std::to_string(carried.channel);
+  if (carried != nullptr && stream->pictureChannels.size() > 1) {
+    line += " of picture channel " + std::to_string(carried->channel);
   }
-  for (const SoundTrack& sound : sounds) {
+  for (const auto& sound : sounds) {
     char text[96];
     std::snprintf(text, sizeof text, ", %.3f s of sound (%u Hz, %s)",
-                  static_cast<double>(sound.sampleFrames()) / sound.sampleRate, sound.sampleRate,
-                  Plural(sound.channels, "channel", "channels").c_str());
+                  static_cast<double>(sound->sampleFrames()) / sound->sampleRate, sound->sampleRate,
+                  Plural(sound->channels, "channel", "channels").c_str());
     line += text;
   }
   report.result(line + " written to " + target);
   // A film that ends before the frames its header promises was cut short.
   bool filmShort = false;
-  if (isFilm && film.held() < film.promised()) {
-    report.failure(path, film.shortfall());
+  const long long chunks = static_cast<long long>(frames.frameCount().value_or(0));
+  if (isFilm && chunks < stream->promisedFrames) {
+    report.failure(
+        path, "the film header promises " + Plural(stream->promisedFrames, "frame", "frames") +
+                  ", the stream holds " + std::to_string(chunks) +
+                  (stream->cutFrameOffset
+                       ? "; the file ends inside the frame at " + HexOffset(*stream->cutFrameOffset)
+                       : std::string()));
     filmShort = true;
   }
   return soundOk && !filmShort && !pictureProblems ? 0 : 1;

@@ -198,7 +198,10 @@ class FilmFrames final : public FrameSource {
 
   std::optional<uint64_t> frameCount() const override { return chunks_.size(); }
   const FrameTiming& timing() const override { return timing_; }
-  int32_t promised() const { return state_.frameCount; }
+  // The film header's fields, as the opening read them.
+  FilmHeaderFields header() const {
+    return {state_.frameCount, frame_.picture.width, frame_.picture.height};
+  }
 
   Result<const VideoFrame*> next() override {
     const uint64_t length = stream_->size();
@@ -221,7 +224,9 @@ class FilmFrames final : public FrameSource {
       if (position + chunk.be32At(kChunkSizeOffset) > length) break;
       const uint64_t index = met_++;
       if (code != NextFrameCode::Ok) {
-        return Fail(std::string("the frame does not decode: ") + NextFrameReason(code), position);
+        return Fail(
+            "the frame at " + HexOffset(position) + " does not decode: " + NextFrameReason(code),
+            position);
       }
       frame_.index = index;
       frame_.time = timeOf(position, index);
@@ -310,7 +315,7 @@ Result<std::unique_ptr<FrameSource>> CarriedPictureFrames(SharedBytes stream, ui
       std::make_unique<CarriedPictures>(std::move(stream), channel, std::move(times)));
 }
 
-Result<std::unique_ptr<FrameSource>> FilmFrameSource(SharedBytes stream, int32_t* promisedFrames) {
+Result<std::unique_ptr<FrameSource>> FilmFrameSource(SharedBytes stream, FilmHeaderFields* header) {
   if (!stream) return Fail("no bytes");
   const StreamContents contents = FindStreamContents(*stream);
   const ByteReader file(*stream);
@@ -331,7 +336,7 @@ Result<std::unique_ptr<FrameSource>> FilmFrameSource(SharedBytes stream, int32_t
       std::make_unique<FilmFrames>(std::move(stream), std::move(chunks), TimeFrameSequence(input));
   const OpenStreamCode opened = film->open();
   if (opened != OpenStreamCode::Ok) return Fail(OpenStreamReason(opened));
-  if (promisedFrames != nullptr) *promisedFrames = film->promised();
+  if (header != nullptr) *header = film->header();
   return std::unique_ptr<FrameSource>(std::move(film));
 }
 

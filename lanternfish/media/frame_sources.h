@@ -33,9 +33,14 @@ Result<std::unique_ptr<FrameSource>> CelFileFrames(SharedBytes file);
 Result<std::unique_ptr<FrameSource>> CarriedPictureFrames(SharedBytes stream, uint16_t channel);
 
 // A stream's Cinepak film, frame chunk by frame chunk in file order up to where the walk would
-// run round to the start. Fails with the reason when the film does not open. promisedFrames, when
-// given, receives the film header's frame count.
+// run round to the start. Fails with the reason when the film does not open. header, when given,
+// receives the film header's frame count and picture size.
+struct FilmHeaderFields {
+  int32_t frames = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+};
 Result<std::unique_ptr<FrameSource>> FilmFrameSource(SharedBytes stream,
-                                                     int32_t* promisedFrames = nullptr);
+                                                     FilmHeaderFields* header = nullptr);
 
 }  // namespace lanternfish

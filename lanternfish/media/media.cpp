@@ -72,6 +72,11 @@ Result<void> OpenBig(Impl& media) {
   return {};
 }
 
+CelLayout LayoutOf(const CelState& cel) {
+  return {cel.depthCode(), CelBitsPerPixel(cel.depthCode()), cel.packed(), !cel.uncoded(),
+          cel.leftRightForm()};
+}
+
 Result<void> OpenCelAnimation(Impl& media) {
   const CelAnimation cels = FindCelAnimationFrames(*media.bytes);
   // One cel alone is a picture (see the probe), unless a header makes it an animation.
@@ -95,6 +100,17 @@ Result<void> OpenCelAnimation(Impl& media) {
   }
   media.description.frames = cels.frames.size();
   media.description.durationSeconds = source.timing().durationSeconds();
+  // Where one picture is shown, the file shows as the cel it begins with, or, led by its header
+  // or offset table, as its first cel.
+  CelState cel;
+  CurrentPicture leading;
+  bool shows = LoadCelImage(cel, leading, FileImageOf(*media.bytes)) == CelResult::Loaded &&
+               DecodeCel(cel, leading) == DecodeCelResult::Decoded;
+  if (!shows && cels.animHeader) {
+    cel = CelState{};
+    shows = DecodeCelChunks(cel, leading, cels.frames[0]) == CelFrameResult::Decoded;
+  }
+  if (shows) media.description.cel = LayoutOf(cel);
   return {};
 }
 
@@ -103,12 +119,12 @@ Result<void> OpenCel(Impl& media) {
   CurrentPicture picture;
   const CelResult loaded = LoadCelImage(cel, picture, FileImageOf(*media.bytes));
   if (loaded == CelResult::BadSize) return Fail(CelDamageText(cel), cel.dataEnd);
-  if (loaded != CelResult::Loaded) return Fail(CelReason(loaded), 0);
+  // Only damage has a place in the data.
+  if (loaded != CelResult::Loaded) return Fail(CelReason(loaded));
   MediaDescription& description = media.description;
   description.width = picture.width;
   description.height = picture.height;
-  description.cel = CelLayout{cel.depthCode(), CelBitsPerPixel(cel.depthCode()), cel.packed(),
-                              !cel.uncoded(), cel.leftRightForm()};
+  description.cel = LayoutOf(cel);
   if (DecodeCel(cel, picture) != DecodeCelResult::Decoded) {
     // Known as a cel, but with no pixel format to show it in.
     description.kindText = "cel of an unsupported depth";
@@ -135,7 +151,7 @@ Result<void> OpenImagOrBanner(Impl& media) {
   } else if (loaded == ImagResult::BadSize) {
     return Fail(ImagDamageText(details, picture), details.dataEnd);
   } else {
-    return Fail(ImagReason(loaded), 0);
+    return Fail(ImagReason(loaded));
   }
   media.description.width = picture.width;
   media.description.height = picture.height;
@@ -198,15 +214,10 @@ void DescribePictureChannels(Impl& media, StreamDescription& stream) {
       described.lastSeconds = TickSeconds(channel.frames.back().time);
     }
     for (const StreamPicture& other : channel.skipped) {
-      if (other.result != StreamPictureResult::NotAPicture) {
-        ++described.damaged;
-        continue;
-      }
-      const std::string type = DataTypeName(other.dataType);
-      described.notPictures.push_back("offset " + HexOffset(other.offset) + ": joined " + type +
-                                      " of " + std::to_string(other.totalSize) +
-                                      (other.totalSize == 1 ? " byte" : " bytes") + " on channel " +
-                                      std::to_string(other.channel) + ", not a picture");
+      const bool notAPicture = other.result == StreamPictureResult::NotAPicture;
+      if (!notAPicture) ++described.damaged;
+      if (notAPicture) described.notPictures.push_back(StreamPictureProblem(other));
+      described.skipped.push_back({other.offset, notAPicture, StreamPictureProblem(other)});
     }
     stream.pictureChannels.push_back(std::move(described));
   }
@@ -221,21 +232,22 @@ Result<void> OpenStreamMedia(Impl& media) {
   DescribeTracks(media, stream);
 
   // The film, when one opens: its header's size and count, and the frames the file holds.
-  Result<std::unique_ptr<FrameSource>> film = FilmFrameSource(media.bytes, &stream.promisedFrames);
+  FilmHeaderFields header;
+  Result<std::unique_ptr<FrameSource>> film = FilmFrameSource(media.bytes, &header);
   const std::string filmReason = film ? std::string() : film.reason();
   if (film) {
     FrameSource& frames = **film;
-    Result<const VideoFrame*> first = frames.frame(0);
     stream.film = true;
+    stream.promisedFrames = header.frames;
     if (stream.promisedFrames >= 0)
       description.frames = static_cast<uint64_t>(stream.promisedFrames);
     stream.filmFrames = frames.frameCount().value_or(0);
-    if (!media.contents.frames.empty()) stream.filmTiming = FilmTiming(media.contents);
-    if (first.ok() && *first != nullptr) {
-      description.width = (*first)->picture.width;
-      description.height = (*first)->picture.height;
-    }
+    // The size the opening gives, whether or not the first frame decodes.
+    description.width = header.width;
+    description.height = header.height;
   }
+  // The frame chunks' timing, whether or not the film opens.
+  if (!media.contents.frames.empty()) stream.filmTiming = FilmTiming(media.contents);
   // A frame chunk the file cuts short.
   for (const FilmFrameTime& chunk : media.contents.frames) {
     const ByteReader file(*media.bytes);
@@ -317,7 +329,7 @@ Result<void> OpenAs(Impl& media, MediaKind kind) {
     case MediaKind::BigArchive:
       break;
   }
-  return Fail("no 3DO kind");
+  return Fail(kNoMediaKind);
 }
 
 // What the stream's chosen track decodes to.
@@ -358,13 +370,15 @@ Media::Media(Media&&) noexcept = default;
 Media& Media::operator=(Media&&) noexcept = default;
 Media::~Media() = default;
 
-Result<Media> Media::Open(std::shared_ptr<const ByteSource> source, std::string name) {
+Result<Media> Media::Open(std::shared_ptr<const ByteSource> source, std::string name,
+                          MediaKind* failedKind) {
+  if (failedKind != nullptr) *failedKind = MediaKind::None;
   if (!source) return Fail("no bytes to open");
   Result<std::vector<uint8_t>> bytes = ReadProbeBytes(*source);
   if (!bytes) return bytes.failure();
   const uint64_t size = source->size();
   const std::vector<MediaKind> kinds = ProbeKinds({*bytes, size});
-  if (kinds.empty()) return Fail("no 3DO kind");
+  if (kinds.empty()) return Fail(kNoMediaKind);
 
   auto impl = std::make_unique<Impl>();
   impl->bytes = std::make_shared<const std::vector<uint8_t>>(std::move(*bytes));
@@ -380,7 +394,10 @@ Result<Media> Media::Open(std::shared_ptr<const ByteSource> source, std::string 
       if (impl->disc || !impl->bigItems.empty()) impl->bytes.reset();
       return Media(std::move(impl));
     }
-    if (!firstFailure) firstFailure = opened.failure();
+    if (!firstFailure) {
+      firstFailure = opened.failure();
+      if (failedKind != nullptr) *failedKind = kind;
+    }
     impl->picture.reset();
     impl->contents = StreamContents{};
     impl->pictureChannels.clear();

@@ -79,6 +79,16 @@ struct PictureChannelDescription {
   uint64_t damaged = 0;  // pictures reported and skipped
   // Joined data that is no picture, one line each ("joined ... on channel N, not a picture").
   std::vector<std::string> notPictures;
+  // What the walk passed over, in its order: damaged pictures and joined data that is no picture,
+  // each with its offset and what it is ("offset 0x1f4: joined IMAG of 40 bytes is incomplete:
+  // its pieces bring 24, skipped"; "offset 0x0: joined TEXT of 8 bytes on channel 1, not a
+  // picture").
+  struct Skipped {
+    uint64_t offset = 0;
+    bool notAPicture = false;
+    std::string text;
+  };
+  std::vector<Skipped> skipped;
 };
 
 // What a stream holds.
@@ -88,6 +98,7 @@ struct StreamDescription {
   uint64_t filmFrames = 0;     // whole frame chunks found
   // Where the file ends inside a frame chunk, cutting the film short.
   std::optional<uint64_t> cutFrameOffset;
+  // The times of the frame chunks found, whether or not the film opens.
   std::optional<FrameTiming> filmTiming;
   std::vector<StreamTrackDescription> tracks;
   std::vector<PictureChannelDescription> pictureChannels;
@@ -108,6 +119,8 @@ struct MediaDescription {
   std::optional<uint64_t> frames;  // frames of an animation, a film (its header's count) or a
                                    // picture stream (all channels)
   std::optional<double> durationSeconds;  // of the frames, or of the sound when there are none
+  // A cel's layout; for a file of cels, the layout of the cel it shows as where one picture is
+  // shown (the cel it begins with, or the first cel behind its header), when that one decodes.
   std::optional<CelLayout> cel;
   // How an IMAG picture or banner lays its pixels out: ", 16-bit row pairs" and the like, with
   // " indexing N VDL colour tables" where it has them.
@@ -121,12 +134,18 @@ struct MediaDescription {
   std::string problem;
 };
 
+// Why Media::Open fails on bytes of no kind the probe knows.
+inline constexpr const char* kNoMediaKind = "no 3DO kind";
+
 class Media {
  public:
   // Probes the source and opens it as the first kind that opens. Fails with the reason (and
   // offset) of the first kind the probe named, or "no 3DO kind" when it named none; a source
-  // that refuses a read fails with that.
-  static Result<Media> Open(std::shared_ptr<const ByteSource> source, std::string name);
+  // that refuses a read fails with that. failedKind, when given, receives the kind whose failure
+  // is returned (None when the probe named none): a cel's or IMAG picture's damage then carries
+  // the offset where its data falls short, other failures of those kinds none.
+  static Result<Media> Open(std::shared_ptr<const ByteSource> source, std::string name,
+                            MediaKind* failedKind = nullptr);
 
   Media(Media&&) noexcept;
   Media& operator=(Media&&) noexcept;

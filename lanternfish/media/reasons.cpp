@@ -142,4 +142,40 @@ std::string HexOffset(uint64_t offset) {
   return text;
 }
 
+std::string StreamPictureProblem(const StreamPicture& info) {
+  const std::string where = "offset " + HexOffset(info.offset) + ": ";
+  const std::string joined = "joined " + DataTypeName(info.dataType) + " of " +
+                             std::to_string(info.totalSize) +
+                             (info.totalSize == 1 ? " byte" : " bytes");
+  switch (info.result) {
+    case StreamPictureResult::NoControlBlock:
+      return where + "a cel frame before its control block, skipped";
+    case StreamPictureResult::BadCel:
+      return where +
+             (info.kind == StreamPictureKind::CelFrame ? "a cel frame" : "a cel of a " + joined) +
+             " that does not decode, skipped";
+    case StreamPictureResult::Incomplete:
+      return where + joined + " is incomplete: its pieces bring " + std::to_string(info.received) +
+             ", skipped";
+    case StreamPictureResult::BadImag:
+      return where + joined + " is no IMAG picture that loads, skipped";
+    case StreamPictureResult::Oversized:
+      return where + joined + " is oversized: " +
+             (info.received > info.totalSize ? "its pieces bring " + std::to_string(info.received)
+                                             : std::string("larger than the stream")) +
+             ", skipped";
+    case StreamPictureResult::Compressed:
+      return where + joined + " is compressed (type " + std::to_string(info.compression) +
+             "), skipped";
+    case StreamPictureResult::StrayPiece:
+      return where + "pieces of a joined " + DataTypeName(info.dataType) +
+             " without its first piece, skipped";
+    case StreamPictureResult::NotAPicture:
+      return where + joined + " on channel " + std::to_string(info.channel) + ", not a picture";
+    case StreamPictureResult::Decoded:
+      break;
+  }
+  return where + "decoded";
+}
+
 }  // namespace lanternfish

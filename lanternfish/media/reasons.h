@@ -9,6 +9,7 @@
 #include "formats/imag.h"
 #include "stream/sound.h"
 #include "stream/stream.h"
+#include "stream/stream_pictures.h"
 
 namespace lanternfish {
 
@@ -28,6 +29,10 @@ std::string ImagLayoutText(const ImagDetails& details);
 std::string CelDamageText(const CelState& cel);
 // Why an IMAG picture or banner of a bad size is damaged, from what its load saw.
 std::string ImagDamageText(const ImagDetails& details, const CurrentPicture& picture);
+
+// Why a picture a stream carries was passed over, or what joined data of another type holds:
+// "offset 0x1f4: joined IMAG of 40 bytes is incomplete: its pieces bring 24, skipped".
+std::string StreamPictureProblem(const StreamPicture& info);
 
 // "0x1f4": offsets in messages.
 std::string HexOffset(uint64_t offset);

@@ -10,11 +10,14 @@ namespace lanternfish {
 PictureFileRead ReadPictureFile(const std::string& path) {
   Result<std::unique_ptr<ByteSource>> source = OpenSource(path);
   if (!source) return {source.failure(), FileImageResult::CannotOpen};
-  Result<FileImage> image = ReadSourceImage(**source, kMaxPictureFileLength);
+  return ReadPictureSource(**source);
+}
+
+PictureFileRead ReadPictureSource(const ByteSource& source) {
+  Result<FileImage> image = ReadSourceImage(source, kMaxPictureFileLength);
   if (image) return {std::move(image), FileImageResult::Ok};
-  return {std::move(image), (*source)->size() > kMaxPictureFileLength
-                                ? FileImageResult::TooLong
-                                : FileImageResult::CannotOpen};
+  return {std::move(image), source.size() > kMaxPictureFileLength ? FileImageResult::TooLong
+                                                                  : FileImageResult::CannotOpen};
 }
 
 CelResult LoadCel(CelState& cel, CurrentPicture& picture, const std::string& path) {

@@ -9,6 +9,7 @@
 #include "formats/cel.h"
 #include "formats/imag.h"
 #include "formats/picture.h"
+#include "io/byte_source.h"
 #include "io/result.h"
 
 namespace lanternfish {
@@ -20,6 +21,8 @@ struct PictureFileRead {
   FileImageResult code = FileImageResult::Ok;
 };
 PictureFileRead ReadPictureFile(const std::string& path);
+// The same from a file already opened.
+PictureFileRead ReadPictureSource(const ByteSource& source);
 
 // Reads and checks the file; fills the state and the picture's width and height. Does not decode.
 CelResult LoadCel(CelState& cel, CurrentPicture& picture, const std::string& path);

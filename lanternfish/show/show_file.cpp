@@ -7,6 +7,13 @@
 namespace lanternfish {
 
 ShowResult ShowFile(ViewerState& viewer, const std::string& path) {
+  Result<std::unique_ptr<ByteSource>> opened = OpenSource(path);
+  if (!opened) return ShowSource(viewer, opened.failure());
+  return ShowSource(viewer, std::shared_ptr<const ByteSource>(std::move(*opened)));
+}
+
+ShowResult ShowSource(ViewerState& viewer,
+                      const Result<std::shared_ptr<const ByteSource>>& opened) {
   ShowResult result;
   ReleaseCelPixels(viewer.cel);
   viewer.picture.pixels = {};
@@ -15,8 +22,14 @@ ShowResult ShowFile(ViewerState& viewer, const std::string& path) {
   viewer.picture.blackIsTransparent = false;
   CloseStream(viewer.stream);
 
-  // The cel and IMAG loaders take the same file with the same length limit: it is read once.
-  PictureFileRead read = ReadPictureFile(path);
+  // The file is opened once for every loader. The cel and IMAG loaders take the same bytes with
+  // the same length limit: they are read once.
+  const std::shared_ptr<const ByteSource> source = opened ? *opened : nullptr;
+  const auto readPicture = [&source, &opened]() {
+    return source ? ReadPictureSource(*source)
+                  : PictureFileRead{opened.failure(), FileImageResult::CannotOpen};
+  };
+  PictureFileRead read = readPicture();
   if (!read.image) result.unread = read.image.failure();
   result.celCode = read.image ? LoadCelImage(viewer.cel, viewer.picture, *read.image)
                               : static_cast<CelResult>(read.code);
@@ -52,16 +65,14 @@ ShowResult ShowFile(ViewerState& viewer, const std::string& path) {
   read = {};  // the file's bytes are not kept while the stream is open
 
   result.streamTried = true;
-  std::string reason;
-  result.streamCode = OpenStream(viewer.stream, viewer.picture, OpenSource(path, reason));
+  result.streamCode = OpenStream(viewer.stream, viewer.picture, source);
   if (result.streamCode == OpenStreamCode::Ok) {
     result.kind = ShownKind::Stream;
     return result;
   }
 
   // A disc's banner screen, recognised by its header after every other loader.
-  if (read = ReadPictureFile(path);
-      read.image && LoadBannerScreen(viewer.picture, read.image->file())) {
+  if (read = readPicture(); read.image && LoadBannerScreen(viewer.picture, read.image->file())) {
     result.kind = ShownKind::Banner;
   }
   return result;

@@ -3,6 +3,7 @@
 // states held between files.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "formats/cel.h"
 #include "formats/imag.h"
 #include "formats/picture.h"
+#include "io/byte_source.h"
 #include "io/result.h"
 #include "show/path_loaders.h"
 #include "stream/stream.h"
@@ -48,6 +50,8 @@ struct ShowResult {
 
 // Releases the previous file's pixels, closes an open stream and tries the loaders in order.
 ShowResult ShowFile(ViewerState& viewer, const std::string& path);
+// The same for a file opened already, or the reason it could not be opened.
+ShowResult ShowSource(ViewerState& viewer, const Result<std::shared_ptr<const ByteSource>>& opened);
 
 // The display name of a kind: "nothing", "cel", "IMAG", "banner", "stream".
 const char* ShownKindName(ShownKind kind);

@@ -1,7 +1,8 @@
 // How often lanternfish-cli opens its inputs, counted by strace (the test is skipped where strace
 // is not installed): a disc image is opened once per command, its directory read once for every
-// file of it that the command reads.
+// file of it that the command reads; a loose file is opened once by each command that reads it.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,9 +10,14 @@
 #include <vector>
 
 #include "cli/cli_run.h"
+#include "support/aiff_builder.h"
+#include "support/anim_builder.h"
 #include "support/cel_builder.h"
 #include "support/disc_builder.h"
+#include "support/imag_builder.h"
 #include "support/scratch.h"
+#include "support/sound_builder.h"
+#include "support/stream_picture_builder.h"
 
 namespace lanternfish {
 namespace {
@@ -69,6 +75,81 @@ TEST(CliOpens, ADiscImageIsOpenedOncePerCommand) {
   };
   for (const std::string& command : commands) {
     EXPECT_EQ(OpensOf(folder, command, image), 1) << command;
+  }
+}
+
+// True when this build writes movies: without the movie library, video is a usage error (2).
+bool HasVideo() {
+  const std::string command =
+      std::string(LANTERNFISH_CLI) + " video /nonexistent/input.stream out.mkv >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
+// A slide show: two IMAG pictures, each joined from pieces on the stream's channel 0.
+std::vector<uint8_t> SlideShow() {
+  std::vector<uint8_t> stream;
+  for (uint32_t slide = 0; slide < 2; ++slide) {
+    support::ImagRecipe imag;
+    imag.width = 2;
+    imag.height = 2;
+    imag.colours = {static_cast<uint16_t>(0x7c00 >> (5 * slide)), 0x03e0, 0x001f, 0x7fff};
+    for (const std::vector<uint8_t>& chunk :
+         support::JoinChunks(support::BuildImag(imag), 16, 100 * slide)) {
+      stream.insert(stream.end(), chunk.begin(), chunk.end());
+    }
+  }
+  return stream;
+}
+
+TEST(CliOpens, ALooseFileIsOpenedOnceByEachCommandThatReadsIt) {
+  if (!HasStrace()) GTEST_SKIP() << "strace is not installed";
+  support::FixtureFolder folder;
+  support::CelAnimationRecipe cels;
+  cels.frames = {support::TwoPixelCel({1, 2}, {}), support::TwoPixelCel({2, 1}, {})};
+  support::sound::MovieRecipe film;
+  film.frameCount = 3;
+  film.tracks.emplace_back();
+  film.tracks.back().samples = support::sound::ToneSamples(22050, 2, 0.1);
+  support::sound::AiffRecipe aiff;
+  aiff.data.assign(400, 0x10);
+  // Each file with the commands that read it as its kind.
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::vector<std::string> commands;
+  } files[] = {
+      {"a.cel", SmallCel(1), {"convert", "frames"}},
+      {"walk.anim", support::BuildCelAnimation(cels), {"convert", "frames"}},
+      {"film.stream", support::sound::BuildMovie(film), {"convert", "frames", "audio", "video"}},
+      {"slides.stream", SlideShow(), {"frames", "video"}},
+      {"tone.aiff", support::sound::BuildAiff(aiff), {"audio"}},
+  };
+  const std::string out = folder.file("out");
+  std::filesystem::create_directories(out);
+  const std::string source = folder.file("source");
+  std::filesystem::create_directories(source);
+  for (const auto& file : files) {
+    const std::string path = folder.write("source/" + std::string(file.name), file.bytes);
+    std::vector<std::string> commands = {"info " + Quoted(path), "info --json " + Quoted(path)};
+    for (const std::string& name : file.commands) {
+      if (name == "convert") commands.push_back("convert " + Quoted(path) + " -o " + Quoted(out));
+      if (name == "frames") commands.push_back("frames " + Quoted(path) + " -o " + Quoted(out));
+      if (name == "audio")
+        commands.push_back("audio " + Quoted(path) + " " + Quoted(out + "/a.wav"));
+      if (name == "video" && HasVideo()) {
+        commands.push_back("video " + Quoted(path) + " " + Quoted(out + "/v.mkv"));
+      }
+    }
+    for (const std::string& command : commands) {
+      EXPECT_EQ(OpensOf(folder, command, path), 1) << command;
+    }
+  }
+  // dump reads each file of a folder once for every output it writes.
+  for (const auto& file : files) {
+    const std::string dump =
+        "dump " + Quoted(source) + " " + Quoted(out + "/dump-" + file.name) + " -q";
+    EXPECT_EQ(OpensOf(folder, dump, source + "/" + file.name), 1) << file.name;
   }
 }
 

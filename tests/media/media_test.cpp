@@ -342,6 +342,58 @@ TEST(Media, FailuresCarryTheirReasonAndOffset) {
   EXPECT_FALSE(Media::Open(nullptr, "none").ok());
 }
 
+TEST(Media, AFailureNamesTheKindItFailedAsAndOnlyDamageHasAnOffset) {
+  MediaKind failed = MediaKind::Stream;
+  ASSERT_FALSE(Media::Open(Source(Bytes{'h', 'e', 'l', 'l', 'o'}), "text", &failed).ok());
+  EXPECT_EQ(failed, MediaKind::None);
+  const Bytes cel = support::BuildCel(SmallCel(1));
+  ASSERT_FALSE(Media::Open(Source(Cut(cel, cel.size() - 12)), "cut", &failed).ok());
+  EXPECT_EQ(failed, MediaKind::Cel);
+  // A cel header with no pixel data chunk after it is no damage with a place.
+  const auto noPixels = Media::Open(Source(Cut(cel, 80)), "head", &failed);
+  ASSERT_FALSE(noPixels.ok());
+  EXPECT_EQ(failed, MediaKind::Cel);
+  EXPECT_FALSE(noPixels.failure().offset) << noPixels.reason();
+  const Bytes other = support::streams::FilmHeaderChunk(16, 4, 1, "rle ");
+  ASSERT_FALSE(Media::Open(Source(other), "film", &failed).ok());
+  EXPECT_EQ(failed, MediaKind::Stream);
+}
+
+TEST(Media, AFileOfCelsShowsAsTheCelItBeginsWith) {
+  for (const bool header : {false, true}) {
+    const auto cels = OpenBytes(CelFile(3, header));
+    ASSERT_TRUE(cels.ok()) << cels.reason();
+    ASSERT_EQ(cels->kind(), MediaKind::CelAnimation);
+    const auto& layout = cels->description().cel;
+    ASSERT_TRUE(layout) << header;
+    EXPECT_EQ(layout->bitsPerPixel, 16);
+    EXPECT_FALSE(layout->coded);
+  }
+}
+
+TEST(Media, AStreamTellsThePicturesItsWalkPassedOver) {
+  // A joined picture that lacks its last piece, then a whole one.
+  support::ImagRecipe imag;
+  imag.width = 2;
+  imag.height = 2;
+  imag.colours = {0x7c00, 0x03e0, 0x001f, 0x7fff};
+  const std::vector<Bytes> join = support::JoinChunks(support::BuildImag(imag), 24);
+  Bytes stream = join[0];
+  for (const Bytes& piece : join) stream.insert(stream.end(), piece.begin(), piece.end());
+  const auto opened = OpenBytes(stream);
+  ASSERT_TRUE(opened.ok()) << opened.reason();
+  const auto& channels = opened->description().stream->pictureChannels;
+  ASSERT_EQ(channels.size(), 1u);
+  EXPECT_EQ(channels[0].frames, 1u);
+  EXPECT_EQ(channels[0].damaged, 1u);
+  ASSERT_EQ(channels[0].skipped.size(), 1u);
+  EXPECT_EQ(channels[0].skipped[0].offset, 0u);
+  EXPECT_FALSE(channels[0].skipped[0].notAPicture);
+  EXPECT_EQ(channels[0].skipped[0].text,
+            "offset 0x0: joined IMAG of 40 bytes is incomplete: its pieces bring 24, skipped");
+  EXPECT_TRUE(channels[0].notPictures.empty());
+}
+
 TEST(Media, EveryCutOfEachKindOpensOrFailsCleanly) {
   const Bytes files[] = {support::BuildCel(SmallCel(1)),
                          CelFile(2, true),
