@@ -545,10 +545,9 @@ QString MainWindow::OutputName(const QString& path) {
 bool MainWindow::EnterDisc(const QString& image, const QString& folder) {
   const QString absolute = QFileInfo(image).absoluteFilePath();
   if (!disc_ || discImage_ != absolute) {
-    std::string reason;
-    std::shared_ptr<const DiscImage> disc = OpenDiscImage(LocalPath(absolute), reason);
+    Result<std::shared_ptr<const DiscImage>> disc = OpenDiscImage(LocalPath(absolute));
     if (!disc) return false;
-    disc_ = std::move(disc);
+    disc_ = std::move(*disc);
     discImage_ = absolute;
     for (const std::string& problem : disc_->problems()) {
       logMemo->AddLine(QFileInfo(absolute).fileName() + QStringLiteral(": ") +

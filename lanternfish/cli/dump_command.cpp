@@ -359,14 +359,14 @@ void Dump::failFolder(const std::string& relative, const std::string& reason) {
 // when the source is no disc image.
 bool Dump::listDisc(const fs::path& source, std::string& error) {
   // The image as the IMAGE//PATH names of its files read it, so that it is opened once.
-  std::string reason;
-  const std::shared_ptr<const DiscImage> disc = OpenDiscImage(source.string(), reason);
-  if (!disc) {
+  const Result<std::shared_ptr<const DiscImage>> opened = OpenDiscImage(source.string());
+  if (!opened) {
     const Result<std::unique_ptr<ByteSource>> image = OpenFileSource(source.string());
     if (!image || !DiscImage::Sniff(**image)) return false;
     error = "a 3DO disc label without a readable root directory";
     return true;
   }
+  const std::shared_ptr<const DiscImage>& disc = *opened;
   // What the disc reader could not read, or renamed to keep names safe and apart.
   for (const std::string& problem : disc->problems()) {
     std::fprintf(stderr, "lanternfish-cli: dump: %s: %s\n", options_.source.c_str(),

@@ -24,17 +24,3 @@ bool ReadInputPictureFile(const std::string& path, uint64_t maxPixels, InputPict
                           std::string& error);
 
 }  // namespace lanternfish
-
-namespace lanternfish {
-
-// The earlier spelling for callers that still keep their own image and want a code: Ok, or
-// CannotOpen for any failure (the reason is then lost: prefer the Result form).
-inline FileImageResult ReadFileImage(const std::string& path, uint64_t maxLength,
-                                     FileImage& image) {
-  Result<FileImage> read = ReadFileImage(path, maxLength);
-  if (!read) return FileImageResult::CannotOpen;
-  image = std::move(*read);
-  return FileImageResult::Ok;
-}
-
-}  // namespace lanternfish

@@ -51,24 +51,4 @@ std::string OutputFolderFor(const std::string& path);
 // in order. False for anything else.
 bool DiscFolderFiles(const std::string& path, std::vector<std::string>& files);
 
-// The earlier spellings, for callers that take the reason as a string: null when the file or
-// disc cannot be opened, with the reason.
-inline std::unique_ptr<ByteSource> OpenSource(const std::string& path, std::string& reason) {
-  Result<std::unique_ptr<ByteSource>> opened = OpenSource(path);
-  if (!opened) {
-    reason = opened.reason();
-    return nullptr;
-  }
-  return std::move(*opened);
-}
-inline std::shared_ptr<const DiscImage> OpenDiscImage(const std::string& imagePath,
-                                                      std::string& reason) {
-  Result<std::shared_ptr<const DiscImage>> opened = OpenDiscImage(imagePath);
-  if (!opened) {
-    reason = opened.reason();
-    return nullptr;
-  }
-  return std::move(*opened);
-}
-
 }  // namespace lanternfish

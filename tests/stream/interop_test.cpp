@@ -106,7 +106,9 @@ class CinepakInterop : public ::testing::Test {
     if (!folder_.empty()) fs::remove_all(folder_);
   }
 
-  std::string path(const std::string& name) const { return (folder_ / name).string(); }
+  std::string path(const std::string& name) const {
+    return (folder_ / name).string();
+  }
 
   // Encodes the clip with ffmpeg's encoder and takes the Cinepak frames out of the AVI.
   Frames encode(const Clip& clip) {
