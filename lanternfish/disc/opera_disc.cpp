@@ -389,10 +389,16 @@ bool DiscImage::Sniff(const ByteSource& image) {
 }
 
 std::unique_ptr<DiscImage> DiscImage::Open(std::shared_ptr<const ByteSource> image) {
-  if (!image) return nullptr;
+  Result<std::unique_ptr<DiscImage>> disc = Read(std::move(image));
+  return disc ? std::move(*disc) : nullptr;
+}
+
+Result<std::unique_ptr<DiscImage>> DiscImage::Read(std::shared_ptr<const ByteSource> image) {
   DiscLayout layout = DiscLayout::Cooked;
   std::array<uint8_t, kLabelBytes> labelBytes{};
-  if (!ReadLabelBlock(*image, layout, labelBytes) || !LabelValid(labelBytes)) return nullptr;
+  if (!image || !ReadLabelBlock(*image, layout, labelBytes) || !LabelValid(labelBytes)) {
+    return Fail(kNotDiscImage);
+  }
 
   std::unique_ptr<DiscImage> disc(new DiscImage());
   Impl& impl = *disc->impl_;
@@ -420,7 +426,7 @@ std::unique_ptr<DiscImage> DiscImage::Open(std::shared_ptr<const ByteSource> ima
     const uint32_t block = label.be32At(kLabelRootCopies + i * 4);
     if (block < impl.blocks) root = block;
   }
-  if (root == kNoBlock || rootBlocks == 0) return nullptr;
+  if (root == kNoBlock || rootBlocks == 0) return Fail(kDiscWithoutRoot);
   impl.readDirectory("", -1, root, rootBlocks, 1);
   return disc;
 }

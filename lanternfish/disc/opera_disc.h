@@ -17,6 +17,11 @@ namespace lanternfish {
 constexpr uint32_t kDiscBlockSize = 2048;
 constexpr uint32_t kRawSectorSize = 2352;
 
+// Why a file is no disc image that can be read.
+inline constexpr const char* kNotDiscImage = "not a 3DO disc image";
+inline constexpr const char* kDiscWithoutRoot =
+    "a 3DO disc label without a readable root directory";
+
 enum class DiscLayout { Cooked, Raw };
 
 struct DiscLabel {
@@ -51,6 +56,9 @@ class DiscImage {
   // (blocks outside the image, cycles, entries running past their block, renamed entries) is
   // recorded in problems() and never stops the reading of the rest.
   static std::unique_ptr<DiscImage> Open(std::shared_ptr<const ByteSource> image);
+  // The same, with why the source is no disc image we can read: kNotDiscImage (no label) or
+  // kDiscWithoutRoot (a label whose root directory lies outside the image).
+  static Result<std::unique_ptr<DiscImage>> Read(std::shared_ptr<const ByteSource> image);
   // Recognises a disc image by its label alone (cheap).
   static bool Sniff(const ByteSource& image);
 

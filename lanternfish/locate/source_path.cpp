@@ -72,7 +72,7 @@ OpenedArchive openedArchive;
 
 }  // namespace
 
-Result<std::shared_ptr<const DiscImage>> OpenDiscImage(const std::string& imagePath) {
+Result<OpenedImageFile> OpenImageFile(const std::string& imagePath) {
   std::error_code error;
   const uint64_t size = std::filesystem::file_size(imagePath, error);
   const std::filesystem::file_time_type written =
@@ -83,18 +83,31 @@ Result<std::shared_ptr<const DiscImage>> OpenDiscImage(const std::string& imageP
     const std::lock_guard lock(openedMutex);
     if (lastDisc.disc && lastDisc.path == imagePath && lastDisc.size == size &&
         lastDisc.written == written) {
-      return lastDisc.disc;
+      return OpenedImageFile{lastDisc.disc, nullptr, {}};
     }
   }
   Result<std::unique_ptr<ByteSource>> file = OpenFileSource(imagePath);
   if (!file) return file.failure();
-  std::shared_ptr<const DiscImage> disc = DiscImage::Open(std::move(*file));
-  if (!disc) return Fail("not a 3DO disc image");
+  OpenedImageFile opened;
+  opened.file = std::move(*file);
+  Result<std::unique_ptr<DiscImage>> disc = DiscImage::Read(opened.file);
+  if (!disc) {
+    opened.notDisc = disc.failure();
+    return opened;
+  }
+  opened.disc = std::move(*disc);
   if (known) {
     const std::lock_guard lock(openedMutex);
-    lastDisc = {imagePath, size, written, disc};
+    lastDisc = {imagePath, size, written, opened.disc};
   }
-  return disc;
+  return opened;
+}
+
+Result<std::shared_ptr<const DiscImage>> OpenDiscImage(const std::string& imagePath) {
+  Result<OpenedImageFile> opened = OpenImageFile(imagePath);
+  if (!opened) return opened.failure();
+  if (!opened->disc) return opened->notDisc;
+  return opened->disc;
 }
 
 bool SplitDiscPath(const std::string& path, std::string& image, std::string& inner) {
@@ -184,13 +197,10 @@ Result<std::unique_ptr<ByteSource>> OpenSource(const std::string& path) {
   // The outermost container is a file on disk; a disc image's directories are kept between calls.
   std::shared_ptr<const ByteSource> container;
   std::shared_ptr<const DiscImage> disc;
-  if (Result<std::shared_ptr<const DiscImage>> opened = OpenDiscImage(containerPath); opened) {
-    disc = std::move(*opened);
-  } else {
-    Result<std::unique_ptr<ByteSource>> file = OpenFileSource(containerPath);
-    if (!file) return file.failure();
-    container = std::move(*file);
-  }
+  Result<OpenedImageFile> opened = OpenImageFile(containerPath);
+  if (!opened) return opened.failure();
+  disc = std::move(opened->disc);
+  if (!disc) container = std::move(opened->file);
   const FileStamp stamp = StampOf(containerPath);
   std::string containerNamed = containerPath;  // the path naming `container`
   const std::vector<std::string> parts = ContainedParts(inner);

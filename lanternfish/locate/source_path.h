@@ -26,8 +26,18 @@ bool SplitDiscPath(const std::string& path, std::string& image, std::string& inn
 Result<std::unique_ptr<ByteSource>> OpenSource(const std::string& path);
 
 // The disc image at imagePath, read once and kept while the file is unchanged, or why it cannot be
-// opened ("not a 3DO disc image" for a file of another kind).
+// opened ("no such file", kNotDiscImage for a file of another kind, kDiscWithoutRoot).
 Result<std::shared_ptr<const DiscImage>> OpenDiscImage(const std::string& imagePath);
+
+// A file on disk opened once to find whether it is a disc image: the disc (kept as OpenDiscImage
+// keeps it), or the opened file with why it is none (kNotDiscImage, kDiscWithoutRoot). The file is
+// null when the disc was kept from an earlier opening. Fails only when the file cannot be opened.
+struct OpenedImageFile {
+  std::shared_ptr<const DiscImage> disc;
+  std::shared_ptr<const ByteSource> file;
+  Failure notDisc;
+};
+Result<OpenedImageFile> OpenImageFile(const std::string& imagePath);
 
 // The folder a disc image is extracted to: its directory, then "ext_" + its name.
 std::string DiscExtractFolder(const std::string& imagePath);

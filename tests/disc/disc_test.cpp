@@ -222,6 +222,25 @@ TEST(DiscImage, WhatIsNoDiscImageIsRefused) {
   EXPECT_FALSE(DiscImage::Sniff(*MemorySource(wrongSize)));
 }
 
+// The reason tells a file of another kind from a disc whose label points nowhere readable.
+TEST(DiscImage, ARefusedImageSaysWhy) {
+  std::vector<uint8_t> rootOutside = support::BuildDisc(SmallDisc()).image;
+  support::Put32(rootOutside, 100, 8, true);
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* reason;
+  } cases[] = {{"no label", std::vector<uint8_t>(8192, 0), kNotDiscImage},
+               {"root outside", rootOutside, kDiscWithoutRoot}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Result<std::unique_ptr<DiscImage>> disc =
+        DiscImage::Read(std::shared_ptr<const ByteSource>(MemorySource(c.bytes)));
+    ASSERT_FALSE(disc);
+    EXPECT_EQ(disc.reason(), c.reason);
+  }
+}
+
 struct NameCase {
   std::string stored;
   std::string safe;
