@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -38,10 +39,10 @@ std::vector<std::string> DirectoryFiles(const std::string& directory, std::error
 // kind, or, for a file of a kind convert does not write, what it is and the command that writes
 // it; empty for any other file.
 std::string NotConvertedNote(const ViewerState& viewer, const ShowResult& shown,
-                             const std::string& path) {
+                             std::shared_ptr<const ByteSource> source, const std::string& path) {
   std::string damage = DamageNote(viewer, shown);
-  if (!damage.empty()) return damage;
-  const OpenedMedia opened = OpenMediaFile(path);
+  if (!damage.empty() || !source) return damage;
+  const OpenedMedia opened = OpenMediaOf(std::move(source), path);
   if (!opened.media && opened.failedKind == MediaKind::SoundFile) {
     return "a sound file; 'audio' writes it as WAV";
   }
@@ -86,7 +87,13 @@ const char* SavedKindName(ShownKind kind, PictureFileFormat format) {
 bool ConvertFile(ViewerState& viewer, const std::string& path, PictureFileFormat format,
                  const std::string& outDir, bool named, bool verbose, bool& converted) {
   converted = false;
-  const ShowResult shown = ShowFile(viewer, path);
+  // Opened once: the loaders and, for a file they do not accept, the note on its kind read the
+  // same bytes.
+  Result<std::unique_ptr<ByteSource>> file = OpenSource(path);
+  const Result<std::shared_ptr<const ByteSource>> opened =
+      file ? Result<std::shared_ptr<const ByteSource>>(std::move(*file))
+           : Result<std::shared_ptr<const ByteSource>>(file.failure());
+  const ShowResult shown = ShowSource(viewer, opened);
   // The cel loader is tried first: when it cannot open the file, no loader can.
   if (!shown.shown() && shown.celCode == CelResult::CannotOpen) {
     ReportFailure(path, "cannot open: " + (shown.unread ? shown.unread->reason : "not readable"));
@@ -94,7 +101,7 @@ bool ConvertFile(ViewerState& viewer, const std::string& path, PictureFileFormat
   }
   if (!shown.shown()) {
     if (!named) return true;
-    const std::string damage = NotConvertedNote(viewer, shown, path);
+    const std::string damage = NotConvertedNote(viewer, shown, opened ? *opened : nullptr, path);
     ReportFailure(path, "not converted: " + (damage.empty() ? "no loader accepts it" : damage) +
                             (verbose ? " (" + LoaderCodes(shown) + ")" : std::string()));
     return false;
@@ -157,28 +164,27 @@ int Extract(const std::vector<std::string>& paths, const std::string& outDir) {
   BigArchiveState archive;
   bool failed = false;
   for (const std::string& path : paths) {
-    // A disc image first: its directory, read here, is the one its files are then read through.
-    if (const int status = ExtractDiscImage(path, outDir); status >= 0) {
-      if (status != 0) failed = true;
+    // Opened once: a disc image first, whose directory, read here, is the one its files are then
+    // read through; else the same bytes as a BIG archive.
+    const Result<OpenedImageFile> opened = OpenContainer(path);
+    if (!opened) {
+      ReportFailure(path, "cannot open: " + opened.reason());
+      failed = true;
+      continue;
+    }
+    if (opened->disc) {
+      if (ExtractDiscImage(path, *opened->disc, outDir) != 0) failed = true;
       continue;
     }
     ResetBigArchive(archive);
-    ProbeBigArchive(archive, path);
+    ReadBigArchive(archive, *opened->file, std::filesystem::path(path).filename().string());
     if (!archive.ready) {
-      const Result<std::unique_ptr<ByteSource>> opened = OpenSource(path);
-      ReportFailure(path,
-                    opened ? std::string("not a BIG archive") : "cannot open: " + opened.reason());
+      ReportFailure(path, NotContainerReason(*opened, "not a BIG archive"));
       failed = true;
       continue;
     }
-    const BigExtractSummary summary = ExtractBigArchive(archive, path);
-    if (!summary.attempted) {
-      const Result<std::unique_ptr<ByteSource>> opened = OpenSource(path);
-      ReportFailure(path,
-                    "cannot open: " + (opened ? std::string("not readable") : opened.reason()));
-      failed = true;
-      continue;
-    }
+    const BigExtractSummary summary =
+        ExtractBigItems(archive, *opened->file, ExtractFolderFor(path));
     std::printf("%s: %zu of %s extracted to %s\n", path.c_str(), summary.itemsWritten,
                 Plural(static_cast<long long>(archive.items.Count()), "item", "items").c_str(),
                 summary.folder.c_str());

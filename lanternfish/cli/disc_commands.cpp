@@ -16,20 +16,31 @@
 
 namespace lanternfish {
 
-namespace {
+namespace {}  // namespace
 
-// The disc image at path; null when it cannot be opened or is no disc image. An image on disk is
-// the one the IMAGE//PATH names of its files read, so that it is opened once for all of them.
-std::shared_ptr<const DiscImage> OpenDisc(const std::string& path) {
+Result<OpenedImageFile> OpenContainer(const std::string& path) {
   std::string image;
   std::string inner;
-  if (!SplitDiscPath(path, image, inner)) {
-    Result<std::shared_ptr<const DiscImage>> disc = OpenDiscImage(path);
-    return disc ? *disc : nullptr;
-  }
+  if (!SplitDiscPath(path, image, inner)) return OpenImageFile(path);
   Result<std::unique_ptr<ByteSource>> file = OpenSource(path);
-  return file ? DiscImage::Open(std::shared_ptr<const ByteSource>(std::move(*file))) : nullptr;
+  if (!file) return file.failure();
+  OpenedImageFile opened;
+  opened.file = std::move(*file);
+  Result<std::unique_ptr<DiscImage>> disc = DiscImage::Read(opened.file);
+  if (disc) {
+    opened.disc = std::move(*disc);
+    opened.file = nullptr;
+  } else {
+    opened.notDisc = disc.failure();
+  }
+  return opened;
 }
+
+std::string NotContainerReason(const OpenedImageFile& opened, const std::string& otherwise) {
+  return opened.notDisc.reason == kDiscWithoutRoot ? opened.notDisc.reason : otherwise;
+}
+
+namespace {
 
 void ReportProblems(const std::string& path, const DiscImage& disc) {
   for (const std::string& problem : disc.problems()) {
@@ -83,11 +94,10 @@ void PrintEntry(const ListedEntry& entry, bool longForm, std::vector<JsonObject>
 
 // A BIG archive's items as ARCHIVE//ITEM names them, --long with each one's byte offset in the
 // block's column; false (nothing printed) when the file is no BIG archive.
-bool ListArchive(const std::string& path, bool longForm, std::vector<JsonObject>* json) {
-  const Result<std::unique_ptr<ByteSource>> archive = OpenSource(path);
+bool ListArchive(const std::string& path, const ByteSource& archive, bool longForm,
+                 std::vector<JsonObject>* json) {
   std::vector<BigItem> items;
-  if (!archive ||
-      !ReadBigDirectory(**archive, std::filesystem::path(path).filename().string(), items)) {
+  if (!ReadBigDirectory(archive, std::filesystem::path(path).filename().string(), items)) {
     return false;
   }
   ViewerState viewer;
@@ -134,7 +144,8 @@ int ListCommand(const std::string& path, bool longForm, bool json) {
     if (opened) disc = *opened;
     const DiscEntry* entry = disc ? disc->find(inner) : nullptr;
     if (entry == nullptr || !entry->directory) {
-      if (ListArchive(path, longForm, listed)) return finish(0);
+      const Result<std::unique_ptr<ByteSource>> archive = OpenSource(path);
+      if (archive && ListArchive(path, **archive, longForm, listed)) return finish(0);
       ReportFailure(path, !disc              ? reason
                           : entry == nullptr ? "no such file in the disc"
                                              : "not a folder or BIG archive");
@@ -143,13 +154,17 @@ int ListCommand(const std::string& path, bool longForm, bool json) {
     folder = static_cast<int>(entry - disc->entries().data());
   } else {
     image = path;
-    disc = OpenDisc(path);
-  }
-  if (!disc) {
-    if (ListArchive(path, longForm, listed)) return finish(0);
-    const Result<std::unique_ptr<ByteSource>> opened = OpenSource(path);
-    ReportFailure(path, opened ? "not a 3DO disc image or BIG archive" : opened.reason());
-    return 1;
+    const Result<OpenedImageFile> opened = OpenContainer(path);
+    if (!opened) {
+      ReportFailure(path, opened.reason());
+      return 1;
+    }
+    if (!opened->disc) {
+      if (ListArchive(path, *opened->file, longForm, listed)) return finish(0);
+      ReportFailure(path, NotContainerReason(*opened, "not a 3DO disc image or BIG archive"));
+      return 1;
+    }
+    disc = opened->disc;
   }
   ViewerState viewer;
   for (const DiscEntry& disc_entry : disc->entries()) {
@@ -198,21 +213,19 @@ bool PrintDiscInfo(const std::string& path, const DiscDescription& disc, uint64_
   return !disc.damaged;
 }
 
-int ExtractDiscImage(const std::string& path, const std::string& outDir) {
-  const std::shared_ptr<const DiscImage> disc = OpenDisc(path);
-  if (!disc) return -1;
-  ReportProblems(path, *disc);
+int ExtractDiscImage(const std::string& path, const DiscImage& disc, const std::string& outDir) {
+  ReportProblems(path, disc);
   size_t files = 0;
-  for (const DiscEntry& entry : disc->entries()) files += entry.directory ? 0 : 1;
+  for (const DiscEntry& entry : disc.entries()) files += entry.directory ? 0 : 1;
   const DiscExtractSummary summary =
-      ExtractDisc(*disc, outDir.empty() ? DiscExtractFolder(path) : outDir);
+      ExtractDisc(disc, outDir.empty() ? DiscExtractFolder(path) : outDir);
   std::printf("%s: %zu of %s extracted to %s\n", path.c_str(), summary.filesWritten,
               Plural(static_cast<long long>(files), "file", "files").c_str(),
               summary.folder.c_str());
   for (const std::string& failure : summary.failures) {
     ReportFailure(path, "not extracted: " + failure);
   }
-  return summary.failures.empty() && !disc->damaged() ? 0 : 1;
+  return summary.failures.empty() && !disc.damaged() ? 0 : 1;
 }
 
 }  // namespace lanternfish

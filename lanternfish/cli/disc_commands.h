@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "disc/opera_disc.h"
+#include "io/result.h"
+#include "locate/source_path.h"
 #include "media/media.h"
 
 namespace lanternfish {
@@ -19,8 +22,13 @@ int ListCommand(const std::string& path, bool longForm, bool json);
 // stderr; false when the disc is damaged.
 bool PrintDiscInfo(const std::string& path, const DiscDescription& disc, uint64_t size,
                    JsonObject* json);
-// Extracts a disc image into outDir (default: ext_NAME beside it); -1 when the file is no disc
-// image, else the exit status.
-int ExtractDiscImage(const std::string& path, const std::string& outDir);
+// The disc image or BIG archive named by path (a file on disk or CONTAINER//PATH), opened once:
+// the disc, or the opened file with why it is no disc image. Fails when it cannot be opened.
+Result<OpenedImageFile> OpenContainer(const std::string& path);
+// Why an opened file that is neither a disc image nor a BIG archive is none: a disc label without
+// a readable root directory says so, any other file gets `otherwise`.
+std::string NotContainerReason(const OpenedImageFile& opened, const std::string& otherwise);
+// Extracts the disc image at path into outDir (default: ext_NAME beside it); the exit status.
+int ExtractDiscImage(const std::string& path, const DiscImage& disc, const std::string& outDir);
 
 }  // namespace lanternfish

@@ -74,6 +74,9 @@ struct SourceFile {
   int64_t stamp = 0;         // the modification time, to tell a changed file on a later run
   bool archiveRoot = false;  // SOURCE itself is a BIG archive: its items go straight to OUTDIR
   bool inDisc = false;       // a file of a disc image, whose size the disc's directory gives
+  // The source file itself, opened already while the source was examined, or why it could not be.
+  std::shared_ptr<const ByteSource> opened;
+  std::optional<Failure> unopened;
   // The size of the archive an item came from. Only a smaller item is unpacked in turn, so an
   // archive listing itself among its items is not unpacked without end.
   uint64_t enclosing = UINT64_MAX;
@@ -221,7 +224,7 @@ class Dump {
 
  private:
   bool listSource(std::string& error);
-  bool listDisc(const fs::path& source, std::string& error);
+  void listDisc(const fs::path& source, const DiscImage& disc);
   void listFolder(const fs::path& source, const fs::path& folder, const fs::path& outAbsolute);
   void failFolder(const std::string& relative, const std::string& reason);
   void removeLeftovers();
@@ -295,18 +298,30 @@ bool Dump::listSource(std::string& error) {
       return false;
     }
     listFolder(source, source, outAbsolute);
-  } else if (listDisc(source, error)) {
-    if (!error.empty()) return false;
   } else {
-    SourceFile file;
-    file.relative = source.filename().string();
-    file.open = source.string();
-    file.size = fs::file_size(source, code);
-    file.stamp = StampOf(source);
-    BigArchiveState archive;
-    ProbeBigArchive(archive, file.open);
-    file.archiveRoot = archive.ready;
-    files_.push_back(std::move(file));
+    // The source file opened once: as a disc image, else as the one file dumped.
+    Result<OpenedImageFile> opened = OpenImageFile(source.string());
+    if (opened && opened->disc) {
+      listDisc(source, *opened->disc);
+    } else if (opened && opened->notDisc.reason == kDiscWithoutRoot) {
+      error = opened->notDisc.reason;
+      return false;
+    } else {
+      SourceFile file;
+      file.relative = source.filename().string();
+      file.open = source.string();
+      file.size = fs::file_size(source, code);
+      file.stamp = StampOf(source);
+      if (opened) {
+        file.opened = opened->file;
+        BigArchiveState archive;
+        ReadBigArchive(archive, *file.opened, source.filename().string());
+        file.archiveRoot = archive.ready;
+      } else {
+        file.unopened = opened.failure();
+      }
+      files_.push_back(std::move(file));
+    }
   }
   std::sort(files_.begin(), files_.end(),
             [](const SourceFile& a, const SourceFile& b) { return a.relative < b.relative; });
@@ -355,27 +370,18 @@ void Dump::failFolder(const std::string& relative, const std::string& reason) {
   folderRows_.push_back(std::move(row));
 }
 
-// A disc image: its files by their safe paths inside the disc, each read as IMAGE//PATH. False
-// when the source is no disc image.
-bool Dump::listDisc(const fs::path& source, std::string& error) {
-  // The image as the IMAGE//PATH names of its files read it, so that it is opened once.
-  const Result<std::shared_ptr<const DiscImage>> opened = OpenDiscImage(source.string());
-  if (!opened) {
-    const Result<std::unique_ptr<ByteSource>> image = OpenFileSource(source.string());
-    if (!image || !DiscImage::Sniff(**image)) return false;
-    error = "a 3DO disc label without a readable root directory";
-    return true;
-  }
-  const std::shared_ptr<const DiscImage>& disc = *opened;
+// A disc image: its files by their safe paths inside the disc, each read as IMAGE//PATH through
+// the disc kept for that path, so that the image is opened once.
+void Dump::listDisc(const fs::path& source, const DiscImage& disc) {
   // What the disc reader could not read, or renamed to keep names safe and apart.
-  for (const std::string& problem : disc->problems()) {
+  for (const std::string& problem : disc.problems()) {
     std::fprintf(stderr, "lanternfish-cli: dump: %s: %s\n", options_.source.c_str(),
                  problem.c_str());
   }
-  sourceDamaged_ = disc->damaged();
+  sourceDamaged_ = disc.damaged();
   const std::string imagePath = source.lexically_normal().string();
   const int64_t stamp = StampOf(source);
-  for (const DiscEntry& entry : disc->entries()) {
+  for (const DiscEntry& entry : disc.entries()) {
     if (entry.directory) {
       if (!entry.readable)
         failFolder(entry.path, "cannot read the folder: it lies outside the image");
@@ -389,7 +395,6 @@ bool Dump::listDisc(const fs::path& source, std::string& error) {
     file.stamp = stamp;
     files_.push_back(std::move(file));
   }
-  return true;
 }
 
 void Dump::removeLeftovers() {
@@ -677,14 +682,22 @@ void Dump::processFile(ViewerState& viewer, const SourceFile& file, int depth,
   // An item of an archive already lies in the output tree.
   const bool inOutput = depth > 0;
 
-  Result<std::unique_ptr<ByteSource>> opened = OpenSource(file.open);
-  if (!opened) {
-    row.fail("cannot open: " + opened.reason());
+  std::shared_ptr<const ByteSource> source = file.opened;
+  std::optional<Failure> unopened = file.unopened;
+  if (!source && !unopened) {
+    Result<std::unique_ptr<ByteSource>> opened = OpenSource(file.open);
+    if (opened) {
+      source = std::move(*opened);
+    } else {
+      unopened = opened.failure();
+    }
+  }
+  if (!source) {
+    row.fail("cannot open: " + unopened->reason);
     rows.push_back(std::move(row));
     return;
   }
   // The writers of frames and movies take the file as media from the same opened source.
-  const std::shared_ptr<const ByteSource> source = std::move(*opened);
   row.size = source->size();
   // A file the image ends inside: what there is of it is dumped, and the row says what is missing.
   if (file.inDisc && row.size < file.size) {

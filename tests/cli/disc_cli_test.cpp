@@ -237,5 +237,28 @@ TEST(DiscCli, WhatIsNoDiscIsNamed) {
   }
 }
 
+TEST(DiscCli, ADiscLabelWithoutItsRootIsNamed) {
+  support::FixtureFolder folder;
+  std::vector<uint8_t> rootless = support::BuildDisc(support::DiscRecipe{}).image;
+  support::Put32(rootless, 100, 8, true);  // the root directory's block lies past the image
+  const std::string image = folder.write("rootless.iso", rootless);
+  const std::string reason = ": a 3DO disc label without a readable root directory\n";
+  const struct {
+    std::string arguments;
+    std::string err;
+  } cases[] = {
+      {"list " + Quoted(image), "lanternfish-cli: " + image + reason},
+      {"extract " + Quoted(image), "lanternfish-cli: " + image + reason},
+      {"dump " + Quoted(image) + " " + Quoted(folder.file("out")) + " -q",
+       "lanternfish-cli: dump: " + image + reason},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const RunResult result = RunCli(c.arguments);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, c.err);
+  }
+}
+
 }  // namespace
 }  // namespace lanternfish

@@ -12,6 +12,7 @@
 #include "cli/cli_run.h"
 #include "support/aiff_builder.h"
 #include "support/anim_builder.h"
+#include "support/bytes.h"
 #include "support/cel_builder.h"
 #include "support/disc_builder.h"
 #include "support/imag_builder.h"
@@ -150,6 +151,29 @@ TEST(CliOpens, ALooseFileIsOpenedOnceByEachCommandThatReadsIt) {
     const std::string dump =
         "dump " + Quoted(source) + " " + Quoted(out + "/dump-" + file.name) + " -q";
     EXPECT_EQ(OpensOf(folder, dump, source + "/" + file.name), 1) << file.name;
+  }
+}
+
+// A file a command does not take is opened once all the same: the reason it is refused comes from
+// that one opening.
+TEST(CliOpens, ARefusedFileIsOpenedOnce) {
+  if (!HasStrace()) GTEST_SKIP() << "strace is not installed";
+  support::FixtureFolder folder;
+  std::vector<uint8_t> rootless = support::BuildDisc(support::DiscRecipe{}).image;
+  support::Put32(rootless, 100, 8, true);  // the root directory's block lies past the image
+  const std::string files[] = {folder.write("plain.bin", std::vector<uint8_t>(4096, 3)),
+                               folder.write("rootless.iso", rootless)};
+  const std::string out = folder.file("out");
+  for (const std::string& path : files) {
+    const std::string commands[] = {
+        "dump " + Quoted(path) + " " + Quoted(out + "/dump") + " -q",
+        "extract " + Quoted(path) + " -o " + Quoted(out + "/extract"),
+        "list " + Quoted(path),
+        "convert " + Quoted(path) + " -o " + Quoted(out),
+    };
+    for (const std::string& command : commands) {
+      EXPECT_EQ(OpensOf(folder, command, path), 1) << command;
+    }
   }
 }
 
