@@ -333,12 +333,8 @@ class GlbBuilder {
     const size_t vertices = positions_.size() / 3;
     const size_t positionView =
         addBufferView(positions_.data(), positions_.size() * sizeof(float), kArrayBuffer);
-    Json& position = accessors_.add();
-    position.raw("{\"bufferView\":").integer(positionView).raw(",\"componentType\":");
-    position.integer(kFloat)
-        .raw(",\"count\":")
-        .integer(vertices)
-        .raw(",\"type\":\"VEC3\",\"min\":[");
+    Json& position = addAccessor(positionView, kFloat, vertices, "VEC3");
+    position.raw(",\"min\":[");
     for (int k = 0; k < 3; ++k) position.number(low[k]).raw(k < 2 ? "," : "],\"max\":[");
     for (int k = 0; k < 3; ++k) position.number(high[k]).raw(k < 2 ? "," : "]}");
     const size_t positionAccessor = accessors_.count - 1;
@@ -347,27 +343,13 @@ class GlbBuilder {
     if (primitive.textured) {
       const size_t view =
           addBufferView(texCoords_.data(), texCoords_.size() * sizeof(float), kArrayBuffer);
-      accessors_.add()
-          .raw("{\"bufferView\":")
-          .integer(view)
-          .raw(",\"componentType\":")
-          .integer(kFloat)
-          .raw(",\"count\":")
-          .integer(vertices)
-          .raw(",\"type\":\"VEC2\"}");
+      addAccessor(view, kFloat, vertices, "VEC2").raw("}");
       texCoordAccessor = accessors_.count - 1;
     }
 
     const size_t indexView =
         addBufferView(indices_.data(), indices_.size() * sizeof(uint32_t), kElementArrayBuffer);
-    accessors_.add()
-        .raw("{\"bufferView\":")
-        .integer(indexView)
-        .raw(",\"componentType\":")
-        .integer(kUnsignedInt)
-        .raw(",\"count\":")
-        .integer(indices_.size())
-        .raw(",\"type\":\"SCALAR\"}");
+    addAccessor(indexView, kUnsignedInt, indices_.size(), "SCALAR").raw("}");
     const size_t indexAccessor = accessors_.count - 1;
 
     mesh.raw("{\"attributes\":{\"POSITION\":").integer(positionAccessor);
@@ -377,6 +359,22 @@ class GlbBuilder {
     const int material = materialFor(library, primitive.material, primitive.textured);
     if (material >= 0) mesh.raw(",\"material\":").integer(static_cast<uint64_t>(material));
     mesh.raw("}");
+  }
+
+  // Opens a new accessor over a buffer view, up to its type; the caller adds what follows (its
+  // bounds) and the closing brace.
+  Json& addAccessor(size_t view, int componentType, size_t count, const char* type) {
+    Json& accessor = accessors_.add();
+    accessor.raw("{\"bufferView\":")
+        .integer(view)
+        .raw(",\"componentType\":")
+        .integer(static_cast<uint64_t>(componentType))
+        .raw(",\"count\":")
+        .integer(count)
+        .raw(",\"type\":\"")
+        .raw(type)
+        .raw("\"");
+    return accessor;
   }
 
   // Appends the bytes to the binary chunk, 4-byte aligned, as a new buffer view; its index.
