@@ -9,6 +9,12 @@ const ready = createLanternfishCore();
 // Every file given so far, by its name under /in (a folder's files keep their relative paths).
 const given = new Map();
 
+// The core's messages, naming files as the user opened them rather than by the mount folder.
+function takeMessages(core) {
+  const messages = JSON.parse(text(core, core._lf_take_messages()));
+  return messages.map((message) => message.replaceAll(`${root}/`, ''));
+}
+
 function mountAll(core) {
   const FS = core.FS;
   try {
@@ -57,7 +63,7 @@ const operations = {
   },
   list(core, { path }) {
     const listed = withPath(core, path, (p) => text(core, core._lf_list(p)));
-    const messages = JSON.parse(text(core, core._lf_take_messages()));
+    const messages = takeMessages(core);
     return { entries: listed ? JSON.parse(listed) : null, messages };
   },
   open(core, { path }) {
@@ -72,7 +78,7 @@ const operations = {
   },
   frame(core, { index }) {
     const shown = core._lf_frame(index) === 1;
-    const messages = JSON.parse(text(core, core._lf_take_messages()));
+    const messages = takeMessages(core);
     return { shown, index, picture: picture(core), messages };
   },
   wav(core) {

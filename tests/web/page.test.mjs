@@ -178,6 +178,8 @@ test('a damaged file leaves a message and the page working', async () => {
   await clickTreeItem(page, 'damaged.cel');
   await page.waitForFunction(() => document.querySelector('#messages').textContent.includes('damaged.cel'));
   assert.match(await messages(), /damaged\.cel: /);
+  // Files are named as the user opened them, not by the folder the worker mounts them in.
+  assert.doesNotMatch(await messages(), /\/in\//);
   await clickTreeItem(page, 'colours.cel');
   await waitForInformation(page, 'Kind: cel');
 });
