@@ -9,10 +9,14 @@ const ready = createLanternfishCore();
 // Every file given so far, by its name under /in (a folder's files keep their relative paths).
 const given = new Map();
 
-// The core's messages, naming files as the user opened them rather than by the mount folder.
+// The core's messages name files by their path in the mount folder; the user knows them as
+// opened, without it.
+function withoutRoot(messages) {
+  return (messages || []).map((message) => message.replaceAll(`${root}/`, ''));
+}
+
 function takeMessages(core) {
-  const messages = JSON.parse(text(core, core._lf_take_messages()));
-  return messages.map((message) => message.replaceAll(`${root}/`, ''));
+  return withoutRoot(JSON.parse(text(core, core._lf_take_messages())));
 }
 
 function mountAll(core) {
@@ -68,6 +72,7 @@ const operations = {
   },
   open(core, { path }) {
     const description = JSON.parse(withPath(core, path, (p) => text(core, core._lf_open(p))));
+    description.messages = withoutRoot(description.messages);
     const result = { description, picture: picture(core) };
     const count = core._lf_sample_count();
     if (count > 0) {
