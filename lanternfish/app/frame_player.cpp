@@ -1,9 +1,27 @@
 #include "app/frame_player.h"
 
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+
 #include "locate/source_path.h"
 #include "media/frame_timing.h"
 
 namespace lanternfish {
+
+namespace {
+
+constexpr int64_t kMicrosecondsPerSecond = 1000000;
+
+}  // namespace
+
+std::string ClockText(double seconds) {
+  const auto tenths = static_cast<int64_t>(std::max(0.0, seconds) * 10.0);
+  char text[48];
+  std::snprintf(text, sizeof text, "%" PRId64 ":%02" PRId64 ".%" PRId64, tenths / 600,
+                tenths / 10 % 60, tenths % 10);
+  return text;
+}
 
 bool FramePlayer::Open(const std::string& path, CurrentPicture& picture) {
   Close();
@@ -36,19 +54,29 @@ bool FramePlayer::Open(Media media, CurrentPicture& picture) {
   kind_ = kind;
   // The first frame that decodes is shown first.
   for (size_t k = 0; k < ticks_.size(); ++k) {
-    if (Decode(k, picture)) return true;
+    if (Decode(k, picture)) {
+      play_.delay = delayTicks();
+      firstTime_ = streamTime().value_or(0);
+      return true;
+    }
   }
   Close();
   return false;
 }
 
+SoundFileResult FramePlayer::OpenSound(Media media, std::string& problem) {
+  Close();
+  TrackSound sound;
+  const SoundFileResult result = DecodeSoundFile(media, sound, problem);
+  if (result != SoundFileResult::Decoded) return result;
+  media_ = std::move(media);
+  sound_ = std::move(sound);
+  kind_ = Kind::Sound;
+  return result;
+}
+
 void FramePlayer::Close() {
-  kind_ = Kind::None;
-  frames_.reset();
-  media_.reset();
-  ticks_.clear();
-  streamClock_ = false;
-  index_ = 0;
+  *this = FramePlayer();
 }
 
 bool FramePlayer::Decode(size_t k, CurrentPicture& picture) {
@@ -60,8 +88,15 @@ bool FramePlayer::Decode(size_t k, CurrentPicture& picture) {
 }
 
 bool FramePlayer::Next(CurrentPicture& picture) {
-  if (!open() || ticks_.empty()) return false;
-  return Decode((index_ + 1) % ticks_.size(), picture);
+  if (!hasFrames() || ticks_.empty()) return false;
+  const bool decoded = Decode((index_ + 1) % ticks_.size(), picture);
+  play_.delay = delayTicks();
+  return decoded;
+}
+
+FramePlayer::PlayCounters FramePlayer::counters() {
+  return {play_.playing, play_.delay, play_.framesPlayed,
+          static_cast<int32_t>(std::min<size_t>(frameCount(), INT32_MAX))};
 }
 
 std::optional<uint32_t> FramePlayer::streamTime() const {
@@ -72,6 +107,54 @@ std::optional<uint32_t> FramePlayer::streamTime() const {
 std::optional<uint32_t> FramePlayer::nextStreamTime() const {
   if (!streamClock_ || index_ + 1 >= ticks_.size()) return std::nullopt;
   return static_cast<uint32_t>(frames_->timing().ticks[index_ + 1]);
+}
+
+int64_t FramePlayer::SoundStarted() {
+  startFrame_ = resumeFrame_;
+  return startFrame_;
+}
+
+bool FramePlayer::SoundHeard(int64_t playedMicroseconds) {
+  if (!sound_.sound) return false;
+  const SoundTrack& sound = *sound_.sound;
+  resumeFrame_ = startFrame_ + playedMicroseconds * static_cast<int64_t>(sound.sampleRate) /
+                                   kMicrosecondsPerSecond;
+  if (resumeFrame_ < static_cast<int64_t>(sound.sampleFrames())) return true;
+  play_.playing = false;
+  resumeFrame_ = 0;
+  return false;
+}
+
+bool FramePlayer::MoveSoundCursor(int32_t width) {
+  const uint64_t frames = sound_.sound ? sound_.sound->sampleFrames() : 0;
+  const int32_t column = play_.playing && frames > 0 && width > 0
+                             ? static_cast<int32_t>(std::min<uint64_t>(
+                                   static_cast<uint64_t>(std::max<int64_t>(resumeFrame_, 0)) *
+                                       static_cast<uint64_t>(width) / frames,
+                                   static_cast<uint64_t>(width - 1)))
+                             : -1;
+  if (column == soundCursor_) return false;
+  soundCursor_ = column;
+  return true;
+}
+
+std::optional<double> FramePlayer::ShownSeconds() const {
+  const std::optional<uint32_t> time = streamTime();
+  if (!time || *time < firstTime_) return std::nullopt;
+  return static_cast<double>(*time - firstTime_) * kTickSeconds;
+}
+
+std::string FramePlayer::PositionText() const {
+  if (kind_ == Kind::Sound) {
+    if (!play_.playing || !sound_.sound) return {};
+    return ClockText(static_cast<double>(resumeFrame_) / sound_.sound->sampleRate);
+  }
+  if (!hasFrames()) return {};
+  std::string text = "frame " + std::to_string(index_ + 1) + " of " + std::to_string(frameCount());
+  if (play_.playing) {
+    if (const std::optional<double> seconds = ShownSeconds()) text += ' ' + ClockText(*seconds);
+  }
+  return text;
 }
 
 }  // namespace lanternfish

@@ -1,6 +1,7 @@
-// The frames the window steps and plays besides Cinepak films: a file of many cels or the
-// pictures a stream carries, taken from the media core's FrameSource and paced by its one timing
-// rule, with the sound of the same file. Qt-free.
+// The one player of the window: what the selected file plays (a file of many cels, the pictures
+// a stream carries, or a sound file's SoundTrack with no frames), where it stands and what the
+// status line says of it; the frames come from the media core's FrameSource, paced by its one
+// timing rule, and the sound from the same opened file. Qt-free.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/playback_sound.h"
 #include "formats/picture.h"
 #include "media/frame_source.h"
 #include "media/media.h"
@@ -18,7 +20,15 @@ namespace lanternfish {
 
 class FramePlayer {
  public:
-  enum class Kind { None, CelFile, CarriedPictures };
+  enum class Kind { None, CelFile, CarriedPictures, Sound };
+
+  // What the timer advances while frames play.
+  struct PlayCounters {
+    bool& playing;          // set by "->", cleared by "X"
+    int32_t& delay;         // timer ticks the frame shown stays on
+    int32_t& framesPlayed;  // fetched since "->"; playing stops at frameCount
+    int32_t frameCount;
+  };
 
   // Opens the file at the path (an IMAGE//PATH inside a disc too) once, and plays it when it is
   // a file of many cels or a stream that carries pictures and holds no film: the first frame that
@@ -26,10 +36,16 @@ class FramePlayer {
   bool Open(const std::string& path, CurrentPicture& picture);
   // The same, over a media already open.
   bool Open(Media media, CurrentPicture& picture);
+  // Opens a sound file (AIFF, AIFF-C, or a stream of sound alone) to play its sound from the
+  // start; Undecodable, with the reason in problem, when its sound cannot be played, and NotSound
+  // for any other file. Closed unless Decoded.
+  SoundFileResult OpenSound(Media media, std::string& problem);
   void Close();
 
   bool open() const { return kind_ != Kind::None; }
   Kind kind() const { return kind_; }
+  // Frames to step and play: not for a sound file.
+  bool hasFrames() const { return kind_ == Kind::CelFile || kind_ == Kind::CarriedPictures; }
   size_t frameCount() const { return ticks_.size(); }
   // Of the frame decoded last.
   size_t index() const { return index_; }
@@ -46,8 +62,39 @@ class FramePlayer {
   // frame does not decode (the picture then keeps what it held).
   bool Next(CurrentPicture& picture);
 
+  PlayCounters counters();
+  bool playing() const { return play_.playing; }
+  int32_t framesPlayed() const { return play_.framesPlayed; }
+  void SetPlaying(bool playing) { play_.playing = playing; }
+
+  // A sound file's sound; null for other kinds.
+  const TrackSound* soundFile() const { return kind_ == Kind::Sound ? &sound_ : nullptr; }
+  // The sample frame of a sound file heard last, where "->" plays on from.
+  int64_t resumeFrame() const { return resumeFrame_; }
+  // The device starts on the sound file now: from the sample frame given back.
+  int64_t SoundStarted();
+  // The device has played the sound file this long since it started: the place heard follows.
+  // False once the last sample is heard: playing stops and the next "->" starts from the first.
+  bool SoundHeard(int64_t playedMicroseconds);
+  // Moves the line of the heard sound across a waveform of that width to where playing stands
+  // (-1 while it does not play); true when it moved.
+  bool MoveSoundCursor(int32_t width);
+  int32_t soundCursor() const { return soundCursor_; }
+
+  // Where playing stands, for the status line: "frame 3 of 10" and, while playing where the
+  // frames' times say it, the time from the first frame ("frame 3 of 10 0:01.2"); a sound file's
+  // time heard while it plays; empty otherwise.
+  std::string PositionText() const;
+
  private:
   bool Decode(size_t k, CurrentPicture& picture);
+  std::optional<double> ShownSeconds() const;
+
+  struct PlayState {
+    bool playing = false;
+    int32_t delay = 0;
+    int32_t framesPlayed = 0;
+  };
 
   Kind kind_ = Kind::None;
   std::optional<Media> media_;
@@ -55,6 +102,18 @@ class FramePlayer {
   std::vector<int32_t> ticks_;
   bool streamClock_ = false;
   size_t index_ = 0;
+  // Stream ticks of the first frame shown, from which the status line counts the time.
+  uint32_t firstTime_ = 0;
+  PlayState play_;
+  // A sound file: its sound, the sample frame heard last, where the device started, and the
+  // waveform column the line of the heard sound is drawn in.
+  TrackSound sound_;
+  int64_t resumeFrame_ = 0;
+  int64_t startFrame_ = 0;
+  int32_t soundCursor_ = -1;
 };
+
+// Minutes, seconds and tenths, as the status line gives times: "1:02.3".
+std::string ClockText(double seconds);
 
 }  // namespace lanternfish

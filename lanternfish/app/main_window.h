@@ -215,7 +215,8 @@ class MainWindow : public QMainWindow {
   QString DiscImagePath() const { return discImage_; }
 
   ViewerState& Viewer() { return viewer_; }
-  const FramePlayer& Animation() const { return animation_; }
+  // What the selected file plays: its frames or its sound.
+  const FramePlayer& Player() const { return player_; }
   // The frames played since "->" of what is open: a film, an animation, or nothing.
   int32_t FramesPlayed() const;
   bool Playing() const;
@@ -268,24 +269,11 @@ class MainWindow : public QMainWindow {
   void LeaveDisc();
 
   // Playback of films, animations and sound files.
-  struct PlayCounters;
-  struct AnimationPlay {
-    bool playing = false;
-    int32_t delay = 0;
-    int32_t framesPlayed = 0;
-  };
+  using PlayCounters = FramePlayer::PlayCounters;
   struct SoundClock {
     bool running = false;
     double originTicks = 0;  // stream time at which the device started
     uint32_t shownTime = 0;  // of the frame on screen when last checked
-  };
-  struct SoundFile {
-    bool shown = false;
-    bool playing = false;
-    TrackSound track;
-    int64_t resumeFrame = 0;    // where "->" plays on from
-    int64_t startFrame = 0;     // where the device started
-    int32_t cursorColumn = -1;  // of the waveform, where the line of the heard sound is drawn
   };
   void ResetPlayback();
   SoundFileResult ShowSoundFile(const QString& path);
@@ -310,8 +298,7 @@ class MainWindow : public QMainWindow {
   static int SavedZoom();
 
   ViewerState viewer_;
-  FramePlayer animation_;
-  AnimationPlay animationPlay_;
+  FramePlayer player_;
   SoundClock soundClock_;
   std::unique_ptr<SoundOutput> soundOutput_;
   // The shown stream's sound, decoded when it is first played.
@@ -319,7 +306,6 @@ class MainWindow : public QMainWindow {
   std::optional<TrackSound> streamTrack_;
   bool soundFailed_ = false;  // since the last "->": the device did not start
   bool noSoundReported_ = false;
-  SoundFile soundFile_;
   QString shownPath_;
   // What the status line says of the file shown.
   struct ShownStatus {

@@ -33,39 +33,26 @@ constexpr uint32_t kSoundCursor = 0x00F0F000u;
 
 }  // namespace
 
-// What the timer advances: the film's counters (in StreamState), or those of an animation.
-struct MainWindow::PlayCounters {
-  bool& playing;
-  int32_t& delay;
-  int32_t& framesPlayed;
-  int32_t frameCount;
-};
-
+// What the timer advances: the film's counters (in StreamState), or those of the player.
 MainWindow::PlayCounters MainWindow::Counters() {
-  if (animation_.open()) {
-    return {animationPlay_.playing, animationPlay_.delay, animationPlay_.framesPlayed,
-            static_cast<int32_t>(std::min<size_t>(animation_.frameCount(), INT32_MAX))};
-  }
+  if (player_.open()) return player_.counters();
   StreamState& stream = viewer_.stream;
   return {stream.playing, stream.delay, stream.framesPlayed, stream.frameCount};
 }
 
 int32_t MainWindow::FramesPlayed() const {
-  return animation_.open() ? animationPlay_.framesPlayed : viewer_.stream.framesPlayed;
+  return player_.open() ? player_.framesPlayed() : viewer_.stream.framesPlayed;
 }
 
 bool MainWindow::Playing() const {
-  if (soundFile_.shown) return soundFile_.playing;
-  return animation_.open() ? animationPlay_.playing : viewer_.stream.playing;
+  return player_.open() ? player_.playing() : viewer_.stream.playing;
 }
 
 void MainWindow::ResetPlayback() {
   StopSound();
-  animation_.Close();
-  animationPlay_ = {};
+  player_.Close();
   streamTrackDecoded_ = false;
   streamTrack_.reset();
-  soundFile_ = {};
   shownPath_.clear();
 }
 
@@ -86,10 +73,7 @@ bool MainWindow::FetchFrame() {
     filmFrame_ = decoded ? filmFrame_ + 1 : 0;
     return decoded;
   }
-  if (!animation_.open()) return false;
-  const bool decoded = animation_.Next(viewer_.picture);
-  animationPlay_.delay = animation_.delayTicks();
-  return decoded;
+  return player_.Next(viewer_.picture);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -99,7 +83,7 @@ SoundFileResult MainWindow::ShowSoundFile(const QString& path) {
   Result<std::unique_ptr<ByteSource>> opened = OpenSource(LocalPath(path));
   if (!opened) return SoundFileResult::NotSound;
   const std::shared_ptr<const ByteSource> source = std::move(*opened);
-  const Result<Media> media = Media::Open(source, LocalPath(path));
+  Result<Media> media = Media::Open(source, LocalPath(path));
   if (!media) {
     // An AIFF file that does not open has a compression or layout that cannot be played.
     std::array<uint8_t, kAiffHeaderLength> start{};
@@ -111,16 +95,13 @@ SoundFileResult MainWindow::ShowSoundFile(const QString& path) {
     return SoundFileResult::NotSound;
   }
   const bool aiff = media->kind() == MediaKind::SoundFile;
-  TrackSound track;
   std::string problem;
-  const SoundFileResult result = DecodeSoundFile(*media, track, problem);
+  const SoundFileResult result = player_.OpenSound(std::move(*media), problem);
   if (result == SoundFileResult::Undecodable) {
     logMemo->AddLine(QStringLiteral("Sound not played: ") + QString::fromStdString(problem));
   }
   if (result != SoundFileResult::Decoded) return result;
-  soundFile_.shown = true;
-  soundFile_.track = std::move(track);
-  const SoundTrack& sound = *soundFile_.track.sound;
+  const SoundTrack& sound = *player_.soundFile()->sound;
   DrawWaveform(sound, viewer_.picture);
   ResetBitmap(pictureArea->bitmap, viewer_.picture.width, viewer_.picture.height);
   ResetBitmap(workBitmap, viewer_.picture.width, viewer_.picture.height);
@@ -140,72 +121,37 @@ SoundFileResult MainWindow::ShowSoundFile(const QString& path) {
 }
 
 std::optional<double> MainWindow::ShownSeconds() const {
-  const auto fromFirst = [](uint32_t time, uint32_t first) {
-    return static_cast<double>(time - first) * kTickSeconds;
-  };
-  if (viewer_.stream.open) {
-    const uint32_t time = viewer_.stream.presentationTime;
-    if (time < firstFilmTime_ || (time == firstFilmTime_ && filmFrame_ > 1)) return std::nullopt;
-    return fromFirst(time, firstFilmTime_);
-  }
-  const std::optional<uint32_t> time = animation_.streamTime();
-  if (!time || *time < firstFilmTime_) return std::nullopt;
-  return fromFirst(*time, firstFilmTime_);
+  const uint32_t time = viewer_.stream.presentationTime;
+  if (time < firstFilmTime_ || (time == firstFilmTime_ && filmFrame_ > 1)) return std::nullopt;
+  return static_cast<double>(time - firstFilmTime_) * kTickSeconds;
 }
 
 QString MainWindow::PlayingStatus() const {
-  // Times as minutes, seconds and tenths.
-  const auto clock = [](double seconds) {
-    const auto tenths = static_cast<int64_t>(std::max(0.0, seconds) * 10.0);
-    return QStringLiteral("%1:%2.%3")
-        .arg(tenths / 600)
-        .arg(tenths / 10 % 60, 2, 10, QLatin1Char('0'))
-        .arg(tenths % 10);
-  };
-  if (soundFile_.shown) {
-    if (!soundFile_.playing) return {};
-    const SoundTrack& sound = *soundFile_.track.sound;
-    return clock(static_cast<double>(soundFile_.resumeFrame) / sound.sampleRate);
-  }
-  QString frame;
-  if (animation_.open()) {
-    frame =
-        QStringLiteral("frame %1 of %2").arg(animation_.index() + 1).arg(animation_.frameCount());
-  } else if (viewer_.stream.open) {
-    frame = QStringLiteral("frame %1 of %2").arg(filmFrame_).arg(viewer_.stream.frameCount);
-  } else {
-    return {};
-  }
+  if (player_.open()) return QString::fromStdString(player_.PositionText());
+  if (!viewer_.stream.open) return {};
+  QString frame = QStringLiteral("frame %1 of %2").arg(filmFrame_).arg(viewer_.stream.frameCount);
   if (Playing()) {
-    if (const std::optional<double> seconds = ShownSeconds()) frame += u' ' + clock(*seconds);
+    if (const std::optional<double> seconds = ShownSeconds()) {
+      frame += u' ' + QString::fromStdString(ClockText(*seconds));
+    }
   }
   return frame;
 }
 
 void MainWindow::SoundFileTick() {
-  if (soundClock_.running && (!soundFile_.playing || !SoundAllowed() || !soundOutput_->Running())) {
-    soundFile_.playing = false;
+  if (soundClock_.running && (!player_.playing() || !SoundAllowed() || !soundOutput_->Running())) {
+    player_.SetPlaying(false);
     StopSound();
   }
-  if (soundFile_.playing && !soundClock_.running) {
+  if (player_.playing() && !soundClock_.running) {
     // Muted, or no device: there is nothing else to play.
-    if (!SoundAllowed() || soundFailed_ || !StartSound(soundFile_.track, soundFile_.resumeFrame)) {
-      soundFile_.playing = false;
+    if (!SoundAllowed() || soundFailed_ ||
+        !StartSound(*player_.soundFile(), player_.resumeFrame())) {
+      player_.SetPlaying(false);
     }
-    soundFile_.startFrame = soundFile_.resumeFrame;
+    (void)player_.SoundStarted();
   }
-  const SoundTrack& sound = *soundFile_.track.sound;
-  if (soundClock_.running) {
-    const int64_t heard = soundFile_.startFrame + soundOutput_->PlayedMicroseconds() *
-                                                      static_cast<int64_t>(sound.sampleRate) /
-                                                      1000000;
-    soundFile_.resumeFrame = heard;
-    if (heard >= static_cast<int64_t>(sound.sampleFrames())) {
-      soundFile_.playing = false;
-      soundFile_.resumeFrame = 0;
-      StopSound();
-    }
-  }
+  if (soundClock_.running && !player_.SoundHeard(soundOutput_->PlayedMicroseconds())) StopSound();
   ShowSoundPosition();
   ShowStatus();
 }
@@ -214,19 +160,11 @@ void MainWindow::ShowSoundPosition() {
   // A line across the waveform where the sound is heard, while it plays; the picture itself (what
   // "Save" writes) stays without it.
   const int32_t width = viewer_.picture.width;
-  const uint64_t frames = soundFile_.track.sound->sampleFrames();
-  const int32_t column =
-      soundFile_.playing && frames > 0 && width > 0
-          ? static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(soundFile_.resumeFrame) *
-                                                        static_cast<uint64_t>(width) / frames,
-                                                    static_cast<uint64_t>(width - 1)))
-          : -1;
-  if (column == soundFile_.cursorColumn) return;
-  soundFile_.cursorColumn = column;
+  if (!player_.MoveSoundCursor(width)) return;
   if (pictureArea->bitmap.width != width || pictureArea->bitmap.height != viewer_.picture.height)
     return;
   CopyPictureInto(pictureArea->bitmap);
-  if (column >= 0) {
+  if (const int32_t column = player_.soundCursor(); column >= 0) {
     for (int32_t y = 0; y < pictureArea->bitmap.height; ++y) {
       pictureArea->bitmap.pixels[static_cast<size_t>(y) * static_cast<size_t>(width) +
                                  static_cast<size_t>(column)] = kSoundCursor;
@@ -247,7 +185,7 @@ const TrackSound* MainWindow::StreamTrack() {
     streamTrackDecoded_ = true;
     // Carried pictures play from the file already open; a film's stream is opened for its sound.
     std::optional<Media> opened;
-    const Media* stream = animation_.media();
+    const Media* stream = player_.hasFrames() ? player_.media() : nullptr;
     if (stream == nullptr && viewer_.stream.open) {
       if (Result<std::unique_ptr<ByteSource>> source = OpenSource(LocalPath(shownPath_))) {
         if (Result<Media> media = Media::Open(std::move(*source), LocalPath(shownPath_))) {
@@ -304,7 +242,7 @@ std::optional<uint32_t> MainWindow::ShownFrameTime() const {
     if (!streamTrack_ || !streamTrack_->timesFilm) return std::nullopt;
     return viewer_.stream.presentationTime;
   }
-  return animation_.streamTime();
+  return player_.streamTime();
 }
 
 std::optional<uint32_t> MainWindow::NextFrameTime() const {
@@ -314,7 +252,7 @@ std::optional<uint32_t> MainWindow::NextFrameTime() const {
     if (!next || *next <= viewer_.stream.presentationTime) return std::nullopt;
     return next;
   }
-  return animation_.nextStreamTime();
+  return player_.nextStreamTime();
 }
 
 double MainWindow::SoundClockTicks() const {
@@ -322,7 +260,7 @@ double MainWindow::SoundClockTicks() const {
 }
 
 std::optional<double> MainWindow::HeardStreamTime() const {
-  if (!soundClock_.running || soundFile_.shown) return std::nullopt;
+  if (!soundClock_.running || player_.soundFile() != nullptr) return std::nullopt;
   return SoundClockTicks();
 }
 
@@ -372,10 +310,8 @@ void MainWindow::StepClicked() {
 
 void MainWindow::PlayClicked() {
   soundFailed_ = false;
-  if (soundFile_.shown) {
-    soundFile_.playing = true;
-  } else if (animation_.open()) {
-    animationPlay_.playing = true;
+  if (player_.open()) {
+    player_.SetPlaying(true);
   } else {
     viewer_.stream.playing = true;
   }
@@ -383,8 +319,7 @@ void MainWindow::PlayClicked() {
 }
 
 void MainWindow::StopClicked() {
-  soundFile_.playing = false;
-  animationPlay_.playing = false;
+  player_.SetPlaying(false);
   viewer_.stream.playing = false;
   StopSound();
   ShowStatus();
@@ -405,10 +340,11 @@ bool MainWindow::FrameDue(PlayCounters& play, bool again) {
 }
 
 void MainWindow::TimerTick() {
-  if (soundFile_.shown) SoundFileTick();
+  const bool soundFile = player_.soundFile() != nullptr;
+  if (soundFile) SoundFileTick();
   PlayCounters play = Counters();
-  if (!play.playing || !(viewer_.stream.open || animation_.open())) {
-    if (soundClock_.running && !soundFile_.shown) StopSound();
+  if (!play.playing || !(viewer_.stream.open || player_.hasFrames())) {
+    if (soundClock_.running && !soundFile) StopSound();
     if (pictureArea->isHidden()) {
       pictureArea->show();
       clientArea->ClearDrawing();
