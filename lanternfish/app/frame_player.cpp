@@ -12,6 +12,8 @@ namespace lanternfish {
 namespace {
 
 constexpr int64_t kMicrosecondsPerSecond = 1000000;
+// The index of a film's frame while its walk stands on the film header: the frame after it is 0.
+constexpr size_t kBeforeFirst = static_cast<size_t>(-1);
 
 }  // namespace
 
@@ -64,6 +66,25 @@ bool FramePlayer::Open(Media media, CurrentPicture& picture) {
   return false;
 }
 
+bool FramePlayer::OpenFilm(Media media, CurrentPicture& picture) {
+  Close();
+  StreamState stream;
+  if (OpenStream(stream, picture, media.source()) != OpenStreamCode::Ok) return false;
+  OpenFilm(stream, picture, media.name());
+  media_ = std::move(media);
+  return true;
+}
+
+void FramePlayer::OpenFilm(StreamState& stream, const CurrentPicture& picture, std::string name) {
+  Close();
+  auto walk = std::make_unique<FilmWalk>(stream, picture);
+  film_ = walk.get();
+  frames_ = std::move(walk);
+  name_ = std::move(name);
+  kind_ = Kind::Film;
+  firstTime_ = film_->stream().presentationTime;
+}
+
 SoundFileResult FramePlayer::OpenSound(Media media, std::string& problem) {
   Close();
   TrackSound sound;
@@ -87,7 +108,27 @@ bool FramePlayer::Decode(size_t k, CurrentPicture& picture) {
   return true;
 }
 
+size_t FramePlayer::frameCount() const {
+  if (film_) return static_cast<size_t>(film_->frameCount().value_or(0));
+  return ticks_.size();
+}
+
+int32_t FramePlayer::delayTicks() const {
+  if (film_) return film_->delayTicks();
+  return ticks_.empty() ? 1 : ticks_[index_];
+}
+
 bool FramePlayer::Next(CurrentPicture& picture) {
+  if (film_) {
+    const bool decoded = film_->next().ok();
+    // Whatever the call did to the walk's picture shows: a new frame, a new size after a film
+    // header, or the part of a frame decoded before damage.
+    picture = film_->picture();
+    // The walk gives nothing where it meets the film header again and starts over; the frame
+    // after that is the first again.
+    index_ = decoded ? index_ + 1 : kBeforeFirst;
+    return decoded;
+  }
   if (!hasFrames() || ticks_.empty()) return false;
   const bool decoded = Decode((index_ + 1) % ticks_.size(), picture);
   play_.delay = delayTicks();
@@ -95,18 +136,56 @@ bool FramePlayer::Next(CurrentPicture& picture) {
 }
 
 FramePlayer::PlayCounters FramePlayer::counters() {
+  if (film_) {
+    StreamState& stream = film_->stream();
+    return {stream.playing, stream.delay, stream.framesPlayed, stream.frameCount};
+  }
   return {play_.playing, play_.delay, play_.framesPlayed,
           static_cast<int32_t>(std::min<size_t>(frameCount(), INT32_MAX))};
 }
 
+void FramePlayer::SetPlaying(bool playing) {
+  (film_ ? film_->stream().playing : play_.playing) = playing;
+}
+
 std::optional<uint32_t> FramePlayer::streamTime() const {
+  if (film_) {
+    if (!frameSound_ || !frameSound_->timesFilm) return std::nullopt;
+    return film_->stream().presentationTime;
+  }
   if (!streamClock_ || index_ >= ticks_.size()) return std::nullopt;
   return static_cast<uint32_t>(frames_->timing().ticks[index_]);
 }
 
 std::optional<uint32_t> FramePlayer::nextStreamTime() const {
+  if (film_) {
+    const StreamState& stream = film_->stream();
+    // A film header or the end of the file comes next, or the times stop rising here.
+    if (!stream.nextPresentationTime || *stream.nextPresentationTime <= stream.presentationTime) {
+      return std::nullopt;
+    }
+    return stream.nextPresentationTime;
+  }
   if (!streamClock_ || index_ + 1 >= ticks_.size()) return std::nullopt;
   return static_cast<uint32_t>(frames_->timing().ticks[index_ + 1]);
+}
+
+const TrackSound* FramePlayer::FrameSound(std::string& problem) {
+  if (!hasFrames()) return nullptr;
+  if (!frameSoundDecoded_) {
+    frameSoundDecoded_ = true;
+    // A film the viewer opened reads its sound from the bytes its walk reads.
+    if (!media_ && film_) {
+      if (Result<Media> media = Media::Open(film_->stream().source, name_)) {
+        media_ = std::move(*media);
+      }
+    }
+    TrackSound track;
+    if (media_ && DecodeStreamSound(*media_, track, problem) == StreamSoundResult::Ok) {
+      frameSound_ = std::move(track);
+    }
+  }
+  return frameSound_ ? &*frameSound_ : nullptr;
 }
 
 int64_t FramePlayer::SoundStarted() {
@@ -139,6 +218,12 @@ bool FramePlayer::MoveSoundCursor(int32_t width) {
 }
 
 std::optional<double> FramePlayer::ShownSeconds() const {
+  if (film_) {
+    const uint32_t time = film_->stream().presentationTime;
+    // The first frame again, after the film ran round, has no time of its own.
+    if (time < firstTime_ || (time == firstTime_ && index_ + 1 > 1)) return std::nullopt;
+    return static_cast<double>(time - firstTime_) * kTickSeconds;
+  }
   const std::optional<uint32_t> time = streamTime();
   if (!time || *time < firstTime_) return std::nullopt;
   return static_cast<double>(*time - firstTime_) * kTickSeconds;
@@ -150,8 +235,11 @@ std::string FramePlayer::PositionText() const {
     return ClockText(static_cast<double>(resumeFrame_) / sound_.sound->sampleRate);
   }
   if (!hasFrames()) return {};
-  std::string text = "frame " + std::to_string(index_ + 1) + " of " + std::to_string(frameCount());
-  if (play_.playing) {
+  // A film's count is its header's as it stands (frame 0 is where the walk met the header).
+  const std::string count =
+      film_ ? std::to_string(film_->stream().frameCount) : std::to_string(frameCount());
+  std::string text = "frame " + std::to_string(index_ + 1) + " of " + count;
+  if (playing()) {
     if (const std::optional<double> seconds = ShownSeconds()) text += ' ' + ClockText(*seconds);
   }
   return text;

@@ -1,7 +1,8 @@
-// The one player of the window: what the selected file plays (a file of many cels, the pictures
-// a stream carries, or a sound file's SoundTrack with no frames), where it stands and what the
-// status line says of it; the frames come from the media core's FrameSource, paced by its one
-// timing rule, and the sound from the same opened file. Qt-free.
+// The one player of the window: what the selected file plays (a Cinepak film, a file of many
+// cels, the pictures a stream carries, or a sound file's SoundTrack with no frames), where it
+// stands and what the status line says of it. Frames come from a FrameSource: the film's walk,
+// each frame paced by its own duration, or the media core's frames, paced by the one timing rule;
+// the sound comes from the same opened file. Qt-free.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/film_walk.h"
 #include "app/playback_sound.h"
 #include "formats/picture.h"
 #include "media/frame_source.h"
@@ -20,9 +22,12 @@ namespace lanternfish {
 
 class FramePlayer {
  public:
-  enum class Kind { None, CelFile, CarriedPictures, Sound };
+  enum class Kind { None, Film, CelFile, CarriedPictures, Sound };
+  // How long a frame stays on screen: the times the frame source's timing gives, or each
+  // frame's own duration (the film's walk).
+  enum class Pacing { FrameTimes, OwnDuration };
 
-  // What the timer advances while frames play.
+  // What the timer advances while frames play (a film's are its stream state's).
   struct PlayCounters {
     bool& playing;          // set by "->", cleared by "X"
     int32_t& delay;         // timer ticks the frame shown stays on
@@ -36,6 +41,12 @@ class FramePlayer {
   bool Open(const std::string& path, CurrentPicture& picture);
   // The same, over a media already open.
   bool Open(Media media, CurrentPicture& picture);
+  // Plays the film the viewer opened (OpenStream gave its first frame into the picture), taking
+  // over its stream state, which is left closed; its sound is read from the same bytes.
+  void OpenFilm(StreamState& stream, const CurrentPicture& picture, std::string name);
+  // Opens the media's film by the stream walk (OpenStream), its first frame into the picture;
+  // false, and closed, when the walk does not open it.
+  bool OpenFilm(Media media, CurrentPicture& picture);
   // Opens a sound file (AIFF, AIFF-C, or a stream of sound alone) to play its sound from the
   // start; Undecodable, with the reason in problem, when its sound cannot be played, and NotSound
   // for any other file. Closed unless Decoded.
@@ -45,27 +56,36 @@ class FramePlayer {
   bool open() const { return kind_ != Kind::None; }
   Kind kind() const { return kind_; }
   // Frames to step and play: not for a sound file.
-  bool hasFrames() const { return kind_ == Kind::CelFile || kind_ == Kind::CarriedPictures; }
-  size_t frameCount() const { return ticks_.size(); }
-  // Of the frame decoded last.
+  bool hasFrames() const { return kind_ != Kind::None && kind_ != Kind::Sound; }
+  Pacing pacing() const { return film_ ? Pacing::OwnDuration : Pacing::FrameTimes; }
+  // Frames playing fetches before it stops: a film's header count, else the frames there are.
+  size_t frameCount() const;
+  // Of the frame decoded last, from 0 (a film counts its walk's calls since it was shown, and
+  // starts again after the walk met its header).
   size_t index() const { return index_; }
   // 10 ms timer ticks the frame decoded last stays on screen.
-  int32_t delayTicks() const { return ticks_.empty() ? 1 : ticks_[index_]; }
-  // Stream ticks of the frame decoded last, when the frames keep the stream's clock.
+  int32_t delayTicks() const;
+  // Stream ticks of the frame decoded last, when the frames keep the stream's clock: carried
+  // pictures with rising chunk times; a film whose sound is decoded and whose frame times rise.
   std::optional<uint32_t> streamTime() const;
-  // Stream ticks of the frame after the one decoded last; none at the end of the frames.
+  // Stream ticks of the frame after the one decoded last, when it lies after it; none at the end.
   std::optional<uint32_t> nextStreamTime() const;
-  // The open file, for its sound; null when closed.
-  const Media* media() const { return media_ ? &*media_ : nullptr; }
+  // The film's walk state; null for other kinds.
+  const StreamState* film() const { return film_ ? &film_->stream() : nullptr; }
 
   // Decodes the next frame into the picture, the first again after the last; false when the
-  // frame does not decode (the picture then keeps what it held).
+  // frame does not decode (the picture then keeps what it held; a film's shows what the walk left).
   bool Next(CurrentPicture& picture);
 
+  // The sound of a film or of carried pictures (the stream's default track), decoded the first
+  // time it is asked for; null when there is none. When it cannot be played, the first call
+  // gives the reason in problem.
+  const TrackSound* FrameSound(std::string& problem);
+
   PlayCounters counters();
-  bool playing() const { return play_.playing; }
-  int32_t framesPlayed() const { return play_.framesPlayed; }
-  void SetPlaying(bool playing) { play_.playing = playing; }
+  bool playing() const { return film_ ? film_->stream().playing : play_.playing; }
+  int32_t framesPlayed() const { return film_ ? film_->stream().framesPlayed : play_.framesPlayed; }
+  void SetPlaying(bool playing);
 
   // A sound file's sound; null for other kinds.
   const TrackSound* soundFile() const { return kind_ == Kind::Sound ? &sound_ : nullptr; }
@@ -98,13 +118,19 @@ class FramePlayer {
 
   Kind kind_ = Kind::None;
   std::optional<Media> media_;
+  std::string name_;
   std::unique_ptr<FrameSource> frames_;
+  // The film's walk (also frames_), for its stream state and its frames' own durations.
+  FilmWalk* film_ = nullptr;
   std::vector<int32_t> ticks_;
   bool streamClock_ = false;
   size_t index_ = 0;
   // Stream ticks of the first frame shown, from which the status line counts the time.
   uint32_t firstTime_ = 0;
   PlayState play_;
+  // The sound of the frames, once asked for.
+  bool frameSoundDecoded_ = false;
+  std::optional<TrackSound> frameSound_;
   // A sound file: its sound, the sample frame heard last, where the device started, and the
   // waveform column the line of the heard sound is drawn in.
   TrackSound sound_;

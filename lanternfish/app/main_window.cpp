@@ -626,6 +626,8 @@ int MainWindow::ShowFile(const QString& path) {
   ResetPlayback();
   lastShown_ = lanternfish::ShowFile(viewer_, LocalPath(path));
   const ShowResult& shown = lastShown_;
+  // A film plays on from the frame the viewer's walk decoded.
+  if (viewer_.stream.open) player_.OpenFilm(viewer_.stream, viewer_.picture, LocalPath(path));
   // Files of many cels and streams that carry pictures step and play as animations; a stream
   // that carries pictures and no film shows its first picture.
   const bool animated = (shown.kind == ShownKind::Cel || !shown.shown()) &&
@@ -635,7 +637,6 @@ int MainWindow::ShowFile(const QString& path) {
     ShowStatus();
     return 1;
   }
-  shownPath_ = path;
   const CurrentPicture& picture = viewer_.picture;
   ResetBitmap(pictureArea->bitmap, picture.width, picture.height);
   ResetBitmap(workBitmap, picture.width, picture.height);
@@ -646,8 +647,6 @@ int MainWindow::ShowFile(const QString& path) {
   if (player_.kind() == FramePlayer::Kind::CelFile) kind = QStringLiteral("cel animation");
   if (player_.kind() == FramePlayer::Kind::CarriedPictures) kind = QStringLiteral("stream");
   status_ = {kind, SizeOf(path), QSize(picture.width, picture.height), {}};
-  filmFrame_ = 1;
-  firstFilmTime_ = viewer_.stream.presentationTime;
   ShowStatus();
   return 0;
 }

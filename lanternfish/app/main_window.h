@@ -244,8 +244,6 @@ class MainWindow : public QMainWindow {
   QString StatusText() const;
   // Frame and time of what plays or steps; empty for a still picture.
   QString PlayingStatus() const;
-  // Seconds from the first frame to the one shown, where the frames' times say it.
-  std::optional<double> ShownSeconds() const;
   void ShowStatus();
   // Selects the file of that name in the file list; false when the list has none.
   bool SelectListed(const QString& name);
@@ -277,13 +275,10 @@ class MainWindow : public QMainWindow {
   };
   void ResetPlayback();
   SoundFileResult ShowSoundFile(const QString& path);
-  PlayCounters Counters();
   bool FetchFrame();
   bool FrameDue(PlayCounters& play, bool again);
   // Draws a fetched frame on the form (and exports it); false when playing had to stop.
   bool DrawPlayedFrame();
-  std::optional<uint32_t> ShownFrameTime() const;
-  std::optional<uint32_t> NextFrameTime() const;
   double SoundClockTicks() const;
   bool SoundAllowed() const;
   const TrackSound* StreamTrack();
@@ -301,12 +296,8 @@ class MainWindow : public QMainWindow {
   FramePlayer player_;
   SoundClock soundClock_;
   std::unique_ptr<SoundOutput> soundOutput_;
-  // The shown stream's sound, decoded when it is first played.
-  bool streamTrackDecoded_ = false;
-  std::optional<TrackSound> streamTrack_;
   bool soundFailed_ = false;  // since the last "->": the device did not start
   bool noSoundReported_ = false;
-  QString shownPath_;
   // What the status line says of the file shown.
   struct ShownStatus {
     QString kind;
@@ -316,10 +307,6 @@ class MainWindow : public QMainWindow {
   };
   ShownStatus status_;
   ShowResult lastShown_;
-  // The film's frame on screen, from 1; the film starts again after its walk ran round.
-  int64_t filmFrame_ = 1;
-  // Stream time of the first frame shown, from which the status line counts the time.
-  uint32_t firstFilmTime_ = 0;
   int zoom_ = 1;
   // Every control's place at 1x, which the larger zooms shift and stretch.
   std::vector<std::pair<QWidget*, QRect>> placesAt1x_;

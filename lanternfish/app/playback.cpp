@@ -33,27 +33,17 @@ constexpr uint32_t kSoundCursor = 0x00F0F000u;
 
 }  // namespace
 
-// What the timer advances: the film's counters (in StreamState), or those of the player.
-MainWindow::PlayCounters MainWindow::Counters() {
-  if (player_.open()) return player_.counters();
-  StreamState& stream = viewer_.stream;
-  return {stream.playing, stream.delay, stream.framesPlayed, stream.frameCount};
-}
-
 int32_t MainWindow::FramesPlayed() const {
-  return player_.open() ? player_.framesPlayed() : viewer_.stream.framesPlayed;
+  return player_.framesPlayed();
 }
 
 bool MainWindow::Playing() const {
-  return player_.open() ? player_.playing() : viewer_.stream.playing;
+  return player_.playing();
 }
 
 void MainWindow::ResetPlayback() {
   StopSound();
   player_.Close();
-  streamTrackDecoded_ = false;
-  streamTrack_.reset();
-  shownPath_.clear();
 }
 
 void MainWindow::CopyPictureInto(Bitmap32& target) const {
@@ -67,12 +57,6 @@ void MainWindow::CopyPictureInto(Bitmap32& target) const {
 }
 
 bool MainWindow::FetchFrame() {
-  if (viewer_.stream.open) {
-    const bool decoded = NextFrame(viewer_.stream, viewer_.picture) == NextFrameCode::Ok;
-    // The walk gives nothing where it meets the film header again and starts over.
-    filmFrame_ = decoded ? filmFrame_ + 1 : 0;
-    return decoded;
-  }
   return player_.Next(viewer_.picture);
 }
 
@@ -120,22 +104,8 @@ SoundFileResult MainWindow::ShowSoundFile(const QString& path) {
   return result;
 }
 
-std::optional<double> MainWindow::ShownSeconds() const {
-  const uint32_t time = viewer_.stream.presentationTime;
-  if (time < firstFilmTime_ || (time == firstFilmTime_ && filmFrame_ > 1)) return std::nullopt;
-  return static_cast<double>(time - firstFilmTime_) * kTickSeconds;
-}
-
 QString MainWindow::PlayingStatus() const {
-  if (player_.open()) return QString::fromStdString(player_.PositionText());
-  if (!viewer_.stream.open) return {};
-  QString frame = QStringLiteral("frame %1 of %2").arg(filmFrame_).arg(viewer_.stream.frameCount);
-  if (Playing()) {
-    if (const std::optional<double> seconds = ShownSeconds()) {
-      frame += u' ' + QString::fromStdString(ClockText(*seconds));
-    }
-  }
-  return frame;
+  return QString::fromStdString(player_.PositionText());
 }
 
 void MainWindow::SoundFileTick() {
@@ -181,33 +151,12 @@ bool MainWindow::SoundAllowed() const {
 }
 
 const TrackSound* MainWindow::StreamTrack() {
-  if (!streamTrackDecoded_) {
-    streamTrackDecoded_ = true;
-    // Carried pictures play from the file already open; a film's stream is opened for its sound.
-    std::optional<Media> opened;
-    const Media* stream = player_.hasFrames() ? player_.media() : nullptr;
-    if (stream == nullptr && viewer_.stream.open) {
-      if (Result<std::unique_ptr<ByteSource>> source = OpenSource(LocalPath(shownPath_))) {
-        if (Result<Media> media = Media::Open(std::move(*source), LocalPath(shownPath_))) {
-          opened = std::move(*media);
-          stream = &*opened;
-        }
-      }
-    }
-    TrackSound track;
-    std::string problem;
-    switch (stream ? DecodeStreamSound(*stream, track, problem) : StreamSoundResult::NoSound) {
-      case StreamSoundResult::Ok:
-        streamTrack_ = std::move(track);
-        break;
-      case StreamSoundResult::Undecodable:
-        logMemo->AddLine(QStringLiteral("Sound not played: ") + QString::fromStdString(problem));
-        break;
-      case StreamSoundResult::NoSound:
-        break;
-    }
+  std::string problem;
+  const TrackSound* track = player_.FrameSound(problem);
+  if (!problem.empty()) {
+    logMemo->AddLine(QStringLiteral("Sound not played: ") + QString::fromStdString(problem));
   }
-  return streamTrack_ ? &*streamTrack_ : nullptr;
+  return track;
 }
 
 bool MainWindow::StartSound(const TrackSound& track, int64_t firstFrame) {
@@ -235,26 +184,6 @@ void MainWindow::StopSound() {
   soundClock_ = {};
 }
 
-// Times on the stream clock exist for films whose frames carry rising times, and for carried
-// pictures paced by their chunk times; none for anything else.
-std::optional<uint32_t> MainWindow::ShownFrameTime() const {
-  if (viewer_.stream.open) {
-    if (!streamTrack_ || !streamTrack_->timesFilm) return std::nullopt;
-    return viewer_.stream.presentationTime;
-  }
-  return player_.streamTime();
-}
-
-std::optional<uint32_t> MainWindow::NextFrameTime() const {
-  if (viewer_.stream.open) {
-    const std::optional<uint32_t> next = viewer_.stream.nextPresentationTime;
-    // A film header or the end of the file comes next, or the times stop rising here.
-    if (!next || *next <= viewer_.stream.presentationTime) return std::nullopt;
-    return next;
-  }
-  return player_.nextStreamTime();
-}
-
 double MainWindow::SoundClockTicks() const {
   return StreamTicksAfter(soundClock_.originTicks, soundOutput_->PlayedMicroseconds());
 }
@@ -271,7 +200,9 @@ void MainWindow::KeepSoundWithFrames() {
   if (!SoundAllowed() || soundFailed_) return;
   const TrackSound* track = StreamTrack();
   if (track == nullptr) return;
-  const std::optional<uint32_t> shown = ShownFrameTime();
+  // Times on the stream clock exist for films whose frames carry rising times, and for carried
+  // pictures paced by their chunk times; none for anything else.
+  const std::optional<uint32_t> shown = player_.streamTime();
   if (!shown) return;
   if (soundClock_.running) {
     // Back to an earlier frame (the film ran round to its start), or far ahead of the sound
@@ -310,17 +241,12 @@ void MainWindow::StepClicked() {
 
 void MainWindow::PlayClicked() {
   soundFailed_ = false;
-  if (player_.open()) {
-    player_.SetPlaying(true);
-  } else {
-    viewer_.stream.playing = true;
-  }
+  player_.SetPlaying(true);
   ShowStatus();
 }
 
 void MainWindow::StopClicked() {
   player_.SetPlaying(false);
-  viewer_.stream.playing = false;
   StopSound();
   ShowStatus();
 }
@@ -332,7 +258,9 @@ bool MainWindow::FrameDue(PlayCounters& play, bool again) {
   }
   // While sound plays, its clock says when the next frame is due, when its time is known.
   if (soundClock_.running) {
-    if (const std::optional<uint32_t> next = NextFrameTime()) return *next <= SoundClockTicks();
+    if (const std::optional<uint32_t> next = player_.nextStreamTime()) {
+      return *next <= SoundClockTicks();
+    }
   }
   if (again) return false;
   if (play.delay > std::numeric_limits<int32_t>::min()) play.delay -= 1;
@@ -342,8 +270,8 @@ bool MainWindow::FrameDue(PlayCounters& play, bool again) {
 void MainWindow::TimerTick() {
   const bool soundFile = player_.soundFile() != nullptr;
   if (soundFile) SoundFileTick();
-  PlayCounters play = Counters();
-  if (!play.playing || !(viewer_.stream.open || player_.hasFrames())) {
+  PlayCounters play = player_.counters();
+  if (!play.playing || !player_.hasFrames()) {
     if (soundClock_.running && !soundFile) StopSound();
     if (pictureArea->isHidden()) {
       pictureArea->show();
@@ -396,7 +324,7 @@ bool MainWindow::DrawPlayedFrame() {
     if (!SaveBitmapToFile(pictureArea->bitmap, name)) {
       // Stopped first: playing on would meet the same error on every tick, even while the error
       // box is open.
-      Counters().playing = false;
+      player_.SetPlaying(false);
       StopSound();
       ReportCannotCreate(name);
       return false;

@@ -1,5 +1,6 @@
-// The window's player without the window: a sound file played, stopped and played on from where
-// it was heard, and back at its start after its end.
+// The window's player without the window: a Cinepak film paced by each frame's own duration (or
+// the time to the next frame) and running round past its header to the first frame; a sound file
+// played, stopped and played on from where it was heard, and back at its start after its end.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +13,7 @@
 #include "support/aiff_builder.h"
 #include "support/anim_builder.h"
 #include "support/sound_builder.h"
+#include "support/stream_builder.h"
 
 namespace lanternfish {
 namespace {
@@ -30,6 +32,101 @@ Bytes Tone() {
   snd::AiffRecipe recipe;
   recipe.data = snd::Pcm16(snd::ToneSamples(22050, 2, 0.4));
   return snd::BuildAiff(recipe);
+}
+
+// A film of 8 x 4 frames whose header promises frameCount; each frame a flat grey with its
+// duration and stream time.
+struct Frame {
+  uint8_t grey;
+  uint32_t duration;
+  uint32_t time;
+};
+Bytes Film(uint32_t frameCount, const std::vector<Frame>& frames) {
+  namespace st = support::streams;
+  Bytes film = st::FilmHeaderChunk(8, 4, frameCount);
+  for (const Frame& frame : frames) {
+    const Bytes data = st::OneStripFrame(
+        8, 4, {st::FlatGreyV1Codebook({frame.grey}), st::CinepakChunk(0x3200, Bytes(2, 0))});
+    Bytes chunk = st::FrameChunk(data, frame.duration);
+    st::PutBE32(chunk, 8, frame.time);
+    st::Append(film, chunk);
+  }
+  return film;
+}
+
+uint32_t Grey(uint8_t level) {
+  return 0x010101u * level;
+}
+
+TEST(FramePlayerFilm, EachFrameStaysItsOwnDurationAndTheWalkRunsRound) {
+  const Bytes bytes = Film(10, {{0x10, 5, 0}, {0x20, 7, 0}, {0x30, 9, 0}});
+  FramePlayer player;
+  CurrentPicture picture;
+  ASSERT_TRUE(player.OpenFilm(OpenBytes(bytes), picture));
+  EXPECT_EQ(player.kind(), FramePlayer::Kind::Film);
+  EXPECT_EQ(player.pacing(), FramePlayer::Pacing::OwnDuration);
+  // Playing fetches as many frames as the header promises, whatever the file holds.
+  EXPECT_EQ(player.frameCount(), 10u);
+  EXPECT_EQ(player.counters().frameCount, 10);
+  EXPECT_EQ(picture.pixels.at(0), Grey(0x10));
+  EXPECT_EQ(player.delayTicks(), 5);
+  EXPECT_EQ(player.PositionText(), "frame 1 of 10");
+
+  // Frames 2 and 3 with their durations, the header met after the end (nothing decoded, the
+  // picture kept, frame 0), then frame 1 again.
+  struct Step {
+    bool decoded;
+    uint32_t pixel;
+    int32_t delay;
+    const char* position;
+  };
+  const Step steps[] = {{true, Grey(0x20), 7, "frame 2 of 10"},
+                        {true, Grey(0x30), 9, "frame 3 of 10"},
+                        {false, Grey(0x30), 9, "frame 0 of 10"},
+                        {true, Grey(0x10), 5, "frame 1 of 10"}};
+  for (const Step& step : steps) {
+    EXPECT_EQ(player.Next(picture), step.decoded);
+    EXPECT_EQ(picture.pixels.at(0), step.pixel);
+    EXPECT_EQ(player.delayTicks(), step.delay);
+    EXPECT_EQ(player.counters().delay, step.delay);
+    EXPECT_EQ(player.PositionText(), step.position);
+  }
+
+  // The counters the timer advances are the walk's stream state.
+  player.SetPlaying(true);
+  ASSERT_NE(player.film(), nullptr);
+  EXPECT_TRUE(player.film()->playing);
+  player.counters().framesPlayed = 4;
+  EXPECT_EQ(player.film()->framesPlayed, 4);
+}
+
+// Times that rise pace by the time to the next frame (24 stream ticks: 10 timer ticks), the last
+// frame before the header by its own duration; while playing, the status line counts the time.
+TEST(FramePlayerFilm, RisingTimesPaceByTheTimeToTheNextFrame) {
+  const Bytes bytes = Film(3, {{0x10, 30, 100}, {0x20, 30, 124}, {0x30, 6, 148}});
+  FramePlayer player;
+  CurrentPicture picture;
+  ASSERT_TRUE(player.OpenFilm(OpenBytes(bytes), picture));
+  EXPECT_EQ(player.delayTicks(), 10);
+  EXPECT_EQ(player.nextStreamTime(), std::optional<uint32_t>(124));
+  player.SetPlaying(true);
+  EXPECT_EQ(player.PositionText(), "frame 1 of 3 0:00.0");
+  ASSERT_TRUE(player.Next(picture));
+  EXPECT_EQ(player.delayTicks(), 10);
+  EXPECT_EQ(player.PositionText(), "frame 2 of 3 0:00.1");
+  ASSERT_TRUE(player.Next(picture));
+  EXPECT_EQ(player.delayTicks(), 6);
+  EXPECT_EQ(player.nextStreamTime(), std::nullopt);
+}
+
+TEST(FramePlayerFilm, FilesWithoutAFilmDoNotOpenAsOne) {
+  support::CelAnimationRecipe cels;
+  cels.frames = {support::TwoPixelCel({0, 0}, {0x7C00}), support::TwoPixelCel({0, 0}, {0x03E0})};
+  FramePlayer player;
+  CurrentPicture picture;
+  EXPECT_FALSE(player.OpenFilm(OpenBytes(support::BuildCelAnimation(cels)), picture));
+  EXPECT_FALSE(player.open());
+  EXPECT_FALSE(player.OpenFilm(OpenBytes(Tone()), picture));
 }
 
 TEST(FramePlayerSound, PlaysOnFromWhereItWasHeardAndFromTheStartAfterItsEnd) {

@@ -80,7 +80,7 @@ struct SoundWindow : Window {
   explicit SoundWindow(const QString& dir) : Window(dir), device(std::make_shared<FakeDevice>()) {
     form->CreateSoundOutput = [d = device] { return std::make_unique<FakeOutput>(d); };
   }
-  uint32_t frameTime() const { return form->Viewer().stream.presentationTime; }
+  uint32_t frameTime() const { return form->Player().film()->presentationTime; }
   void play(int64_t microseconds) {
     device->playedMicroseconds = microseconds;
     ticks(1);
