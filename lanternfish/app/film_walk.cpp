@@ -39,7 +39,8 @@ Result<const VideoFrame*> FilmWalk::frame(uint64_t k) {
 }
 
 void FilmWalk::rewind() {
-  // The walk starts at the film header, which sets the frame size and a fresh decoder again.
+  // As after opening: the walk goes on after the chunk at its first position, which is the film
+  // header where one precedes the frames (its size and a fresh decoder are taken again).
   stream_.currentPosition = stream_.firstPosition;
   frame_.index = static_cast<uint64_t>(-1);
 }

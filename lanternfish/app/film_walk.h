@@ -27,8 +27,10 @@ class FilmWalk final : public FrameSource {
   // a failure with the chunk's offset; the call after it goes on. It never ends: the walk runs
   // round.
   Result<const VideoFrame*> next() override;
-  // Frame k counted in calls of the walk from the first frame (k = 0).
+  // Frame k counted in calls of the walk from the first frame (k = 0); a call that gives no frame
+  // on the way is the failure given.
   Result<const VideoFrame*> frame(uint64_t k) override;
+  // Back to where OpenStream left the walk: the next call gives the first frame.
   void rewind() override;
 
   const StreamState& stream() const { return stream_; }

@@ -5,8 +5,10 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "app/film_walk.h"
 #include "app/frame_player.h"
 #include "io/byte_source.h"
 #include "media/media.h"
@@ -117,6 +119,32 @@ TEST(FramePlayerFilm, RisingTimesPaceByTheTimeToTheNextFrame) {
   ASSERT_TRUE(player.Next(picture));
   EXPECT_EQ(player.delayTicks(), 6);
   EXPECT_EQ(player.nextStreamTime(), std::nullopt);
+}
+
+// The walk as a frame source: frame k is k calls on from the first frame, whichever frame the
+// walk stood on; each frame carries its stream time and its chunk's offset.
+TEST(FramePlayerFilm, TheWalkGivesFrameKFromTheFirstFrame) {
+  const Bytes bytes = Film(3, {{0x10, 1, 100}, {0x20, 1, 124}, {0x30, 1, 148}});
+  StreamState stream;
+  CurrentPicture picture;
+  ASSERT_EQ(OpenStream(stream, picture, MemorySource(bytes)), OpenStreamCode::Ok);
+  FilmWalk walk(stream, picture);
+  EXPECT_FALSE(stream.open);
+  EXPECT_EQ(walk.frameCount(), std::optional<uint64_t>(3));
+  ASSERT_TRUE(walk.next().ok());
+  ASSERT_TRUE(walk.next().ok());
+  const Result<const VideoFrame*> afterLast = walk.next();  // the film header again
+  ASSERT_FALSE(afterLast.ok());
+  EXPECT_EQ(afterLast.failure().offset, std::optional<uint64_t>(0));
+  for (const auto& [k, grey, time] :
+       {std::tuple{1u, 0x20, 124}, std::tuple{0u, 0x10, 100}, std::tuple{2u, 0x30, 148}}) {
+    const Result<const VideoFrame*> frame = walk.frame(k);
+    ASSERT_TRUE(frame.ok());
+    EXPECT_EQ((*frame)->index, k);
+    EXPECT_EQ((*frame)->picture.pixels.at(0), Grey(static_cast<uint8_t>(grey)));
+    EXPECT_EQ((*frame)->time, (Timestamp{time, kStreamClock}));
+    EXPECT_GT((*frame)->offset, 0u);
+  }
 }
 
 TEST(FramePlayerFilm, FilesWithoutAFilmDoNotOpenAsOne) {
