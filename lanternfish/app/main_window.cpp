@@ -626,17 +626,17 @@ int MainWindow::ShowFile(const QString& path) {
   ResetPlayback();
   lastShown_ = lanternfish::ShowFile(viewer_, LocalPath(path));
   const ShowResult& shown = lastShown_;
+  // A film plays on from the frame the viewer's walk decoded.
+  if (viewer_.stream.open) player_.OpenFilm(viewer_.stream, viewer_.picture, LocalPath(path));
   // Files of many cels and streams that carry pictures step and play as animations; a stream
   // that carries pictures and no film shows its first picture.
   const bool animated = (shown.kind == ShownKind::Cel || !shown.shown()) &&
-                        animation_.Open(LocalPath(path), viewer_.picture);
+                        player_.Open(LocalPath(path), viewer_.picture);
   if (!shown.shown() && !animated) {
     status_ = {};
     ShowStatus();
     return 1;
   }
-  shownPath_ = path;
-  animationPlay_.delay = animation_.delayTicks();
   const CurrentPicture& picture = viewer_.picture;
   ResetBitmap(pictureArea->bitmap, picture.width, picture.height);
   ResetBitmap(workBitmap, picture.width, picture.height);
@@ -644,12 +644,9 @@ int MainWindow::ShowFile(const QString& path) {
   pictureArea->transparency = TransparencyOf(picture);
   pictureArea->Refresh();
   QString kind = QString::fromLatin1(ShownKindName(shown.kind));
-  if (animation_.kind() == FramePlayer::Kind::CelFile) kind = QStringLiteral("cel animation");
-  if (animation_.kind() == FramePlayer::Kind::CarriedPictures) kind = QStringLiteral("stream");
+  if (player_.kind() == FramePlayer::Kind::CelFile) kind = QStringLiteral("cel animation");
+  if (player_.kind() == FramePlayer::Kind::CarriedPictures) kind = QStringLiteral("stream");
   status_ = {kind, SizeOf(path), QSize(picture.width, picture.height), {}};
-  filmFrame_ = 1;
-  firstFilmTime_ =
-      viewer_.stream.open ? viewer_.stream.presentationTime : animation_.streamTime().value_or(0);
   ShowStatus();
   return 0;
 }

@@ -215,7 +215,8 @@ class MainWindow : public QMainWindow {
   QString DiscImagePath() const { return discImage_; }
 
   ViewerState& Viewer() { return viewer_; }
-  const FramePlayer& Animation() const { return animation_; }
+  // What the selected file plays: its frames or its sound.
+  const FramePlayer& Player() const { return player_; }
   // The frames played since "->" of what is open: a film, an animation, or nothing.
   int32_t FramesPlayed() const;
   bool Playing() const;
@@ -243,8 +244,6 @@ class MainWindow : public QMainWindow {
   QString StatusText() const;
   // Frame and time of what plays or steps; empty for a still picture.
   QString PlayingStatus() const;
-  // Seconds from the first frame to the one shown, where the frames' times say it.
-  std::optional<double> ShownSeconds() const;
   void ShowStatus();
   // Selects the file of that name in the file list; false when the list has none.
   bool SelectListed(const QString& name);
@@ -268,34 +267,18 @@ class MainWindow : public QMainWindow {
   void LeaveDisc();
 
   // Playback of films, animations and sound files.
-  struct PlayCounters;
-  struct AnimationPlay {
-    bool playing = false;
-    int32_t delay = 0;
-    int32_t framesPlayed = 0;
-  };
+  using PlayCounters = FramePlayer::PlayCounters;
   struct SoundClock {
     bool running = false;
     double originTicks = 0;  // stream time at which the device started
     uint32_t shownTime = 0;  // of the frame on screen when last checked
   };
-  struct SoundFile {
-    bool shown = false;
-    bool playing = false;
-    TrackSound track;
-    int64_t resumeFrame = 0;    // where "->" plays on from
-    int64_t startFrame = 0;     // where the device started
-    int32_t cursorColumn = -1;  // of the waveform, where the line of the heard sound is drawn
-  };
   void ResetPlayback();
   SoundFileResult ShowSoundFile(const QString& path);
-  PlayCounters Counters();
   bool FetchFrame();
   bool FrameDue(PlayCounters& play, bool again);
   // Draws a fetched frame on the form (and exports it); false when playing had to stop.
   bool DrawPlayedFrame();
-  std::optional<uint32_t> ShownFrameTime() const;
-  std::optional<uint32_t> NextFrameTime() const;
   double SoundClockTicks() const;
   bool SoundAllowed() const;
   const TrackSound* StreamTrack();
@@ -310,17 +293,11 @@ class MainWindow : public QMainWindow {
   static int SavedZoom();
 
   ViewerState viewer_;
-  FramePlayer animation_;
-  AnimationPlay animationPlay_;
+  FramePlayer player_;
   SoundClock soundClock_;
   std::unique_ptr<SoundOutput> soundOutput_;
-  // The shown stream's sound, decoded when it is first played.
-  bool streamTrackDecoded_ = false;
-  std::optional<TrackSound> streamTrack_;
   bool soundFailed_ = false;  // since the last "->": the device did not start
   bool noSoundReported_ = false;
-  SoundFile soundFile_;
-  QString shownPath_;
   // What the status line says of the file shown.
   struct ShownStatus {
     QString kind;
@@ -330,10 +307,6 @@ class MainWindow : public QMainWindow {
   };
   ShownStatus status_;
   ShowResult lastShown_;
-  // The film's frame on screen, from 1; the film starts again after its walk ran round.
-  int64_t filmFrame_ = 1;
-  // Stream time of the first frame shown, from which the status line counts the time.
-  uint32_t firstFilmTime_ = 0;
   int zoom_ = 1;
   // Every control's place at 1x, which the larger zooms shift and stretch.
   std::vector<std::pair<QWidget*, QRect>> placesAt1x_;

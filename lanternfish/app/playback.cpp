@@ -33,40 +33,17 @@ constexpr uint32_t kSoundCursor = 0x00F0F000u;
 
 }  // namespace
 
-// What the timer advances: the film's counters (in StreamState), or those of an animation.
-struct MainWindow::PlayCounters {
-  bool& playing;
-  int32_t& delay;
-  int32_t& framesPlayed;
-  int32_t frameCount;
-};
-
-MainWindow::PlayCounters MainWindow::Counters() {
-  if (animation_.open()) {
-    return {animationPlay_.playing, animationPlay_.delay, animationPlay_.framesPlayed,
-            static_cast<int32_t>(std::min<size_t>(animation_.frameCount(), INT32_MAX))};
-  }
-  StreamState& stream = viewer_.stream;
-  return {stream.playing, stream.delay, stream.framesPlayed, stream.frameCount};
-}
-
 int32_t MainWindow::FramesPlayed() const {
-  return animation_.open() ? animationPlay_.framesPlayed : viewer_.stream.framesPlayed;
+  return player_.framesPlayed();
 }
 
 bool MainWindow::Playing() const {
-  if (soundFile_.shown) return soundFile_.playing;
-  return animation_.open() ? animationPlay_.playing : viewer_.stream.playing;
+  return player_.playing();
 }
 
 void MainWindow::ResetPlayback() {
   StopSound();
-  animation_.Close();
-  animationPlay_ = {};
-  streamTrackDecoded_ = false;
-  streamTrack_.reset();
-  soundFile_ = {};
-  shownPath_.clear();
+  player_.Close();
 }
 
 void MainWindow::CopyPictureInto(Bitmap32& target) const {
@@ -80,16 +57,7 @@ void MainWindow::CopyPictureInto(Bitmap32& target) const {
 }
 
 bool MainWindow::FetchFrame() {
-  if (viewer_.stream.open) {
-    const bool decoded = NextFrame(viewer_.stream, viewer_.picture) == NextFrameCode::Ok;
-    // The walk gives nothing where it meets the film header again and starts over.
-    filmFrame_ = decoded ? filmFrame_ + 1 : 0;
-    return decoded;
-  }
-  if (!animation_.open()) return false;
-  const bool decoded = animation_.Next(viewer_.picture);
-  animationPlay_.delay = animation_.delayTicks();
-  return decoded;
+  return player_.Next(viewer_.picture);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -99,7 +67,7 @@ SoundFileResult MainWindow::ShowSoundFile(const QString& path) {
   Result<std::unique_ptr<ByteSource>> opened = OpenSource(LocalPath(path));
   if (!opened) return SoundFileResult::NotSound;
   const std::shared_ptr<const ByteSource> source = std::move(*opened);
-  const Result<Media> media = Media::Open(source, LocalPath(path));
+  Result<Media> media = Media::Open(source, LocalPath(path));
   if (!media) {
     // An AIFF file that does not open has a compression or layout that cannot be played.
     std::array<uint8_t, kAiffHeaderLength> start{};
@@ -111,16 +79,13 @@ SoundFileResult MainWindow::ShowSoundFile(const QString& path) {
     return SoundFileResult::NotSound;
   }
   const bool aiff = media->kind() == MediaKind::SoundFile;
-  TrackSound track;
   std::string problem;
-  const SoundFileResult result = DecodeSoundFile(*media, track, problem);
+  const SoundFileResult result = player_.OpenSound(std::move(*media), problem);
   if (result == SoundFileResult::Undecodable) {
     logMemo->AddLine(QStringLiteral("Sound not played: ") + QString::fromStdString(problem));
   }
   if (result != SoundFileResult::Decoded) return result;
-  soundFile_.shown = true;
-  soundFile_.track = std::move(track);
-  const SoundTrack& sound = *soundFile_.track.sound;
+  const SoundTrack& sound = *player_.soundFile()->sound;
   DrawWaveform(sound, viewer_.picture);
   ResetBitmap(pictureArea->bitmap, viewer_.picture.width, viewer_.picture.height);
   ResetBitmap(workBitmap, viewer_.picture.width, viewer_.picture.height);
@@ -139,73 +104,24 @@ SoundFileResult MainWindow::ShowSoundFile(const QString& path) {
   return result;
 }
 
-std::optional<double> MainWindow::ShownSeconds() const {
-  const auto fromFirst = [](uint32_t time, uint32_t first) {
-    return static_cast<double>(time - first) * kTickSeconds;
-  };
-  if (viewer_.stream.open) {
-    const uint32_t time = viewer_.stream.presentationTime;
-    if (time < firstFilmTime_ || (time == firstFilmTime_ && filmFrame_ > 1)) return std::nullopt;
-    return fromFirst(time, firstFilmTime_);
-  }
-  const std::optional<uint32_t> time = animation_.streamTime();
-  if (!time || *time < firstFilmTime_) return std::nullopt;
-  return fromFirst(*time, firstFilmTime_);
-}
-
 QString MainWindow::PlayingStatus() const {
-  // Times as minutes, seconds and tenths.
-  const auto clock = [](double seconds) {
-    const auto tenths = static_cast<int64_t>(std::max(0.0, seconds) * 10.0);
-    return QStringLiteral("%1:%2.%3")
-        .arg(tenths / 600)
-        .arg(tenths / 10 % 60, 2, 10, QLatin1Char('0'))
-        .arg(tenths % 10);
-  };
-  if (soundFile_.shown) {
-    if (!soundFile_.playing) return {};
-    const SoundTrack& sound = *soundFile_.track.sound;
-    return clock(static_cast<double>(soundFile_.resumeFrame) / sound.sampleRate);
-  }
-  QString frame;
-  if (animation_.open()) {
-    frame =
-        QStringLiteral("frame %1 of %2").arg(animation_.index() + 1).arg(animation_.frameCount());
-  } else if (viewer_.stream.open) {
-    frame = QStringLiteral("frame %1 of %2").arg(filmFrame_).arg(viewer_.stream.frameCount);
-  } else {
-    return {};
-  }
-  if (Playing()) {
-    if (const std::optional<double> seconds = ShownSeconds()) frame += u' ' + clock(*seconds);
-  }
-  return frame;
+  return QString::fromStdString(player_.PositionText());
 }
 
 void MainWindow::SoundFileTick() {
-  if (soundClock_.running && (!soundFile_.playing || !SoundAllowed() || !soundOutput_->Running())) {
-    soundFile_.playing = false;
+  if (soundClock_.running && (!player_.playing() || !SoundAllowed() || !soundOutput_->Running())) {
+    player_.SetPlaying(false);
     StopSound();
   }
-  if (soundFile_.playing && !soundClock_.running) {
+  if (player_.playing() && !soundClock_.running) {
     // Muted, or no device: there is nothing else to play.
-    if (!SoundAllowed() || soundFailed_ || !StartSound(soundFile_.track, soundFile_.resumeFrame)) {
-      soundFile_.playing = false;
+    if (!SoundAllowed() || soundFailed_ ||
+        !StartSound(*player_.soundFile(), player_.resumeFrame())) {
+      player_.SetPlaying(false);
     }
-    soundFile_.startFrame = soundFile_.resumeFrame;
+    (void)player_.SoundStarted();
   }
-  const SoundTrack& sound = *soundFile_.track.sound;
-  if (soundClock_.running) {
-    const int64_t heard = soundFile_.startFrame + soundOutput_->PlayedMicroseconds() *
-                                                      static_cast<int64_t>(sound.sampleRate) /
-                                                      1000000;
-    soundFile_.resumeFrame = heard;
-    if (heard >= static_cast<int64_t>(sound.sampleFrames())) {
-      soundFile_.playing = false;
-      soundFile_.resumeFrame = 0;
-      StopSound();
-    }
-  }
+  if (soundClock_.running && !player_.SoundHeard(soundOutput_->PlayedMicroseconds())) StopSound();
   ShowSoundPosition();
   ShowStatus();
 }
@@ -214,19 +130,11 @@ void MainWindow::ShowSoundPosition() {
   // A line across the waveform where the sound is heard, while it plays; the picture itself (what
   // "Save" writes) stays without it.
   const int32_t width = viewer_.picture.width;
-  const uint64_t frames = soundFile_.track.sound->sampleFrames();
-  const int32_t column =
-      soundFile_.playing && frames > 0 && width > 0
-          ? static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(soundFile_.resumeFrame) *
-                                                        static_cast<uint64_t>(width) / frames,
-                                                    static_cast<uint64_t>(width - 1)))
-          : -1;
-  if (column == soundFile_.cursorColumn) return;
-  soundFile_.cursorColumn = column;
+  if (!player_.MoveSoundCursor(width)) return;
   if (pictureArea->bitmap.width != width || pictureArea->bitmap.height != viewer_.picture.height)
     return;
   CopyPictureInto(pictureArea->bitmap);
-  if (column >= 0) {
+  if (const int32_t column = player_.soundCursor(); column >= 0) {
     for (int32_t y = 0; y < pictureArea->bitmap.height; ++y) {
       pictureArea->bitmap.pixels[static_cast<size_t>(y) * static_cast<size_t>(width) +
                                  static_cast<size_t>(column)] = kSoundCursor;
@@ -243,33 +151,12 @@ bool MainWindow::SoundAllowed() const {
 }
 
 const TrackSound* MainWindow::StreamTrack() {
-  if (!streamTrackDecoded_) {
-    streamTrackDecoded_ = true;
-    // Carried pictures play from the file already open; a film's stream is opened for its sound.
-    std::optional<Media> opened;
-    const Media* stream = animation_.media();
-    if (stream == nullptr && viewer_.stream.open) {
-      if (Result<std::unique_ptr<ByteSource>> source = OpenSource(LocalPath(shownPath_))) {
-        if (Result<Media> media = Media::Open(std::move(*source), LocalPath(shownPath_))) {
-          opened = std::move(*media);
-          stream = &*opened;
-        }
-      }
-    }
-    TrackSound track;
-    std::string problem;
-    switch (stream ? DecodeStreamSound(*stream, track, problem) : StreamSoundResult::NoSound) {
-      case StreamSoundResult::Ok:
-        streamTrack_ = std::move(track);
-        break;
-      case StreamSoundResult::Undecodable:
-        logMemo->AddLine(QStringLiteral("Sound not played: ") + QString::fromStdString(problem));
-        break;
-      case StreamSoundResult::NoSound:
-        break;
-    }
+  std::string problem;
+  const TrackSound* track = player_.FrameSound(problem);
+  if (!problem.empty()) {
+    logMemo->AddLine(QStringLiteral("Sound not played: ") + QString::fromStdString(problem));
   }
-  return streamTrack_ ? &*streamTrack_ : nullptr;
+  return track;
 }
 
 bool MainWindow::StartSound(const TrackSound& track, int64_t firstFrame) {
@@ -297,32 +184,12 @@ void MainWindow::StopSound() {
   soundClock_ = {};
 }
 
-// Times on the stream clock exist for films whose frames carry rising times, and for carried
-// pictures paced by their chunk times; none for anything else.
-std::optional<uint32_t> MainWindow::ShownFrameTime() const {
-  if (viewer_.stream.open) {
-    if (!streamTrack_ || !streamTrack_->timesFilm) return std::nullopt;
-    return viewer_.stream.presentationTime;
-  }
-  return animation_.streamTime();
-}
-
-std::optional<uint32_t> MainWindow::NextFrameTime() const {
-  if (viewer_.stream.open) {
-    const std::optional<uint32_t> next = viewer_.stream.nextPresentationTime;
-    // A film header or the end of the file comes next, or the times stop rising here.
-    if (!next || *next <= viewer_.stream.presentationTime) return std::nullopt;
-    return next;
-  }
-  return animation_.nextStreamTime();
-}
-
 double MainWindow::SoundClockTicks() const {
   return StreamTicksAfter(soundClock_.originTicks, soundOutput_->PlayedMicroseconds());
 }
 
 std::optional<double> MainWindow::HeardStreamTime() const {
-  if (!soundClock_.running || soundFile_.shown) return std::nullopt;
+  if (!soundClock_.running || player_.soundFile() != nullptr) return std::nullopt;
   return SoundClockTicks();
 }
 
@@ -333,7 +200,9 @@ void MainWindow::KeepSoundWithFrames() {
   if (!SoundAllowed() || soundFailed_) return;
   const TrackSound* track = StreamTrack();
   if (track == nullptr) return;
-  const std::optional<uint32_t> shown = ShownFrameTime();
+  // Times on the stream clock exist for films whose frames carry rising times, and for carried
+  // pictures paced by their chunk times; none for anything else.
+  const std::optional<uint32_t> shown = player_.streamTime();
   if (!shown) return;
   if (soundClock_.running) {
     // Back to an earlier frame (the film ran round to its start), or far ahead of the sound
@@ -372,20 +241,12 @@ void MainWindow::StepClicked() {
 
 void MainWindow::PlayClicked() {
   soundFailed_ = false;
-  if (soundFile_.shown) {
-    soundFile_.playing = true;
-  } else if (animation_.open()) {
-    animationPlay_.playing = true;
-  } else {
-    viewer_.stream.playing = true;
-  }
+  player_.SetPlaying(true);
   ShowStatus();
 }
 
 void MainWindow::StopClicked() {
-  soundFile_.playing = false;
-  animationPlay_.playing = false;
-  viewer_.stream.playing = false;
+  player_.SetPlaying(false);
   StopSound();
   ShowStatus();
 }
@@ -397,7 +258,9 @@ bool MainWindow::FrameDue(PlayCounters& play, bool again) {
   }
   // While sound plays, its clock says when the next frame is due, when its time is known.
   if (soundClock_.running) {
-    if (const std::optional<uint32_t> next = NextFrameTime()) return *next <= SoundClockTicks();
+    if (const std::optional<uint32_t> next = player_.nextStreamTime()) {
+      return *next <= SoundClockTicks();
+    }
   }
   if (again) return false;
   if (play.delay > std::numeric_limits<int32_t>::min()) play.delay -= 1;
@@ -405,10 +268,11 @@ bool MainWindow::FrameDue(PlayCounters& play, bool again) {
 }
 
 void MainWindow::TimerTick() {
-  if (soundFile_.shown) SoundFileTick();
-  PlayCounters play = Counters();
-  if (!play.playing || !(viewer_.stream.open || animation_.open())) {
-    if (soundClock_.running && !soundFile_.shown) StopSound();
+  const bool soundFile = player_.soundFile() != nullptr;
+  if (soundFile) SoundFileTick();
+  PlayCounters play = player_.counters();
+  if (!play.playing || !player_.hasFrames()) {
+    if (soundClock_.running && !soundFile) StopSound();
     if (pictureArea->isHidden()) {
       pictureArea->show();
       clientArea->ClearDrawing();
@@ -460,7 +324,7 @@ bool MainWindow::DrawPlayedFrame() {
     if (!SaveBitmapToFile(pictureArea->bitmap, name)) {
       // Stopped first: playing on would meet the same error on every tick, even while the error
       // box is open.
-      Counters().playing = false;
+      player_.SetPlaying(false);
       StopSound();
       ReportCannotCreate(name);
       return false;

@@ -103,7 +103,7 @@ class AnimationTest : public QObject {
     QVERIFY(WriteFile(dir.filePath("anim"), Bytes(file.begin(), file.end())));
     Window w(dir.path());
     QVERIFY(w.select("anim"));
-    QVERIFY(w.form->Animation().open());
+    QVERIFY(w.form->Player().open());
     QCOMPARE(FirstPixel(w), Shown(colours[0]));
     w.form->framesToBmpBox->setChecked(true);
     for (qsizetype k = 1; k < colours.size(); ++k) {
@@ -191,7 +191,7 @@ class AnimationTest : public QObject {
     QVERIFY(WriteFile(dir.filePath("one.cel"), UnpackedCel16(4, 2)));
     Window w(dir.path());
     QVERIFY(w.select("one.cel"));
-    QVERIFY(!w.form->Animation().open());
+    QVERIFY(!w.form->Player().open());
 
     QVERIFY(WriteFile(dir.filePath("sanm"), AnimationStream({0, 24, 48})));
     w.form->ChangeDirectory(dir.path());

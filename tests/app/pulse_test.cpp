@@ -182,7 +182,7 @@ class PulseTest : public QObject {
     QVERIFY2(w.form->SoundClockRunning(), qPrintable(w.form->logMemo->Lines().join('\n')));
     // Read while the sound plays, before the moment of stopping is taken.
     const double renderAhead = ConfiguredSinkLatency(sink);
-    const double shownSeconds = w.form->Viewer().stream.presentationTime * kSecondsPerTick;
+    const double shownSeconds = w.form->Player().film()->presentationTime * kSecondsPerTick;
     const double heardSeconds = *w.form->HeardStreamTime() * kSecondsPerTick;
     w.form->StopClicked();
     QTest::qWait(600);

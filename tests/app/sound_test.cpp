@@ -80,7 +80,7 @@ struct SoundWindow : Window {
   explicit SoundWindow(const QString& dir) : Window(dir), device(std::make_shared<FakeDevice>()) {
     form->CreateSoundOutput = [d = device] { return std::make_unique<FakeOutput>(d); };
   }
-  uint32_t frameTime() const { return form->Viewer().stream.presentationTime; }
+  uint32_t frameTime() const { return form->Player().film()->presentationTime; }
   void play(int64_t microseconds) {
     device->playedMicroseconds = microseconds;
     ticks(1);
@@ -197,16 +197,16 @@ class SoundTest : public QObject {
     QVERIFY(WriteFile(dir.filePath("anim"), stream));
     SoundWindow w(dir.path());
     QVERIFY(w.select("anim"));
-    QVERIFY(w.form->Animation().open());
+    QVERIFY(w.form->Player().open());
     w.form->PlayClicked();
     w.play(0);
     QCOMPARE(w.device->starts, std::vector<int64_t>{12 * 92});
     w.play(AtTick(23.5));
-    QCOMPARE(w.form->Animation().index(), size_t{0});
+    QCOMPARE(w.form->Player().index(), size_t{0});
     w.play(AtTick(24.5));
-    QCOMPARE(w.form->Animation().index(), size_t{1});
+    QCOMPARE(w.form->Player().index(), size_t{1});
     w.ticks(30);
-    QCOMPARE(w.form->Animation().index(), size_t{1});
+    QCOMPARE(w.form->Player().index(), size_t{1});
   }
 
   // "NoDelay" and "Mute" play without sound, by the frame times; unticking "Mute" brings it back.

@@ -32,8 +32,9 @@ struct Window {
   void ticks(int n) {
     for (int i = 0; i < n; ++i) form->TimerTick();
   }
-  int32_t fetched() const { return form->Viewer().stream.framesPlayed; }
-  bool playing() const { return form->Viewer().stream.playing; }
+  int32_t fetched() const { return form->FramesPlayed(); }
+  bool playing() const { return form->Playing(); }
+  bool filmOpen() const { return form->Player().kind() == lanternfish::FramePlayer::Kind::Film; }
   // What pictureArea shows at (x, y) on screen.
   QRgb shown(int x, int y) const { return form->pictureArea->grab().toImage().pixel(x, y); }
   // What the form shows at (x, y) of its client area (at (8, 8) while pictureArea is hidden).

@@ -210,7 +210,7 @@ class WindowTest : public QObject {
     QCOMPARE(w.shown(7, 1), 0xFF000000u | DisplayColour(DefaultPattern(7, 1)));
 
     QVERIFY(w.select("intro.stream"));
-    QVERIFY(f.Viewer().stream.open);
+    QVERIFY(w.filmOpen());
     QCOMPARE(f.pictureArea->bitmap.width, 16);
     QCOMPARE(f.pictureArea->bitmap.pixels[0], GreyPixel(0x40));
     QCOMPARE(w.shown(15, 7), qRgb(0x40, 0x40, 0x40));
@@ -220,7 +220,7 @@ class WindowTest : public QObject {
     QCOMPARE(f.windowTitle(), caption("sound.big"));
     QVERIFY(f.statusLine->text().startsWith("BIG archive, "));
     QVERIFY(f.extractButton->isEnabled());
-    QVERIFY(!f.Viewer().stream.open);
+    QVERIFY(!w.filmOpen());
     QCOMPARE(f.pictureArea->bitmap.width, 0);
     QCOMPARE(w.shown(0, 0), qRgb(255, 255, 255));
 
@@ -359,9 +359,9 @@ class WindowTest : public QObject {
     QVERIFY(WriteFile(dir.filePath("b.cel"), UnpackedCel16(2, 2, red)));
     Window w(dir.path());
     QVERIFY(w.select("a.stream"));
-    QVERIFY(w.form->Viewer().stream.open);
+    QVERIFY(w.filmOpen());
     QVERIFY(w.select("b.cel"));
-    QVERIFY(!w.form->Viewer().stream.open);
+    QVERIFY(!w.filmOpen());
     QCOMPARE(w.form->pictureArea->bitmap.pixels[0], 0x00F80000u);
     QCOMPARE(w.shown(0, 0), qRgb(0xF8, 0, 0));
   }
