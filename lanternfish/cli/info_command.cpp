@@ -292,7 +292,10 @@ void PrintUnknown(const ByteSource& source, const Failure& failure, MediaKind fa
   const std::string damage = (picture && failure.offset) || failedKind == MediaKind::CelAnimation
                                  ? failure.reason
                                  : std::string();
-  const std::string why = damage.empty() ? "no loader accepts it" : damage;
+  // A disc label whose root cannot be read is named as list and extract name it.
+  const std::string why = failedKind == MediaKind::DiscImage ? failure.reason
+                          : damage.empty()                   ? "no loader accepts it"
+                                                             : damage;
   if (json != nullptr) {
     json->add("size", source.size()).add("kind", "other");
     if (failedKind == MediaKind::SoundFile) json->add("error", failure.reason);

@@ -46,8 +46,9 @@ std::string BaseName(const std::string& name) {
 }
 
 Result<void> OpenDisc(Impl& media) {
-  std::shared_ptr<const DiscImage> disc = DiscImage::Open(media.source);
-  if (!disc) return Fail("not a 3DO disc image", 0);
+  Result<std::unique_ptr<DiscImage>> read = DiscImage::Read(media.source);
+  if (!read) return read.failure();
+  std::shared_ptr<const DiscImage> disc = std::move(*read);
   DiscDescription description;
   description.rawSectors = disc->layout() == DiscLayout::Raw;
   description.volumeName = disc->label().volumeName;
