@@ -70,6 +70,7 @@ TEST(CliOpens, ADiscImageIsOpenedOncePerCommand) {
       "list --json " + Quoted(image),
       "info " + Quoted(image),
       "info " + Quoted(image + "//Art/a.cel") + " " + Quoted(image + "//readme"),
+      "info --verbose " + Quoted(image + "//Art/a.cel") + " " + Quoted(image + "//readme"),
       "convert " + Quoted(image + "//Art") + " -o " + Quoted(out + "/convert"),
       "extract " + Quoted(image) + " -o " + Quoted(out + "/extract"),
       "dump " + Quoted(image) + " " + Quoted(out + "/dump") + " -j 2 -q",
@@ -132,7 +133,8 @@ TEST(CliOpens, ALooseFileIsOpenedOnceByEachCommandThatReadsIt) {
   std::filesystem::create_directories(source);
   for (const auto& file : files) {
     const std::string path = folder.write("source/" + std::string(file.name), file.bytes);
-    std::vector<std::string> commands = {"info " + Quoted(path), "info --json " + Quoted(path)};
+    std::vector<std::string> commands = {"info " + Quoted(path), "info --json " + Quoted(path),
+                                         "info --verbose " + Quoted(path)};
     for (const std::string& name : file.commands) {
       if (name == "convert") commands.push_back("convert " + Quoted(path) + " -o " + Quoted(out));
       if (name == "frames") commands.push_back("frames " + Quoted(path) + " -o " + Quoted(out));
