@@ -12,6 +12,7 @@
 #include "cli/cli_run.h"
 #include "support/aiff_builder.h"
 #include "support/anim_builder.h"
+#include "support/big_builder.h"
 #include "support/bytes.h"
 #include "support/cel_builder.h"
 #include "support/disc_builder.h"
@@ -24,6 +25,7 @@ namespace lanternfish {
 namespace {
 
 using cli_test::Quoted;
+using cli_test::RunResult;
 
 bool HasStrace() {
   return std::system("command -v strace >/dev/null 2>&1") == 0;
@@ -77,6 +79,28 @@ TEST(CliOpens, ADiscImageIsOpenedOncePerCommand) {
   };
   for (const std::string& command : commands) {
     EXPECT_EQ(OpensOf(folder, command, image), 1) << command;
+  }
+}
+
+// A BIG archive on disk, and an archive packed inside it, list their items and what each item is
+// from the one opening of the file.
+TEST(CliOpens, AnArchiveIsOpenedOncePerListing) {
+  if (!HasStrace()) GTEST_SKIP() << "strace is not installed";
+  support::FixtureFolder folder;
+  const std::string archive = folder.write(
+      "pack.big", support::BuildBig({SmallCel(1), support::BuildBig({SmallCel(2), {1, 2, 3}})}));
+  const std::string inner = archive + "//1.big";
+  const RunResult listed = cli_test::RunCli("list --long " + Quoted(inner));
+  EXPECT_EQ(listed.exitCode, 0) << listed.err;
+  EXPECT_NE(listed.out.find(" cel    0.big\n"), std::string::npos) << listed.out;
+  const std::string commands[] = {
+      "list --long " + Quoted(archive),
+      "list --json " + Quoted(archive),
+      "list " + Quoted(inner),
+      "list --long " + Quoted(inner),
+  };
+  for (const std::string& command : commands) {
+    EXPECT_EQ(OpensOf(folder, command, archive), 1) << command;
   }
 }
 
