@@ -377,12 +377,20 @@ Result<Media> Media::Open(std::shared_ptr<const ByteSource> source, std::string 
   if (!source) return Fail("no bytes to open");
   Result<std::vector<uint8_t>> bytes = ReadProbeBytes(*source);
   if (!bytes) return bytes.failure();
+  return Open(std::move(source), std::make_shared<const std::vector<uint8_t>>(std::move(*bytes)),
+              std::move(name), failedKind);
+}
+
+Result<Media> Media::Open(std::shared_ptr<const ByteSource> source, SharedBytes probeBytes,
+                          std::string name, MediaKind* failedKind) {
+  if (failedKind != nullptr) *failedKind = MediaKind::None;
+  if (!source || !probeBytes) return Fail("no bytes to open");
   const uint64_t size = source->size();
-  const std::vector<MediaKind> kinds = ProbeKinds({*bytes, size});
+  const std::vector<MediaKind> kinds = ProbeKinds({*probeBytes, size});
   if (kinds.empty()) return Fail(kNoMediaKind);
 
   auto impl = std::make_unique<Impl>();
-  impl->bytes = std::make_shared<const std::vector<uint8_t>>(std::move(*bytes));
+  impl->bytes = std::move(probeBytes);
   impl->source = std::move(source);
   std::optional<Failure> firstFailure;
   for (const MediaKind kind : kinds) {
