@@ -69,11 +69,12 @@ constexpr int kMaxArchiveDepth = 4;
 // One file of the source: where it sits in the tree and the name its bytes are read by.
 struct SourceFile {
   std::string relative;  // '/'-separated, inside the source
-  std::string open;      // a path on disk (or IMAGE//PATH inside a disc image)
+  std::string open;      // a path on disk, or IMAGE//PATH naming a file of a disc image
   uint64_t size = 0;
   int64_t stamp = 0;      // the modification time, to tell a changed file on a later run
   bool isSource = false;  // SOURCE itself: the items of a BIG archive go straight to OUTDIR
-  bool inDisc = false;    // a file of a disc image, whose size the disc's directory gives
+  // A file of a disc image: its entry, which gives its size.
+  const DiscEntry* entry = nullptr;
   // The bytes opened already: the source file itself, opened while the source was examined (or
   // why it could not be), or an item of an archive, within the archive's bytes.
   std::shared_ptr<const ByteSource> opened;
@@ -225,7 +226,7 @@ class Dump {
 
  private:
   bool listSource(std::string& error);
-  void listDisc(const fs::path& source, const DiscImage& disc);
+  void listDisc(const fs::path& source, std::shared_ptr<const DiscImage> disc);
   void listFolder(const fs::path& source, const fs::path& folder, const fs::path& outAbsolute);
   void failFolder(const std::string& relative, const std::string& reason);
   void removeLeftovers();
@@ -267,6 +268,8 @@ class Dump {
   std::vector<std::vector<IndexRow>> results_;
   // A row per folder that could not be read; the files in it are missing from the dump.
   std::vector<IndexRow> folderRows_;
+  // The disc image that is the source, whose files are read through it.
+  std::shared_ptr<const DiscImage> disc_;
   // The disc reader found entries or directory blocks it could not read.
   bool sourceDamaged_ = false;
   uint64_t totalBytes_ = 0;
@@ -305,7 +308,7 @@ bool Dump::listSource(std::string& error) {
     // The source file opened once: as a disc image, else as the one file dumped.
     Result<OpenedImageFile> opened = OpenImageFile(source.string());
     if (opened && opened->disc) {
-      listDisc(source, *opened->disc);
+      listDisc(source, opened->disc);
     } else if (opened && opened->notDisc.reason == kDiscWithoutRoot) {
       error = opened->notDisc.reason;
       return false;
@@ -371,9 +374,11 @@ void Dump::failFolder(const std::string& relative, const std::string& reason) {
   folderRows_.push_back(std::move(row));
 }
 
-// A disc image: its files by their safe paths inside the disc, each read as IMAGE//PATH through
-// the disc kept for that path, so that the image is opened once.
-void Dump::listDisc(const fs::path& source, const DiscImage& disc) {
+// A disc image: its files by their safe paths inside the disc (named IMAGE//PATH), each read
+// through the disc opened once.
+void Dump::listDisc(const fs::path& source, std::shared_ptr<const DiscImage> opened) {
+  disc_ = std::move(opened);
+  const DiscImage& disc = *disc_;
   // What the disc reader could not read, or renamed to keep names safe and apart.
   for (const std::string& problem : disc.problems()) {
     std::fprintf(stderr, "lanternfish-cli: dump: %s: %s\n", options_.source.c_str(),
@@ -389,9 +394,9 @@ void Dump::listDisc(const fs::path& source, const DiscImage& disc) {
       continue;
     }
     SourceFile file;
-    file.inDisc = true;
     file.relative = entry.path;
     file.open = imagePath + "//" + entry.path;
+    file.entry = &entry;
     file.size = entry.byteCount;
     file.stamp = stamp;
     files_.push_back(std::move(file));
@@ -682,7 +687,10 @@ void Dump::processFile(ViewerState& viewer, const SourceFile& file, int depth,
 
   std::shared_ptr<const ByteSource> source = file.opened;
   std::optional<Failure> unopened = file.unopened;
-  if (!source && !unopened) {
+  if (file.entry != nullptr) {
+    source = disc_->openFile(*file.entry);
+    if (!source) unopened = Fail("lies outside the disc image");
+  } else if (!source && !unopened) {
     Result<std::unique_ptr<ByteSource>> opened = OpenSource(file.open);
     if (opened) {
       source = std::move(*opened);
@@ -697,7 +705,7 @@ void Dump::processFile(ViewerState& viewer, const SourceFile& file, int depth,
   }
   row.size = source->size();
   // A file the image ends inside: what there is of it is dumped, and the row says what is missing.
-  if (file.inDisc && row.size < file.size) {
+  if (file.entry != nullptr && row.size < file.size) {
     row.fail("cut short: " + std::to_string(row.size) + " of " + std::to_string(file.size) +
              " bytes");
   }
