@@ -204,8 +204,9 @@ Result<std::vector<uint8_t>> ReadProbeBytes(const ByteSource& source) {
 
 Result<void> ReadRestOfSource(const ByteSource& source, std::vector<uint8_t>& bytes) {
   const uint64_t size = source.size();
-  if (size > kMaxMediaFileLength)
+  if (size > kMaxMediaFileLength) {
     return Fail("longer than " + std::to_string(kMaxMediaFileLength) + " bytes");
+  }
   const size_t start = bytes.size();
   if (start >= size) return {};
   bytes.resize(static_cast<size_t>(size));
