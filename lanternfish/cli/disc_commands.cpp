@@ -48,10 +48,12 @@ void ReportProblems(const std::string& path, const DiscImage& disc) {
   }
 }
 
-// What the viewer's loaders make of a file inside a container, read through CONTAINER//PATH as any
-// file.
-const char* RecognisedAs(ViewerState& viewer, const std::string& path) {
-  const ShowResult shown = ShowFile(viewer, path);
+// What the viewer's loaders make of a file inside a container, taken from the container opened
+// already.
+const char* RecognisedAs(ViewerState& viewer, std::unique_ptr<ByteSource> file) {
+  const ShowResult shown =
+      file ? ShowSource(viewer, std::shared_ptr<const ByteSource>(std::move(file)))
+           : ShowSource(viewer, Fail("lies outside the disc image"));
   CloseStream(viewer.stream);
   if (shown.shown()) return ShownKindName(shown.kind);
   return shown.celUnsupportedDepth ? "cel" : "-";
@@ -94,10 +96,10 @@ void PrintEntry(const ListedEntry& entry, bool longForm, std::vector<JsonObject>
 
 // A BIG archive's items as ARCHIVE//ITEM names them, --long with each one's byte offset in the
 // block's column; false (nothing printed) when the file is no BIG archive.
-bool ListArchive(const std::string& path, const ByteSource& archive, bool longForm,
+bool ListArchive(const std::string& path, std::shared_ptr<const ByteSource> archive, bool longForm,
                  std::vector<JsonObject>* json) {
   std::vector<BigItem> items;
-  if (!ReadBigDirectory(archive, std::filesystem::path(path).filename().string(), items)) {
+  if (!ReadBigDirectory(*archive, std::filesystem::path(path).filename().string(), items)) {
     return false;
   }
   ViewerState viewer;
@@ -106,7 +108,9 @@ bool ListArchive(const std::string& path, const ByteSource& archive, bool longFo
     entry.size = item.size;
     entry.place = "offset";
     entry.position = item.offset;
-    if (longForm || json != nullptr) entry.kind = RecognisedAs(viewer, path + "//" + item.name);
+    if (longForm || json != nullptr) {
+      entry.kind = RecognisedAs(viewer, SliceSource(archive, item.offset, item.size));
+    }
     entry.path = item.name;
     PrintEntry(entry, longForm, json);
   }
@@ -139,13 +143,15 @@ int ListCommand(const std::string& path, bool longForm, bool json) {
   std::string inner;
   if (SplitDiscPath(path, image, inner) && !inner.empty() &&
       inner.find("//") == std::string::npos) {
-    Result<std::shared_ptr<const DiscImage>> opened = OpenDiscImage(image);
-    const std::string reason = opened ? std::string() : opened.reason();
-    if (opened) disc = *opened;
+    // The image opened once: a disc, or a file whose items are taken from it as it is.
+    const Result<OpenedImageFile> opened = OpenImageFile(image);
+    const std::string reason = !opened ? opened.reason() : opened->notDisc.reason;
+    if (opened) disc = opened->disc;
     const DiscEntry* entry = disc ? disc->find(inner) : nullptr;
     if (entry == nullptr || !entry->directory) {
-      const Result<std::unique_ptr<ByteSource>> archive = OpenSource(path);
-      if (archive && ListArchive(path, **archive, longForm, listed)) return finish(0);
+      Result<std::unique_ptr<ByteSource>> archive =
+          opened ? OpenInside(*opened, image, inner) : opened.failure();
+      if (archive && ListArchive(path, std::move(*archive), longForm, listed)) return finish(0);
       ReportFailure(path, !disc              ? reason
                           : entry == nullptr ? "no such file in the disc"
                                              : "not a folder or BIG archive");
@@ -160,7 +166,7 @@ int ListCommand(const std::string& path, bool longForm, bool json) {
       return 1;
     }
     if (!opened->disc) {
-      if (ListArchive(path, *opened->file, longForm, listed)) return finish(0);
+      if (ListArchive(path, opened->file, longForm, listed)) return finish(0);
       ReportFailure(path, NotContainerReason(*opened, "not a 3DO disc image or BIG archive"));
       return 1;
     }
@@ -178,7 +184,7 @@ int ListCommand(const std::string& path, bool longForm, bool json) {
     if (longForm || json) {
       entry.kind = disc_entry.directory || !disc_entry.readable
                        ? "-"
-                       : RecognisedAs(viewer, image + "//" + disc_entry.path);
+                       : RecognisedAs(viewer, disc->openFile(disc_entry));
     }
     entry.path = disc_entry.path;
     PrintEntry(entry, longForm, listed);

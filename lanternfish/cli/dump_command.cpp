@@ -38,12 +38,12 @@
 #include "cli/report.h"
 #include "disc/opera_disc.h"
 #include "formats/cel_animation.h"
-#include "io/byte_reader.h"
 #include "io/copy_range.h"
 #include "io/output_file.h"
 #include "io/platform.h"
 #include "locate/read_file.h"
 #include "locate/source_path.h"
+#include "media/probe.h"
 #include "show/show_file.h"
 #include "sound/aiff.h"
 #include "stream/sound.h"
@@ -69,12 +69,14 @@ constexpr int kMaxArchiveDepth = 4;
 // One file of the source: where it sits in the tree and the name its bytes are read by.
 struct SourceFile {
   std::string relative;  // '/'-separated, inside the source
-  std::string open;      // a path on disk (or IMAGE//PATH inside a disc image)
+  std::string open;      // a path on disk, or IMAGE//PATH naming a file of a disc image
   uint64_t size = 0;
-  int64_t stamp = 0;         // the modification time, to tell a changed file on a later run
-  bool archiveRoot = false;  // SOURCE itself is a BIG archive: its items go straight to OUTDIR
-  bool inDisc = false;       // a file of a disc image, whose size the disc's directory gives
-  // The source file itself, opened already while the source was examined, or why it could not be.
+  int64_t stamp = 0;      // the modification time, to tell a changed file on a later run
+  bool isSource = false;  // SOURCE itself: the items of a BIG archive go straight to OUTDIR
+  // A file of a disc image: its entry, which gives its size.
+  const DiscEntry* entry = nullptr;
+  // The bytes opened already: the source file itself, opened while the source was examined (or
+  // why it could not be), or an item of an archive, within the archive's bytes.
   std::shared_ptr<const ByteSource> opened;
   std::optional<Failure> unopened;
   // The size of the archive an item came from. Only a smaller item is unpacked in turn, so an
@@ -224,7 +226,7 @@ class Dump {
 
  private:
   bool listSource(std::string& error);
-  void listDisc(const fs::path& source, const DiscImage& disc);
+  void listDisc(const fs::path& source, std::shared_ptr<const DiscImage> disc);
   void listFolder(const fs::path& source, const fs::path& folder, const fs::path& outAbsolute);
   void failFolder(const std::string& relative, const std::string& reason);
   void removeLeftovers();
@@ -238,13 +240,15 @@ class Dump {
   std::vector<IndexRow> process(ViewerState& viewer, const SourceFile& file);
   void processFile(ViewerState& viewer, const SourceFile& file, int depth,
                    std::vector<IndexRow>& rows);
-  bool unpackArchive(ViewerState& viewer, const SourceFile& file, std::span<const uint8_t> bytes,
-                     const std::string& folder, int depth, IndexRow& row,
-                     std::vector<IndexRow>& rows);
+  bool unpackArchive(ViewerState& viewer, const SourceFile& file,
+                     const std::shared_ptr<const ByteSource>& archive,
+                     std::span<const uint8_t> bytes, const std::string& folder, int depth,
+                     IndexRow& row, std::vector<IndexRow>& rows);
   void writeStream(const SourceFile& file, std::span<const uint8_t> bytes, bool film, bool carried,
                    const OpenedMedia& media, IndexRow& row);
   void writeFrames(const SourceFile& file, const OpenedMedia& media, IndexRow& row);
-  bool copyInBlocks(const SourceFile& file, const ByteSource& source, IndexRow& row);
+  bool copyInBlocks(const SourceFile& file, std::span<const uint8_t> head, const ByteSource& source,
+                    IndexRow& row);
   bool writeOutput(const SourceFile& file, const std::string& suffix,
                    std::span<const uint8_t> bytes, IndexRow& row);
   bool claimed(const SourceFile& file, const std::string& output, IndexRow& row) const;
@@ -264,6 +268,8 @@ class Dump {
   std::vector<std::vector<IndexRow>> results_;
   // A row per folder that could not be read; the files in it are missing from the dump.
   std::vector<IndexRow> folderRows_;
+  // The disc image that is the source, whose files are read through it.
+  std::shared_ptr<const DiscImage> disc_;
   // The disc reader found entries or directory blocks it could not read.
   bool sourceDamaged_ = false;
   uint64_t totalBytes_ = 0;
@@ -302,7 +308,7 @@ bool Dump::listSource(std::string& error) {
     // The source file opened once: as a disc image, else as the one file dumped.
     Result<OpenedImageFile> opened = OpenImageFile(source.string());
     if (opened && opened->disc) {
-      listDisc(source, *opened->disc);
+      listDisc(source, opened->disc);
     } else if (opened && opened->notDisc.reason == kDiscWithoutRoot) {
       error = opened->notDisc.reason;
       return false;
@@ -312,11 +318,9 @@ bool Dump::listSource(std::string& error) {
       file.open = source.string();
       file.size = fs::file_size(source, code);
       file.stamp = StampOf(source);
+      file.isSource = true;
       if (opened) {
         file.opened = opened->file;
-        BigArchiveState archive;
-        ReadBigArchive(archive, *file.opened, source.filename().string());
-        file.archiveRoot = archive.ready;
       } else {
         file.unopened = opened.failure();
       }
@@ -370,9 +374,11 @@ void Dump::failFolder(const std::string& relative, const std::string& reason) {
   folderRows_.push_back(std::move(row));
 }
 
-// A disc image: its files by their safe paths inside the disc, each read as IMAGE//PATH through
-// the disc kept for that path, so that the image is opened once.
-void Dump::listDisc(const fs::path& source, const DiscImage& disc) {
+// A disc image: its files by their safe paths inside the disc (named IMAGE//PATH), each read
+// through the disc opened once.
+void Dump::listDisc(const fs::path& source, std::shared_ptr<const DiscImage> opened) {
+  disc_ = std::move(opened);
+  const DiscImage& disc = *disc_;
   // What the disc reader could not read, or renamed to keep names safe and apart.
   for (const std::string& problem : disc.problems()) {
     std::fprintf(stderr, "lanternfish-cli: dump: %s: %s\n", options_.source.c_str(),
@@ -388,9 +394,9 @@ void Dump::listDisc(const fs::path& source, const DiscImage& disc) {
       continue;
     }
     SourceFile file;
-    file.inDisc = true;
     file.relative = entry.path;
     file.open = imagePath + "//" + entry.path;
+    file.entry = &entry;
     file.size = entry.byteCount;
     file.stamp = stamp;
     files_.push_back(std::move(file));
@@ -477,16 +483,20 @@ bool Dump::writeOutput(const SourceFile& file, const std::string& suffix,
   return true;
 }
 
-bool Dump::copyInBlocks(const SourceFile& file, const ByteSource& source, IndexRow& row) {
+// The file copied as it is: the head read already from memory, the rest from the source in blocks.
+bool Dump::copyInBlocks(const SourceFile& file, std::span<const uint8_t> head,
+                        const ByteSource& source, IndexRow& row) {
   if (claimed(file, file.relative, row)) return false;
   makeParent(file.relative);
   PendingFile out(target(file.relative));
-  if (!out.open()) {
+  if (!out.open() || !out.write(head)) {
     row.fail("cannot write " + file.relative + ": " + out.error());
+    out.discard();
     return false;
   }
   // The copy helper discards the output when a read fails; a failed write leaves its reason.
-  if (const Result<void> copied = CopyRange(source, 0, source.size(), out); !copied) {
+  if (const Result<void> copied = CopyRange(source, head.size(), source.size() - head.size(), out);
+      !copied) {
     row.fail(out.error().empty() ? "cannot read it: " + copied.failure().describe()
                                  : "cannot write " + file.relative + ": " + out.error());
     out.discard();
@@ -498,17 +508,6 @@ bool Dump::copyInBlocks(const SourceFile& file, const ByteSource& source, IndexR
   }
   row.outputs.push_back(file.relative);
   return true;
-}
-
-// True when a file's first bytes could begin a sound file, an archive, a file of cels or a
-// stream: the kinds read from files longer than any picture.
-bool MayBeLongKind(const ByteSource& source) {
-  uint8_t start[16] = {};
-  if (!source.read(0, start)) return false;
-  const ByteReader head(start);
-  const bool bigDirectory =
-      head.be32At(0) != 0 && head.be32At(4) == 0 && head.be32At(8) == 0 && head.be32At(12) == 0;
-  return IsAiff(start) || bigDirectory || StartsLikeCelFile(start) || StartsLikeStream(start);
 }
 
 // What a writer's report says went wrong first, with the number of other problems; the fallback
@@ -640,19 +639,21 @@ void Dump::writeStream(const SourceFile& file, std::span<const uint8_t> bytes, b
 }
 
 bool Dump::unpackArchive(ViewerState& viewer, const SourceFile& file,
+                         const std::shared_ptr<const ByteSource>& archive,
                          std::span<const uint8_t> bytes, const std::string& folder, int depth,
                          IndexRow& row, std::vector<IndexRow>& rows) {
-  const BigArchiveState& archive = viewer.archive;
   // The items are taken now: dumping them in turn probes other files with the same state.
   std::vector<archdata> items;
-  for (size_t i = 0; i < archive.items.Count(); ++i) items.push_back(archive.items[i]);
-  const ByteReader data(bytes);
+  for (size_t i = 0; i < viewer.archive.items.Count(); ++i)
+    items.push_back(viewer.archive.items[i]);
   std::vector<SourceFile> unpacked;
   for (const archdata& item : items) {
     const std::string relative = folder.empty() ? item.name : folder + "/" + item.name;
     if (claimed(file, relative, row)) continue;
+    // The offset is stored signed; an item running past the archive's end is cut where it ends.
+    const uint64_t offset = std::min<uint64_t>(static_cast<uint32_t>(item.offset), bytes.size());
     const std::span<const uint8_t> itemBytes =
-        data.sub(static_cast<uint32_t>(item.offset), item.size);
+        bytes.subspan(offset, std::min<uint64_t>(item.size, bytes.size() - offset));
     makeParent(relative);
     std::string error;
     if (!WriteFileAtomically(target(relative), itemBytes, &error)) {
@@ -667,6 +668,8 @@ bool Dump::unpackArchive(ViewerState& viewer, const SourceFile& file,
     inner.open = target(relative);
     inner.size = itemBytes.size();
     inner.enclosing = bytes.size();
+    // The item is dumped from the archive's bytes in memory, not read back from its copy.
+    inner.opened = SliceSource(archive, offset, itemBytes.size());
     unpacked.push_back(std::move(inner));
   }
   for (const SourceFile& inner : unpacked) processFile(viewer, inner, depth + 1, rows);
@@ -684,7 +687,10 @@ void Dump::processFile(ViewerState& viewer, const SourceFile& file, int depth,
 
   std::shared_ptr<const ByteSource> source = file.opened;
   std::optional<Failure> unopened = file.unopened;
-  if (!source && !unopened) {
+  if (file.entry != nullptr) {
+    source = disc_->openFile(*file.entry);
+    if (!source) unopened = Fail("lies outside the disc image");
+  } else if (!source && !unopened) {
     Result<std::unique_ptr<ByteSource>> opened = OpenSource(file.open);
     if (opened) {
       source = std::move(*opened);
@@ -697,32 +703,47 @@ void Dump::processFile(ViewerState& viewer, const SourceFile& file, int depth,
     rows.push_back(std::move(row));
     return;
   }
-  // The writers of frames and movies take the file as media from the same opened source.
   row.size = source->size();
   // A file the image ends inside: what there is of it is dumped, and the row says what is missing.
-  if (file.inDisc && row.size < file.size) {
+  if (file.entry != nullptr && row.size < file.size) {
     row.fail("cut short: " + std::to_string(row.size) + " of " + std::to_string(file.size) +
              " bytes");
   }
-  // A file longer than any picture that begins like none of the longer kinds, or longer than any
-  // kind, is copied in blocks without being read whole.
-  if (row.size > kMaxStreamFileLength ||
-      (row.size > kMaxPictureFileLength && !MayBeLongKind(*source))) {
+  // The file is read once, as the media core reads it: whole, or its head alone for a disc image,
+  // a file longer than any kind, and a file longer than any picture that begins like none of the
+  // longer kinds. A BIG archive is taken whole after all: its items are dumped in turn from the
+  // same bytes.
+  Result<std::vector<uint8_t>> read = ReadProbeBytes(*source);
+  if (read && read->size() < row.size && row.size <= kMaxStreamFileLength &&
+      Probe({*read, row.size}) == MediaKind::BigArchive) {
+    if (Result<void> rest = ReadRestOfSource(*source, *read); !rest) read = rest.failure();
+  }
+  if (!read) {
+    row.fail("cannot read it whole: " + read.failure().describe());
+    rows.push_back(std::move(row));
+    return;
+  }
+  const auto held = std::make_shared<const std::vector<uint8_t>>(std::move(*read));
+  const std::span<const uint8_t> bytes(*held);
+  // Every step below reads these bytes, never the file again.
+  const std::shared_ptr<const ByteSource> inMemory = MemorySource(held);
+  // The frame and movie writers take the file as media over the same bytes, opened when needed.
+  std::optional<OpenedMedia> media;
+  const auto opened = [&]() -> const OpenedMedia& {
+    if (!media) media = OpenMediaOf(source, file.open, held);
+    return *media;
+  };
+
+  // A file read in part is of no kind dumped here: it is copied as it is, its head from memory.
+  if (bytes.size() < row.size) {
     if (inOutput) {
       row.outputs.push_back(file.relative);
     } else if (options_.copy) {
-      copyInBlocks(file, *source, row);
+      copyInBlocks(file, bytes, *source, row);
     }
     rows.push_back(std::move(row));
     return;
   }
-  const Result<FileImage> image = ReadSourceImage(*source, kMaxStreamFileLength);
-  if (!image) {
-    row.fail("cannot read it whole: " + image.failure().describe());
-    rows.push_back(std::move(row));
-    return;
-  }
-  const std::span<const uint8_t> bytes = image->file();
 
   if (IsAiff(bytes)) {
     row.kind = "sound file";
@@ -743,21 +764,21 @@ void Dump::processFile(ViewerState& viewer, const SourceFile& file, int depth,
 
   // The directory of an archive must agree with the file's length, which no picture or stream
   // does by chance; a picture the viewer finds inside an archive is dumped as its item.
-  if (depth < kMaxArchiveDepth && bytes.size() < file.enclosing) {
+  if (depth < kMaxArchiveDepth && row.size < file.enclosing) {
     ResetBigArchive(viewer.archive);
-    ReadBigArchive(viewer.archive, *source, fs::path(file.open).filename().string());
+    ReadBigArchive(viewer.archive, *inMemory, fs::path(file.open).filename().string());
     if (viewer.archive.ready) {
       row.kind = "BIG archive";
       // The items go to a folder of the archive's name, which an unpacked item that is itself an
       // archive gives up its place to.
-      const std::string folder = file.archiveRoot ? std::string() : file.relative;
+      const std::string folder = file.isSource ? std::string() : file.relative;
       if (inOutput) {
         std::error_code error;
         fs::remove(target(file.relative), error);
       }
       const size_t at = rows.size();
       rows.push_back(IndexRow{});
-      unpackArchive(viewer, file, bytes, folder, depth, row, rows);
+      unpackArchive(viewer, file, inMemory, bytes, folder, depth, row, rows);
       rows[at] = std::move(row);
       return;
     }
@@ -767,12 +788,12 @@ void Dump::processFile(ViewerState& viewer, const SourceFile& file, int depth,
   const CelAnimation animation = FindCelAnimationFrames(bytes);
   if (animation.frames.size() > 1 || (animation.frames.size() == 1 && animation.animHeader)) {
     row.kind = "cel animation";
-    writeFrames(file, OpenMediaOf(source, file.open), row);
+    writeFrames(file, opened(), row);
     rows.push_back(std::move(row));
     return;
   }
 
-  const ShowResult shown = ShowSource(viewer, source);
+  const ShowResult shown = ShowSource(viewer, inMemory);
   CloseStream(viewer.stream);
   if (shown.kind == ShownKind::Cel || shown.kind == ShownKind::Imag ||
       shown.kind == ShownKind::Banner) {
@@ -797,7 +818,7 @@ void Dump::processFile(ViewerState& viewer, const SourceFile& file, int depth,
   const bool carried = streamLike && !film && !StreamPictureChannels(bytes).empty();
   if (film || carried || (streamLike && !FindStreamContents(bytes).tracks.empty())) {
     row.kind = "stream";
-    writeStream(file, bytes, film, carried, OpenMediaOf(source, file.open), row);
+    writeStream(file, bytes, film, carried, opened(), row);
     rows.push_back(std::move(row));
     return;
   }

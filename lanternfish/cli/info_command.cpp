@@ -105,10 +105,11 @@ void PrintPictureChannels(const StreamDescription& stream) {
   }
 }
 
-// "  loader codes: ...": what the viewer's loaders, tried in their order, say of the file.
-void PrintLoaderCodes(const std::string& path) {
+// "  loader codes: ...": what the viewer's loaders, tried in their order, say of the file opened
+// already.
+void PrintLoaderCodes(std::shared_ptr<const ByteSource> source) {
   ViewerState viewer;
-  const ShowResult shown = ShowFile(viewer, path);
+  const ShowResult shown = ShowSource(viewer, std::move(source));
   CloseStream(viewer.stream);
   std::printf("  loader codes: %s\n", LoaderCodes(shown).c_str());
 }
@@ -271,7 +272,12 @@ bool PrintMedia(const Media& media, const std::string& path, bool verbose, JsonO
                     .c_str());
   }
   std::printf("\n");
-  if (verbose) PrintLoaderCodes(path);
+  if (verbose) {
+    // The loaders take the bytes the media holds already; a container's stay in its file.
+    PrintLoaderCodes(media.bytes().empty()
+                         ? media.source()
+                         : std::shared_ptr<const ByteSource>(MemorySource(media.bytes())));
+  }
   if (description.stream) {
     PrintPictureChannels(*description.stream);
     PrintStreamMedia(*description.stream, nullptr);
@@ -284,29 +290,32 @@ bool PrintMedia(const Media& media, const std::string& path, bool verbose, JsonO
 
 // Describes a file that did not open as any kind: "nothing", with the damage of a cel or IMAG
 // picture and what an AIFF file's header says is wrong.
-void PrintUnknown(const ByteSource& source, const Failure& failure, MediaKind failedKind,
-                  const std::string& path, bool verbose, JsonObject* json) {
+void PrintUnknown(const std::shared_ptr<const ByteSource>& source, const Failure& failure,
+                  MediaKind failedKind, const std::string& path, bool verbose, JsonObject* json) {
   const bool picture = failedKind == MediaKind::Cel || failedKind == MediaKind::Imag ||
                        failedKind == MediaKind::Banner;
   // A damaged picture, or a file of cels none of which decodes.
   const std::string damage = (picture && failure.offset) || failedKind == MediaKind::CelAnimation
                                  ? failure.reason
                                  : std::string();
-  const std::string why = damage.empty() ? "no loader accepts it" : damage;
+  // A disc label whose root cannot be read is named as list and extract name it.
+  const std::string why = failedKind == MediaKind::DiscImage ? failure.reason
+                          : damage.empty()                   ? "no loader accepts it"
+                                                             : damage;
   if (json != nullptr) {
-    json->add("size", source.size()).add("kind", "other");
+    json->add("size", source->size()).add("kind", "other");
     if (failedKind == MediaKind::SoundFile) json->add("error", failure.reason);
     json->add("error", why);
     return;
   }
   std::printf("%s: %s, nothing\n", path.c_str(),
-              Plural(static_cast<long long>(source.size()), "byte", "bytes").c_str());
-  if (verbose) PrintLoaderCodes(path);
+              Plural(static_cast<long long>(source->size()), "byte", "bytes").c_str());
+  if (verbose) PrintLoaderCodes(source);
   if (!damage.empty()) std::printf("  %s\n", damage.c_str());
   if (failedKind == MediaKind::SoundFile) {
     uint8_t head[12] = {};
     const bool compressed =
-        source.size() >= sizeof head && source.read(0, head) && ByteReader(head).tagAt(8, "AIFC");
+        source->size() >= sizeof head && source->read(0, head) && ByteReader(head).tagAt(8, "AIFC");
     std::printf("  %s sound file: %s\n", compressed ? "AIFF-C" : "AIFF", failure.reason.c_str());
   }
   ReportFailure(path, why);
@@ -323,7 +332,7 @@ bool Info(const std::string& path, bool verbose, JsonObject* json) {
   MediaKind failedKind = MediaKind::None;
   const Result<Media> media = Media::Open(source, path, &failedKind);
   if (!media) {
-    PrintUnknown(*source, media.failure(), failedKind, path, verbose, json);
+    PrintUnknown(source, media.failure(), failedKind, path, verbose, json);
     return false;
   }
   if (media->kind() == MediaKind::DiscImage) {

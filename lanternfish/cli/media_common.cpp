@@ -19,11 +19,14 @@ OpenedMedia OpenMediaFile(const std::string& path) {
   return OpenMediaOf(std::move(*source), path);
 }
 
-OpenedMedia OpenMediaOf(std::shared_ptr<const ByteSource> source, const std::string& path) {
+OpenedMedia OpenMediaOf(std::shared_ptr<const ByteSource> source, const std::string& path,
+                        std::shared_ptr<const std::vector<uint8_t>> probeBytes) {
   OpenedMedia opened;
   opened.path = path;
   opened.source = std::move(source);
-  Result<Media> media = Media::Open(opened.source, path, &opened.failedKind);
+  Result<Media> media =
+      probeBytes ? Media::Open(opened.source, std::move(probeBytes), path, &opened.failedKind)
+                 : Media::Open(opened.source, path, &opened.failedKind);
   if (media) {
     opened.media = std::move(*media);
   } else {

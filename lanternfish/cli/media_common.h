@@ -37,8 +37,10 @@ struct OpenedMedia {
   MediaKind failedKind = MediaKind::None;  // the kind it failed as
 };
 OpenedMedia OpenMediaFile(const std::string& path);
-// The same for a file opened already, named by its path.
-OpenedMedia OpenMediaOf(std::shared_ptr<const ByteSource> source, const std::string& path);
+// The same for a file opened already, named by its path; with its probe bytes when the caller has
+// read them already (ReadProbeBytes), which are then not read again.
+OpenedMedia OpenMediaOf(std::shared_ptr<const ByteSource> source, const std::string& path,
+                        std::shared_ptr<const std::vector<uint8_t>> probeBytes = nullptr);
 
 // Decodes the chosen tracks of the media. Each failure and warning goes to report; false when a
 // chosen track could not be decoded or none exists.

@@ -98,16 +98,17 @@ class FileSource final : public ByteSource {
 
 class MemoryBytes final : public ByteSource {
  public:
-  explicit MemoryBytes(std::span<const uint8_t> bytes) : bytes_(bytes.begin(), bytes.end()) {}
-  uint64_t size() const override { return bytes_.size(); }
+  explicit MemoryBytes(std::shared_ptr<const std::vector<uint8_t>> bytes)
+      : bytes_(std::move(bytes)) {}
+  uint64_t size() const override { return bytes_->size(); }
   bool read(uint64_t offset, std::span<uint8_t> out) const override {
-    if (!RangeInside(offset, out.size(), bytes_.size())) return false;
-    if (!out.empty()) std::memcpy(out.data(), bytes_.data() + offset, out.size());
+    if (!RangeInside(offset, out.size(), bytes_->size())) return false;
+    if (!out.empty()) std::memcpy(out.data(), bytes_->data() + offset, out.size());
     return true;
   }
 
  private:
-  std::vector<uint8_t> bytes_;
+  std::shared_ptr<const std::vector<uint8_t>> bytes_;
 };
 
 class Slice final : public ByteSource {
@@ -176,7 +177,12 @@ Result<std::unique_ptr<ByteSource>> OpenFileSource(const std::string& path) {
 }
 
 std::unique_ptr<ByteSource> MemorySource(std::span<const uint8_t> bytes) {
-  return std::make_unique<MemoryBytes>(bytes);
+  return std::make_unique<MemoryBytes>(
+      std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end()));
+}
+
+std::unique_ptr<ByteSource> MemorySource(std::shared_ptr<const std::vector<uint8_t>> bytes) {
+  return std::make_unique<MemoryBytes>(std::move(bytes));
 }
 
 std::unique_ptr<ByteSource> SliceSource(std::shared_ptr<const ByteSource> base, uint64_t offset,

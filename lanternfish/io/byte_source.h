@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "io/result.h"
 
@@ -32,8 +33,10 @@ class ByteSource {
 // system's words for any other reason.
 Result<std::unique_ptr<ByteSource>> OpenFileSource(const std::string& path);
 
-// Bytes held in memory (tests, archives read whole).
+// Bytes held in memory (tests, archives read whole): a copy of the bytes, or bytes shared with
+// whoever read them.
 std::unique_ptr<ByteSource> MemorySource(std::span<const uint8_t> bytes);
+std::unique_ptr<ByteSource> MemorySource(std::shared_ptr<const std::vector<uint8_t>> bytes);
 
 // length bytes of base from offset on; the range is clamped to base.
 std::unique_ptr<ByteSource> SliceSource(std::shared_ptr<const ByteSource> base, uint64_t offset,

@@ -195,12 +195,16 @@ Result<std::unique_ptr<ByteSource>> OpenSource(const std::string& path) {
   std::string inner;
   if (!SplitDiscPath(path, containerPath, inner)) return OpenFileSource(path);
   // The outermost container is a file on disk; a disc image's directories are kept between calls.
-  std::shared_ptr<const ByteSource> container;
-  std::shared_ptr<const DiscImage> disc;
   Result<OpenedImageFile> opened = OpenImageFile(containerPath);
   if (!opened) return opened.failure();
-  disc = std::move(opened->disc);
-  if (!disc) container = std::move(opened->file);
+  return OpenInside(*opened, containerPath, inner);
+}
+
+Result<std::unique_ptr<ByteSource>> OpenInside(const OpenedImageFile& opened,
+                                               const std::string& containerPath,
+                                               const std::string& inner) {
+  std::shared_ptr<const DiscImage> disc = opened.disc;
+  std::shared_ptr<const ByteSource> container = disc ? nullptr : opened.file;
   const FileStamp stamp = StampOf(containerPath);
   std::string containerNamed = containerPath;  // the path naming `container`
   const std::vector<std::string> parts = ContainedParts(inner);

@@ -39,6 +39,12 @@ struct OpenedImageFile {
 };
 Result<OpenedImageFile> OpenImageFile(const std::string& imagePath);
 
+// What OpenSource gives for containerPath//inner, from the container OpenImageFile opened already:
+// the container is not opened again.
+Result<std::unique_ptr<ByteSource>> OpenInside(const OpenedImageFile& container,
+                                               const std::string& containerPath,
+                                               const std::string& inner);
+
 // The folder a disc image is extracted to: its directory, then "ext_" + its name.
 std::string DiscExtractFolder(const std::string& imagePath);
 

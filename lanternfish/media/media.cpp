@@ -46,8 +46,9 @@ std::string BaseName(const std::string& name) {
 }
 
 Result<void> OpenDisc(Impl& media) {
-  std::shared_ptr<const DiscImage> disc = DiscImage::Open(media.source);
-  if (!disc) return Fail("not a 3DO disc image", 0);
+  Result<std::unique_ptr<DiscImage>> read = DiscImage::Read(media.source);
+  if (!read) return read.failure();
+  std::shared_ptr<const DiscImage> disc = std::move(*read);
   DiscDescription description;
   description.rawSectors = disc->layout() == DiscLayout::Raw;
   description.volumeName = disc->label().volumeName;
@@ -376,12 +377,20 @@ Result<Media> Media::Open(std::shared_ptr<const ByteSource> source, std::string 
   if (!source) return Fail("no bytes to open");
   Result<std::vector<uint8_t>> bytes = ReadProbeBytes(*source);
   if (!bytes) return bytes.failure();
+  return Open(std::move(source), std::make_shared<const std::vector<uint8_t>>(std::move(*bytes)),
+              std::move(name), failedKind);
+}
+
+Result<Media> Media::Open(std::shared_ptr<const ByteSource> source, SharedBytes probeBytes,
+                          std::string name, MediaKind* failedKind) {
+  if (failedKind != nullptr) *failedKind = MediaKind::None;
+  if (!source || !probeBytes) return Fail("no bytes to open");
   const uint64_t size = source->size();
-  const std::vector<MediaKind> kinds = ProbeKinds({*bytes, size});
+  const std::vector<MediaKind> kinds = ProbeKinds({*probeBytes, size});
   if (kinds.empty()) return Fail(kNoMediaKind);
 
   auto impl = std::make_unique<Impl>();
-  impl->bytes = std::make_shared<const std::vector<uint8_t>>(std::move(*bytes));
+  impl->bytes = std::move(probeBytes);
   impl->source = std::move(source);
   std::optional<Failure> firstFailure;
   for (const MediaKind kind : kinds) {

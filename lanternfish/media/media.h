@@ -146,6 +146,11 @@ class Media {
   // the offset where its data falls short, other failures of those kinds none.
   static Result<Media> Open(std::shared_ptr<const ByteSource> source, std::string name,
                             MediaKind* failedKind = nullptr);
+  // The same for a source whose probe bytes (ReadProbeBytes) the caller has read already: nothing
+  // is read again, and the media shares those bytes.
+  static Result<Media> Open(std::shared_ptr<const ByteSource> source,
+                            std::shared_ptr<const std::vector<uint8_t>> probeBytes,
+                            std::string name, MediaKind* failedKind = nullptr);
 
   Media(Media&&) noexcept;
   Media& operator=(Media&&) noexcept;

@@ -169,22 +169,48 @@ MediaKind Probe(const ProbeInput& input) {
   return MediaKind::None;
 }
 
+namespace {
+
+// Fills out from offset on: the source's reason when a read fails, "cut short" when the source ends
+// early (a file that shrank since it was opened).
+Result<void> ReadRange(const ByteSource& source, uint64_t offset, std::span<uint8_t> out) {
+  const Result<size_t> got = source.readUpTo(offset, out);
+  if (!got) return got.failure();
+  if (*got < out.size()) {
+    return Fail("cut short: " + std::to_string(offset + *got) + " of " +
+                std::to_string(source.size()) + " bytes");
+  }
+  return {};
+}
+
+}  // namespace
+
 Result<std::vector<uint8_t>> ReadProbeBytes(const ByteSource& source) {
   const uint64_t size = source.size();
   std::vector<uint8_t> bytes(static_cast<size_t>(std::min(size, kProbeHeadLength)));
-  if (!source.read(0, bytes)) return Fail("cannot be read", 0);
+  if (Result<void> head = ReadRange(source, 0, bytes); !head) return head.failure();
   if (bytes.size() == size || size > kMaxMediaFileLength) return bytes;
-  const ProbeInput head{bytes, size};
-  for (const Recogniser& recogniser : kRecognisers) {
-    if (IsContainer(recogniser.kind) && recogniser.recognises(head)) return bytes;
+  // Containers stay in their source. A file longer than any picture is read whole only when its
+  // head may begin a kind that long (a stream or a sound file): every other recogniser refuses
+  // such a length, so nothing would open from the rest.
+  const MediaKind first = Probe({bytes, size});
+  if (IsContainer(first) || (size > kMaxPictureFileLength && first == MediaKind::None)) {
+    return bytes;
   }
   // The rest of a loose file, after the head already read.
-  const size_t start = bytes.size();
-  bytes.resize(static_cast<size_t>(size));
-  if (!source.read(start, std::span<uint8_t>(bytes).subspan(start))) {
-    return Fail("cannot be read", start);
-  }
+  if (Result<void> rest = ReadRestOfSource(source, bytes); !rest) return rest.failure();
   return bytes;
+}
+
+Result<void> ReadRestOfSource(const ByteSource& source, std::vector<uint8_t>& bytes) {
+  const uint64_t size = source.size();
+  if (size > kMaxMediaFileLength) {
+    return Fail("longer than " + std::to_string(kMaxMediaFileLength) + " bytes");
+  }
+  const size_t start = bytes.size();
+  if (start >= size) return {};
+  bytes.resize(static_cast<size_t>(size));
+  return ReadRange(source, start, std::span<uint8_t>(bytes).subspan(start));
 }
 
 Result<MediaKind> ProbeSource(const ByteSource& source) {

@@ -60,10 +60,15 @@ std::vector<MediaKind> ProbeKinds(const ProbeInput& input);
 // The first of them; None when no recogniser accepts the bytes.
 MediaKind Probe(const ProbeInput& input);
 
-// The first bytes of a source as the probe takes them: the first kProbeHeadLength bytes, then,
-// unless those show a container, the rest of a source no longer than kMaxMediaFileLength. The
-// failure names a read the source refused.
+// The first bytes of a source as the probe takes them: the first kProbeHeadLength bytes, then the
+// rest of a source no longer than kMaxMediaFileLength, unless the head shows a container or the
+// source is longer than any picture and its head begins no kind that long. The failure names a
+// read the source refused, or where it was cut short.
 Result<std::vector<uint8_t>> ReadProbeBytes(const ByteSource& source);
+// Completes probe bytes that hold the head of a source to the whole source, reading only what
+// follows them (for a caller that takes a container whole after all); a source longer than
+// kMaxMediaFileLength is refused.
+Result<void> ReadRestOfSource(const ByteSource& source, std::vector<uint8_t>& bytes);
 
 // Reads the probe bytes and probes them.
 Result<MediaKind> ProbeSource(const ByteSource& source);

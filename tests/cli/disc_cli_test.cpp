@@ -248,6 +248,7 @@ TEST(DiscCli, ADiscLabelWithoutItsRootIsNamed) {
     std::string err;
   } cases[] = {
       {"list " + Quoted(image), "lanternfish-cli: " + image + reason},
+      {"info " + Quoted(image), "lanternfish-cli: " + image + reason},
       {"extract " + Quoted(image), "lanternfish-cli: " + image + reason},
       {"dump " + Quoted(image) + " " + Quoted(folder.file("out")) + " -q",
        "lanternfish-cli: dump: " + image + reason},

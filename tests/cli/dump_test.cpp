@@ -249,22 +249,27 @@ TEST(Dump, FilesFailOnTheirOwn) {
 TEST(Dump, LongFilesOfOtherKindsAreCopiedWithoutBeingReadWhole) {
   support::FixtureFolder folder("dump");
   fs::create_directories(folder.path() / "src");
-  const auto sparse = [&folder](const std::string& name, uintmax_t size) {
+  // A file of the given start and size, "end" in its last bytes.
+  const auto sparse = [&folder](const std::string& name, uintmax_t size, const Bytes& start) {
     const fs::path path = folder.path() / "src" / name;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fputs("not a 3DO file", file);
-    std::fclose(file);
+    folder.write("src/" + name, start);
     fs::resize_file(path, size);
-    file = std::fopen(path.c_str(), "r+b");
+    std::FILE* file = std::fopen(path.c_str(), "r+b");
     ASSERT_NE(file, nullptr);
     std::fseek(file, -3, SEEK_END);
     std::fputs("end", file);
     std::fclose(file);
   };
   constexpr uintmax_t kLong = 101000000;  // longer than any picture
-  sparse("long.bin", kLong);
-  sparse("huge.bin", (uintmax_t{1} << 30) + 16);  // longer than any stream
+  const std::string text = "not a 3DO file";
+  const Bytes plain(text.begin(), text.end());
+  sparse("long.bin", kLong, plain);
+  sparse("huge.bin", (uintmax_t{1} << 30) + 16, plain);  // longer than any stream
+  // Cels at the start of a file longer than any file of cels make no animation.
+  Bytes cels = Cel(1);
+  const Bytes second = Cel(2);
+  cels.insert(cels.end(), second.begin(), second.end());
+  sparse("cels.bin", kLong, cels);
 
   const Ran bare = Cli("dump " + Q(folder.path() / "src") + " " + Q(folder.path() / "bare") +
                        " --no-copy --jobs 1");
@@ -272,8 +277,10 @@ TEST(Dump, LongFilesOfOtherKindsAreCopiedWithoutBeingReadWhole) {
   const std::string index = folder.text("bare/index.csv");
   EXPECT_NE(index.find("\nhuge.bin,1073741840,other,,ok,\n"), std::string::npos) << index;
   EXPECT_NE(index.find("\nlong.bin,101000000,other,,ok,\n"), std::string::npos) << index;
+  EXPECT_NE(index.find("\ncels.bin,101000000,other,,ok,\n"), std::string::npos) << index;
 
   fs::remove(folder.path() / "src" / "huge.bin");
+  fs::remove(folder.path() / "src" / "cels.bin");
   const Ran copied = Cli("dump " + Q(folder.path() / "src") + " " + Q(folder.path() / "out"));
   EXPECT_EQ(copied.status, 0) << copied.out;
   const fs::path copy = folder.path() / "out" / "long.bin";

@@ -12,6 +12,7 @@
 #include "cli/cli_run.h"
 #include "support/aiff_builder.h"
 #include "support/anim_builder.h"
+#include "support/big_builder.h"
 #include "support/bytes.h"
 #include "support/cel_builder.h"
 #include "support/disc_builder.h"
@@ -24,26 +25,53 @@ namespace lanternfish {
 namespace {
 
 using cli_test::Quoted;
+using cli_test::RunResult;
 
 bool HasStrace() {
   return std::system("command -v strace >/dev/null 2>&1") == 0;
 }
 
-// The number of times the command opens the file, by its path as given.
-int OpensOf(const support::FixtureFolder& folder, const std::string& arguments,
-            const std::string& file) {
+// What strace logs of the command's system calls of the given kinds (strace options).
+std::string TraceOf(const support::FixtureFolder& folder, const std::string& trace,
+                    const std::string& arguments) {
   const std::string log = folder.file("strace.log");
-  const std::string command = "strace -f -qq -e trace=open,openat -o " + Quoted(log) + " " +
+  const std::string command = "strace -f -qq " + trace + " -o " + Quoted(log) + " " +
                               LANTERNFISH_CLI + " " + arguments + " >/dev/null 2>&1";
   (void)std::system(command.c_str());
   const std::vector<uint8_t> bytes = support::ReadWholeFile(log);
-  const std::string text(bytes.begin(), bytes.end());
-  int opens = 0;
-  for (size_t at = text.find("\"" + file + "\""); at != std::string::npos;
-       at = text.find("\"" + file + "\"", at + 1)) {
-    ++opens;
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// Where needle occurs in text.
+std::vector<size_t> Mentions(const std::string& text, const std::string& needle) {
+  std::vector<size_t> at;
+  for (size_t found = text.find(needle); found != std::string::npos;
+       found = text.find(needle, found + 1)) {
+    at.push_back(found);
   }
-  return opens;
+  return at;
+}
+
+// The number of times the command opens the file, by its path as given.
+int OpensOf(const support::FixtureFolder& folder, const std::string& arguments,
+            const std::string& file) {
+  const std::string text = TraceOf(folder, "-e trace=open,openat", arguments);
+  return static_cast<int>(Mentions(text, "\"" + file + "\"").size());
+}
+
+// The bytes the command reads from the file, by its path as given (each read on one line: the
+// command runs on one thread).
+uint64_t BytesReadOf(const support::FixtureFolder& folder, const std::string& arguments,
+                     const std::string& file) {
+  const std::string text = TraceOf(folder, "-y -e trace=read,pread64", arguments);
+  uint64_t read = 0;
+  for (const size_t at : Mentions(text, "<" + file + ">")) {
+    const size_t result = text.rfind("= ", text.find('\n', at));
+    if (result != std::string::npos && result > at) {
+      read += std::strtoull(text.c_str() + result + 2, nullptr, 10);
+    }
+  }
+  return read;
 }
 
 std::vector<uint8_t> SmallCel(uint16_t shade) {
@@ -70,12 +98,35 @@ TEST(CliOpens, ADiscImageIsOpenedOncePerCommand) {
       "list --json " + Quoted(image),
       "info " + Quoted(image),
       "info " + Quoted(image + "//Art/a.cel") + " " + Quoted(image + "//readme"),
+      "info --verbose " + Quoted(image + "//Art/a.cel") + " " + Quoted(image + "//readme"),
       "convert " + Quoted(image + "//Art") + " -o " + Quoted(out + "/convert"),
       "extract " + Quoted(image) + " -o " + Quoted(out + "/extract"),
       "dump " + Quoted(image) + " " + Quoted(out + "/dump") + " -j 2 -q",
   };
   for (const std::string& command : commands) {
     EXPECT_EQ(OpensOf(folder, command, image), 1) << command;
+  }
+}
+
+// A BIG archive on disk, and an archive packed inside it, list their items and what each item is
+// from the one opening of the file.
+TEST(CliOpens, AnArchiveIsOpenedOncePerListing) {
+  if (!HasStrace()) GTEST_SKIP() << "strace is not installed";
+  support::FixtureFolder folder;
+  const std::string archive = folder.write(
+      "pack.big", support::BuildBig({SmallCel(1), support::BuildBig({SmallCel(2), {1, 2, 3}})}));
+  const std::string inner = archive + "//1.big";
+  const RunResult listed = cli_test::RunCli("list --long " + Quoted(inner));
+  EXPECT_EQ(listed.exitCode, 0) << listed.err;
+  EXPECT_NE(listed.out.find(" cel    0.big\n"), std::string::npos) << listed.out;
+  const std::string commands[] = {
+      "list --long " + Quoted(archive),
+      "list --json " + Quoted(archive),
+      "list " + Quoted(inner),
+      "list --long " + Quoted(inner),
+  };
+  for (const std::string& command : commands) {
+    EXPECT_EQ(OpensOf(folder, command, archive), 1) << command;
   }
 }
 
@@ -125,6 +176,7 @@ TEST(CliOpens, ALooseFileIsOpenedOnceByEachCommandThatReadsIt) {
       {"film.stream", support::sound::BuildMovie(film), {"convert", "frames", "audio", "video"}},
       {"slides.stream", SlideShow(), {"frames", "video"}},
       {"tone.aiff", support::sound::BuildAiff(aiff), {"audio"}},
+      {"pack.big", support::BuildBig({SmallCel(3), support::BuildCelAnimation(cels)}), {}},
   };
   const std::string out = folder.file("out");
   std::filesystem::create_directories(out);
@@ -132,7 +184,8 @@ TEST(CliOpens, ALooseFileIsOpenedOnceByEachCommandThatReadsIt) {
   std::filesystem::create_directories(source);
   for (const auto& file : files) {
     const std::string path = folder.write("source/" + std::string(file.name), file.bytes);
-    std::vector<std::string> commands = {"info " + Quoted(path), "info --json " + Quoted(path)};
+    std::vector<std::string> commands = {"info " + Quoted(path), "info --json " + Quoted(path),
+                                         "info --verbose " + Quoted(path)};
     for (const std::string& name : file.commands) {
       if (name == "convert") commands.push_back("convert " + Quoted(path) + " -o " + Quoted(out));
       if (name == "frames") commands.push_back("frames " + Quoted(path) + " -o " + Quoted(out));
@@ -146,11 +199,14 @@ TEST(CliOpens, ALooseFileIsOpenedOnceByEachCommandThatReadsIt) {
       EXPECT_EQ(OpensOf(folder, command, path), 1) << command;
     }
   }
-  // dump reads each file of a folder once for every output it writes.
+  // dump opens and reads each file of a folder once for every output it writes.
   for (const auto& file : files) {
     const std::string dump =
-        "dump " + Quoted(source) + " " + Quoted(out + "/dump-" + file.name) + " -q";
+        "dump " + Quoted(source) + " " + Quoted(out + "/dump-" + file.name) + " -q -j 1";
     EXPECT_EQ(OpensOf(folder, dump, source + "/" + file.name), 1) << file.name;
+    const std::string reread = dump + " --force";
+    EXPECT_EQ(BytesReadOf(folder, reread, source + "/" + file.name), file.bytes.size())
+        << file.name;
   }
 }
 

@@ -2,6 +2,7 @@
 // against the decoder it stands on (pixels and times), and sound against the decoders' own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "formats/cel.h"
 #include "formats/cel_animation.h"
+#include "formats/picture.h"
 #include "media/frame_sources.h"
 #include "media/media.h"
 #include "sound/aiff.h"
@@ -189,19 +191,24 @@ TEST(Probe, TableOrderDecidesAndLaterKindsRemainCandidates) {
             (std::vector<MediaKind>{MediaKind::CelAnimation, MediaKind::Cel}));
 }
 
-// A source whose reads fail after the first bytes: the failure says where.
+// A source whose reads fail after the first bytes: the failure says where. It may claim to be
+// longer than its bytes, which it ends with zeros.
 class FailingSource final : public lanternfish::ByteSource {
  public:
-  explicit FailingSource(Bytes bytes) : bytes_(std::move(bytes)) {}
-  uint64_t size() const override { return bytes_.size(); }
+  explicit FailingSource(Bytes bytes, uint64_t size = 0)
+      : bytes_(std::move(bytes)), size_(size == 0 ? bytes_.size() : size) {
+    bytes_.resize(std::min<uint64_t>(size_, lanternfish::kProbeHeadLength));
+  }
+  uint64_t size() const override { return size_; }
   bool read(uint64_t offset, std::span<uint8_t> out) const override {
-    if (offset + out.size() > lanternfish::kProbeHeadLength) return false;
+    if (offset + out.size() > bytes_.size()) return false;
     std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
     return true;
   }
 
  private:
   Bytes bytes_;
+  uint64_t size_ = 0;
 };
 
 TEST(Probe, ReadsTheHeadFirstAndReportsARefusedRead) {
@@ -216,6 +223,17 @@ TEST(Probe, ReadsTheHeadFirstAndReportsARefusedRead) {
   const lanternfish::Result<MediaKind> discProbe = lanternfish::ProbeSource(FailingSource(disc));
   ASSERT_TRUE(discProbe.ok()) << discProbe.reason();
   EXPECT_EQ(*discProbe, MediaKind::DiscImage);
+  // A file longer than any picture is read whole only when its head may begin a kind that long:
+  // cels at its start are none, a stream's chunks are.
+  const uint64_t longer = lanternfish::kMaxPictureFileLength + 1;
+  const lanternfish::Result<MediaKind> cels =
+      lanternfish::ProbeSource(FailingSource(CelFile(2, false), longer));
+  ASSERT_TRUE(cels.ok()) << cels.reason();
+  EXPECT_EQ(*cels, MediaKind::None);
+  const lanternfish::Result<MediaKind> stream =
+      lanternfish::ProbeSource(FailingSource(support::streams::TwoGreyFrameStream(), longer));
+  ASSERT_FALSE(stream.ok());
+  EXPECT_EQ(stream.failure().offset, lanternfish::kProbeHeadLength);
 }
 
 // ---------------------------------------------------------------------------------------------
