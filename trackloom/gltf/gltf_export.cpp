@@ -1,7 +1,10 @@
 #include "gltf/gltf_export.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +14,7 @@
 
 #include "core/atomic_file.h"
 #include "core/file_bytes.h"
+#include "core/platform.h"
 #include "core/run.h"
 #include "core/text_output.h"
 #include "gltf/obj_text.h"
@@ -41,6 +45,31 @@ constexpr int kModeTriangles = 4;
 std::string Stem(const std::string& name) {
   const size_t dot = name.rfind('.');
   return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// Reads the file at `path` into `bytes`, expecting `size` bytes; false when it cannot be read or
+// holds another number of bytes.
+bool ReadWholeFile(const std::string& path, size_t size, std::vector<uint8_t>& bytes) {
+  const int fd = platform::OpenForReading(path);
+  if (fd < 0) return false;
+  bytes.resize(size + 1);  // one byte more tells a longer file
+  size_t filled = 0;
+  bool failed = false;
+  while (filled < bytes.size()) {
+    const auto n = ::read(fd, bytes.data() + filled,
+                          static_cast<unsigned>(std::min(bytes.size() - filled, size_t{1} << 30)));
+    if (n > 0) {
+      filled += static_cast<size_t>(n);
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      failed = true;
+      break;
+    }
+  }
+  ::close(fd);
+  bytes.resize(filled);
+  return !failed && filled == size;
 }
 
 // Text of the JSON part, with numbers that read back as exactly the values written.
@@ -256,13 +285,18 @@ class GlbBuilder {
         (written->second.builtSize == 0 && written->second.bytes.empty())) {
       return -1;
     }
-    FileBytes file;
-    if (!file.read(path).complete) return -1;
-    const std::optional<gltf::RgbPicture> pixels = gltf::ReadBmpPixels(file.span());
+    // A stretch of an input file written as it stands is still in memory; a built picture is read
+    // back.
+    std::span<const uint8_t> bytes = written->second.bytes;
+    if (bytes.empty()) {
+      if (!ReadWholeFile(path, written->second.builtSize, pictureFile_)) return -1;
+      bytes = pictureFile_;
+    }
+    const std::optional<gltf::BmpPixels> pixels = gltf::FindBmpPixels(bytes);
     if (!pixels) return -1;
-    const std::vector<uint8_t> png = pngEncoder_.encode(*pixels);
-    if (png.empty()) return -1;
-    const size_t view = addBufferView(png.data(), png.size(), 0);
+    const size_t offset = binary_.size();
+    gltf::AppendPng(*pixels, binary_);
+    const size_t view = finishBufferView(offset, 0);
     images_.add()
         .raw("{\"name\":")
         .string(Stem(path.substr(path.rfind('/') + 1)))
@@ -377,11 +411,18 @@ class GlbBuilder {
     return accessor;
   }
 
-  // Appends the bytes to the binary chunk, 4-byte aligned, as a new buffer view; its index.
+  // Appends the bytes to the binary chunk as a new buffer view; its index.
   size_t addBufferView(const void* bytes, size_t length, int target) {
     const size_t offset = binary_.size();
     const auto* from = static_cast<const uint8_t*>(bytes);
     binary_.insert(binary_.end(), from, from + length);
+    return finishBufferView(offset, target);
+  }
+
+  // Makes the bytes of the binary chunk from `offset` to its end a new buffer view, padded to 4
+  // bytes; its index.
+  size_t finishBufferView(size_t offset, int target) {
+    const size_t length = binary_.size() - offset;
     binary_.resize((binary_.size() + 3) / 4 * 4, 0);
     Json& view = bufferViews_.add();
     view.raw("{\"buffer\":0,\"byteOffset\":")
@@ -399,7 +440,7 @@ class GlbBuilder {
   std::unordered_map<std::string, Library> libraries_;
   std::unordered_map<std::string, MaterialSlot> materialSlots_;
   std::unordered_map<std::string, int> textures_by_path_;
-  gltf::PngEncoder pngEncoder_;
+  std::vector<uint8_t> pictureFile_;  // the picture file being embedded
   // Scratch of one primitive, reused.
   std::vector<float> positions_, texCoords_;
   std::vector<uint32_t> indices_;
