@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <spng.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -209,37 +210,17 @@ TEST(ObjText, ModelTakenInAsWrittenIsTheModelOfTheFileText) {
     for (int k = 0; k < 3; ++k) {
       file.text(strip);  // the same piece again and again
       file.printf("usemtl %d\n", k);
-      file.text("f ");
-      for (int j = 1; j <= 4; ++j) file.corner(j + k, j % 3 + 1);
-      file.text("\n");
+      file.face(std::array{1 + k, 2 + k, 3 + k, 4 + k}, std::array{2, 3, 1, 2});
     }
-    file.text("f ");
-    file.corner(1, 1);
-    file.corner(2, 0);  // no texture coordinate: a face of another primitive
-    file.corner(3, 2);
-    file.text("\n");
-    file.text("f ");
-    file.corner(1, 1);
-    file.text("");      // nothing written
-    file.text("2/2 ");  // part text, part numbers
-    file.corner(3, 3);
-    file.text("\n");
-    file.text("f ");
-    file.corner(-1, -1);  // counted back from the last
-    file.corner(-2, -2);
-    file.corner(-3, -3);
-    file.text(" \n");
-    file.text("f ");
-    for (int j = 1; j <= 9; ++j) file.corner(j, 1);  // more corners than a face usually has
-    file.text("\n");
-    file.text("f ");
-    for (int j = 2; j <= 5; ++j) file.normalCorner(j, 3);  // a normal, no texture coordinate
-    file.text("\n");
-    file.text("f ");
-    file.normalCorner(1, 1);
-    file.corner(2, 2);  // a texture coordinate at some corners only
-    file.normalCorner(3, 1);
-    file.text("\n");
+    // No texture coordinate at one corner: a face of another primitive.
+    file.face(std::array{1, 2, 3}, std::array{1, 0, 2});
+    file.text("f 1/1 ");  // part text, part numbers
+    file.text("");        // nothing written
+    file.face(std::array{2, 3, 4}, std::array{2, 3, 4});
+    file.face(std::array{-1, -2, -3}, std::array{-1, -2, -3});  // counted back from the last
+    file.face(std::array{1, 2}, std::array{1, 2});              // too few corners
+    file.normalFace(std::array{2, 3, 4, 5}, 3);                 // a normal, no texture coordinate
+    file.text("f 1//1 2/2 3//1 \n");  // a texture coordinate at some corners only
     file.line(1, 2);
     file.line(0, 2);  // names no vertex: left out
     file.printf("l %d %d\n", 3, 4);

@@ -266,13 +266,9 @@ class ObjBuilder::Reader {
   // corner or none: faces are fanned from their first corner, lines split into segments.
   void addPolygon(std::span<const ObjCorner> corners, bool isLine, bool textured) {
     const size_t count = corners.size();
-    ObjPrimitive& primitive = primitiveFor(isLine, textured && !isLine);
-    std::vector<ObjCorner>& stored = primitive.corners;
-    const size_t start = stored.size();
-    stored.resize(start + (isLine ? 2 * (count - 1) : 3 * (count - 2)));
-    ObjCorner* out = stored.data() + start;
-    const auto put = [&out, corners, textured](size_t i) {
-      *out++ = {corners[i].position - 1, textured ? corners[i].texCoord - 1 : 0};
+    std::vector<ObjCorner>& stored = primitiveFor(isLine, textured && !isLine).corners;
+    const auto put = [&stored, corners, textured](size_t i) {
+      stored.push_back({corners[i].position - 1, textured ? corners[i].texCoord - 1 : 0});
     };
     if (isLine) {
       for (size_t i = 0; i + 1 < count; ++i) {
@@ -286,6 +282,13 @@ class ObjBuilder::Reader {
         put(i + 1);
       }
     }
+  }
+
+  // A segment between two vertices counted from 1, each above 0.
+  void addSegment(uint32_t from, uint32_t to) {
+    std::vector<ObjCorner>& stored = primitiveFor(true, false).corners;
+    stored.push_back({from - 1, 0});
+    stored.push_back({to - 1, 0});
   }
 
   ObjModel finish() {
@@ -399,6 +402,10 @@ class ObjBuilder::Reader {
   ObjPrimitive& primitiveFor(bool isLine, bool textured) {
     const size_t kind = (isLine ? 2u : 0u) + (textured ? 1u : 0u);
     if (current_[kind] != kNone) return model_.primitives[current_[kind]];
+    return findPrimitive(kind, isLine, textured);
+  }
+
+  ObjPrimitive& findPrimitive(size_t kind, bool isLine, bool textured) {
     std::string key(material_);
     key.push_back(static_cast<char>('0' + kind));
     auto [slot, added] = index_.try_emplace(std::move(key), model_.primitives.size());
@@ -488,16 +495,6 @@ ObjBuilder::~ObjBuilder() = default;
 
 void ObjBuilder::text(std::string_view piece) {
   if (piece.empty()) return;
-  if (!face_.empty()) {
-    // A face whose corners came as numbers ends here when the piece ends its line; any other text
-    // makes it a line like any other, read from its text.
-    if (piece.front() == '\n' && face_.size() >= 3) {
-      reader_->addPolygon(face_, false, faceTextured_);
-      pending_.clear();
-      piece.remove_prefix(1);
-    }
-    face_.clear();
-  }
   while (!piece.empty()) {
     if (!pending_.empty()) {
       const size_t lineEnd = piece.find('\n');
@@ -548,7 +545,7 @@ bool ObjBuilder::replayTexCoords(std::string_view piece) {
 }
 
 void ObjBuilder::vertex(std::string_view line, const std::array<float, 3>& position) {
-  if (!pending_.empty() || !face_.empty()) {
+  if (!pending_.empty()) {
     text(line);
     return;
   }
@@ -561,33 +558,37 @@ void ObjBuilder::vertex(std::string_view line, const std::array<float, 3>& posit
 }
 
 void ObjBuilder::segment(std::string_view line, int from, int to) {
-  if (!pending_.empty() || !face_.empty() || from <= 0 || to <= 0) {
+  if (!pending_.empty() || from <= 0 || to <= 0) {
     text(line);
     return;
   }
-  const ObjCorner corners[2] = {{static_cast<uint32_t>(from), 0}, {static_cast<uint32_t>(to), 0}};
-  reader_->addPolygon(corners, true, false);
+  reader_->addSegment(static_cast<uint32_t>(from), static_cast<uint32_t>(to));
 }
 
-void ObjBuilder::corner(std::string_view piece, int vertex, int texCoord) {
-  // A face's corners are taken as numbers where its line so far is "f " and its corners; the text
-  // is kept too, for a line that turns out otherwise.
-  const bool startsFace = face_.empty() && pending_ == "f ";
-  if ((startsFace || !face_.empty()) && vertex > 0 && texCoord >= 0 &&
-      face_.size() < kMostCorners) {
-    if (startsFace) faceTextured_ = true;
-    faceTextured_ = faceTextured_ && texCoord > 0;
-    face_.push_back({static_cast<uint32_t>(vertex), static_cast<uint32_t>(texCoord)});
-  } else {
-    face_.clear();
+void ObjBuilder::face(std::string_view line, std::span<const int> vertices,
+                      std::span<const int> texCoords) {
+  // Corners counted back from the last vertex, texture coordinates at some corners only and
+  // faces of fewer than three corners are read from the text like any other line.
+  const bool textured = !texCoords.empty();
+  bool plain = pending_.empty() && vertices.size() >= 3 &&
+               vertices.size() <= OutputFile::kMostFaceCorners &&
+               (!textured || texCoords.size() == vertices.size());
+  std::array<ObjCorner, OutputFile::kMostFaceCorners> corners{};
+  for (size_t i = 0; plain && i < vertices.size(); ++i) {
+    const int texCoord = textured ? texCoords[i] : 1;
+    plain = vertices[i] > 0 && texCoord > 0;
+    corners[i] = {static_cast<uint32_t>(vertices[i]), static_cast<uint32_t>(texCoord)};
   }
-  pending_.append(piece);
+  if (!plain) {
+    text(line);
+    return;
+  }
+  reader_->addPolygon(std::span<const ObjCorner>(corners.data(), vertices.size()), false, textured);
 }
 
 ObjModel ObjBuilder::finish() {
   if (!pending_.empty()) reader_->readLine(pending_.data(), pending_.data() + pending_.size());
   pending_.clear();
-  face_.clear();
   kept_.clear();
   ObjModel model = reader_->finish();
   reader_ = std::make_unique<Reader>();

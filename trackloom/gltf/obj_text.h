@@ -40,7 +40,7 @@ struct ObjModel {
 };
 
 // Builds the model of one OBJ file from its text as it is written, in pieces of any length, and
-// from the vertices, segments and face corners the writer hands over as numbers with their text.
+// from the vertices, segments and faces the writer hands over as numbers with their text.
 // Faces are fanned from their first corner; lines are split into segments. A face or line that
 // names a vertex or texture coordinate the file does not hold, or one whose numbers are not
 // finite, is left out.
@@ -54,7 +54,8 @@ class ObjBuilder final : public ModelTextRecorder {
   void text(std::string_view piece) override;
   void vertex(std::string_view line, const std::array<float, 3>& position) override;
   void segment(std::string_view line, int from, int to) override;
-  void corner(std::string_view piece, int vertex, int texCoord) override;
+  void face(std::string_view line, std::span<const int> vertices,
+            std::span<const int> texCoords) override;
 
   // The model of all that was taken in; the builder starts empty again.
   ObjModel finish();
@@ -69,14 +70,11 @@ class ObjBuilder final : public ModelTextRecorder {
   };
   static constexpr size_t kShortestKept = 16;
   static constexpr size_t kMostKept = 32;
-  static constexpr size_t kMostCorners = 8;
 
   bool replayTexCoords(std::string_view piece);
 
   std::unique_ptr<Reader> reader_;
-  std::string pending_;          // the start of a line whose end has not come yet
-  std::vector<ObjCorner> face_;  // the corners of a face line taken as numbers, counted from 1
-  bool faceTextured_ = false;    // every corner of `face_` has a texture coordinate
+  std::string pending_;  // the start of a line whose end has not come yet
   std::vector<KeptPiece> kept_;
 };
 
