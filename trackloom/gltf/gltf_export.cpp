@@ -311,72 +311,77 @@ class GlbBuilder {
   void addPrimitive(Json& mesh, const ObjModel& model, const ObjPrimitive& primitive,
                     const Library& library) {
     // Each distinct corner (vertex, and texture coordinate where the faces have them) becomes one
-    // glTF vertex.
-    positions_.clear();
-    texCoords_.clear();
-    indices_.clear();
-    indices_.reserve(primitive.corners.size());
-    // At most one glTF vertex per corner.
-    positions_.reserve(3 * primitive.corners.size());
-    if (primitive.textured) texCoords_.reserve(2 * primitive.corners.size());
-    std::array<float, 3> low{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-                             std::numeric_limits<float>::max()};
-    std::array<float, 3> high{-low[0], -low[1], -low[2]};
-    const auto newVertex = [&](const gltf::ObjCorner& corner) {
-      const std::array<float, 3>& p = model.positions[corner.position];
-      for (int k = 0; k < 3; ++k) {
-        positions_.push_back(p[k]);
-        low[k] = std::min(low[k], p[k]);
-        high[k] = std::max(high[k], p[k]);
-      }
-      if (primitive.textured) {
-        const std::array<float, 2>& t = model.texCoords[corner.texCoord];
-        // glTF counts v down from the top of the picture, OBJ up from the bottom.
-        texCoords_.push_back(t[0]);
-        texCoords_.push_back(1.0f - t[1]);
-      }
-      return static_cast<uint32_t>(positions_.size() / 3 - 1);
-    };
-    // The glTF vertex of each model vertex is remembered with the texture coordinate it was made
-    // for; marks of earlier primitives are told apart by their primitive number.
+    // glTF vertex: first the index of every corner, then the vertices found.
+    const std::vector<gltf::ObjCorner>& corners = primitive.corners;
+    indices_.resize(corners.size());
+    vertices_.clear();
+    nextWithPosition_.clear();
+    // The first glTF vertex of each model vertex is remembered, marked with the primitive's
+    // number so that marks of earlier primitives need no clearing; the others of the same model
+    // vertex (other texture coordinates) follow in a chain from it.
     ++primitiveMark_;
     if (vertexMark_.size() < model.positions.size()) {
       vertexMark_.resize(model.positions.size(), 0);
-      vertexIndex_.resize(model.positions.size());
-      vertexTexCoord_.resize(model.positions.size());
+      firstVertex_.resize(model.positions.size());
     }
-    cornerIndex_.clear();
-    for (const gltf::ObjCorner& corner : primitive.corners) {
-      const uint32_t texCoord = primitive.textured ? corner.texCoord : 0;
-      if (vertexMark_[corner.position] != primitiveMark_) {
-        vertexMark_[corner.position] = primitiveMark_;
-        vertexTexCoord_[corner.position] = texCoord;
-        vertexIndex_[corner.position] = newVertex(corner);
-        indices_.push_back(vertexIndex_[corner.position]);
-      } else if (vertexTexCoord_[corner.position] == texCoord) {
-        indices_.push_back(vertexIndex_[corner.position]);
+    for (size_t i = 0; i < corners.size(); ++i) {
+      const uint32_t position = corners[i].position;
+      const gltf::ObjCorner corner{position, primitive.textured ? corners[i].texCoord : 0};
+      auto vertex = static_cast<uint32_t>(vertices_.size());
+      if (vertexMark_[position] != primitiveMark_) {
+        vertexMark_[position] = primitiveMark_;
+        firstVertex_[position] = vertex;
       } else {
-        // A vertex used with a second texture coordinate.
-        const uint64_t key = (uint64_t{corner.position} << 32) | texCoord;
-        const auto [slot, added] = cornerIndex_.try_emplace(key, 0);
-        if (added) slot->second = newVertex(corner);
-        indices_.push_back(slot->second);
+        uint32_t found = firstVertex_[position];
+        while (vertices_[found].texCoord != corner.texCoord &&
+               nextWithPosition_[found] != kNoVertex)
+          found = nextWithPosition_[found];
+        if (vertices_[found].texCoord == corner.texCoord) {
+          indices_[i] = found;
+          continue;
+        }
+        nextWithPosition_[found] = vertex;
       }
+      vertices_.push_back(corner);
+      nextWithPosition_.push_back(kNoVertex);
+      indices_[i] = vertex;
     }
 
-    const size_t vertices = positions_.size() / 3;
-    const size_t positionView =
-        addBufferView(positions_.data(), positions_.size() * sizeof(float), kArrayBuffer);
+    // The positions with their bounds, then the texture coordinates; glTF counts v down from the
+    // top of the picture, OBJ up from the bottom.
+    const size_t vertices = vertices_.size();
+    std::array<float, 3> low{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                             std::numeric_limits<float>::max()};
+    std::array<float, 3> high{-low[0], -low[1], -low[2]};
+    size_t at = binary_.size();
+    binary_.resize(at + vertices * 12);
+    for (const gltf::ObjCorner& vertex : vertices_) {
+      const std::array<float, 3>& p = model.positions[vertex.position];
+      for (size_t k = 0; k < 3; ++k) {
+        low[k] = std::min(low[k], p[k]);
+        high[k] = std::max(high[k], p[k]);
+      }
+      std::memcpy(binary_.data() + at, p.data(), 12);
+      at += 12;
+    }
+    const size_t positionView = finishBufferView(binary_.size() - vertices * 12, kArrayBuffer);
     Json& position = addAccessor(positionView, kFloat, vertices, "VEC3");
     position.raw(",\"min\":[");
-    for (int k = 0; k < 3; ++k) position.number(low[k]).raw(k < 2 ? "," : "],\"max\":[");
-    for (int k = 0; k < 3; ++k) position.number(high[k]).raw(k < 2 ? "," : "]}");
+    for (size_t k = 0; k < 3; ++k) position.number(low[k]).raw(k < 2 ? "," : "],\"max\":[");
+    for (size_t k = 0; k < 3; ++k) position.number(high[k]).raw(k < 2 ? "," : "]}");
     const size_t positionAccessor = accessors_.count - 1;
 
     size_t texCoordAccessor = 0;
     if (primitive.textured) {
-      const size_t view =
-          addBufferView(texCoords_.data(), texCoords_.size() * sizeof(float), kArrayBuffer);
+      at = binary_.size();
+      binary_.resize(at + vertices * 8);
+      for (const gltf::ObjCorner& vertex : vertices_) {
+        const std::array<float, 2>& t = model.texCoords[vertex.texCoord];
+        const float uv[2] = {t[0], 1.0f - t[1]};
+        std::memcpy(binary_.data() + at, uv, 8);
+        at += 8;
+      }
+      const size_t view = finishBufferView(binary_.size() - vertices * 8, kArrayBuffer);
       addAccessor(view, kFloat, vertices, "VEC2").raw("}");
       texCoordAccessor = accessors_.count - 1;
     }
@@ -441,12 +446,15 @@ class GlbBuilder {
   std::unordered_map<std::string, MaterialSlot> materialSlots_;
   std::unordered_map<std::string, int> textures_by_path_;
   std::vector<uint8_t> pictureFile_;  // the picture file being embedded
-  // Scratch of one primitive, reused.
-  std::vector<float> positions_, texCoords_;
+  // Scratch of one primitive, reused: the glTF vertices as model corners, the next glTF vertex
+  // of the same model vertex, the index of each corner.
+  static constexpr uint32_t kNoVertex = UINT32_MAX;
+  std::vector<gltf::ObjCorner> vertices_;
+  std::vector<uint32_t> nextWithPosition_;
   std::vector<uint32_t> indices_;
-  std::vector<uint32_t> vertexMark_, vertexIndex_, vertexTexCoord_;
+  // By model vertex: the primitive that last used it and its first glTF vertex there.
+  std::vector<uint32_t> vertexMark_, firstVertex_;
   uint32_t primitiveMark_ = 0;
-  std::unordered_map<uint64_t, uint32_t> cornerIndex_;
 };
 
 }  // namespace
