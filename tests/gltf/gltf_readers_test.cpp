@@ -112,7 +112,7 @@ TEST(ObjText, LinesOfTheWritersFormsReadAsThoseOfAnyOtherForm) {
   EXPECT_EQ(model.texCoords[2], model.texCoords[3]);
   EXPECT_EQ(model.texCoords[2][1], 0.0f);
   ASSERT_EQ(model.primitives.size(), 3u);
-  const std::vector<ObjCorner>& textured = model.primitives[0].corners;
+  const auto& textured = model.primitives[0].corners;
   ASSERT_EQ(textured.size(), 12u);
   for (size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(textured[i].position, textured[i + 6].position);

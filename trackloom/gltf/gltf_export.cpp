@@ -312,7 +312,7 @@ class GlbBuilder {
                     const Library& library) {
     // Each distinct corner (vertex, and texture coordinate where the faces have them) becomes one
     // glTF vertex: first the index of every corner, then the vertices found.
-    const std::vector<gltf::ObjCorner>& corners = primitive.corners;
+    const gltf::GrownArray<gltf::ObjCorner>& corners = primitive.corners;
     indices_.resize(corners.size());
     vertices_.clear();
     nextWithPosition_.clear();

@@ -257,16 +257,16 @@ class ObjBuilder::Reader {
     model_.positions.push_back(p);
   }
   size_t texCoordCount() const { return model_.texCoords.size(); }
-  const std::vector<std::array<float, 2>>& texCoords() const { return model_.texCoords; }
+  const GrownArray<std::array<float, 2>>& texCoords() const { return model_.texCoords; }
   void addTexCoords(std::span<const std::array<float, 2>> texCoords) {
-    model_.texCoords.insert(model_.texCoords.end(), texCoords.begin(), texCoords.end());
+    model_.texCoords.append(texCoords.data(), texCoords.size());
   }
 
   // A face or line of corners counted from 1, each above 0, with texture coordinates at every
   // corner or none: faces are fanned from their first corner, lines split into segments.
   void addPolygon(std::span<const ObjCorner> corners, bool isLine, bool textured) {
     const size_t count = corners.size();
-    std::vector<ObjCorner>& stored = primitiveFor(isLine, textured && !isLine).corners;
+    GrownArray<ObjCorner>& stored = primitiveFor(isLine, textured && !isLine).corners;
     const auto put = [&stored, corners, textured](size_t i) {
       stored.push_back({corners[i].position - 1, textured ? corners[i].texCoord - 1 : 0});
     };
@@ -286,7 +286,7 @@ class ObjBuilder::Reader {
 
   // A segment between two vertices counted from 1, each above 0.
   void addSegment(uint32_t from, uint32_t to) {
-    std::vector<ObjCorner>& stored = primitiveFor(true, false).corners;
+    GrownArray<ObjCorner>& stored = primitiveFor(true, false).corners;
     stored.push_back({from - 1, 0});
     stored.push_back({to - 1, 0});
   }
@@ -441,7 +441,7 @@ class ObjBuilder::Reader {
     std::vector<ObjPrimitive> kept;
     for (ObjPrimitive& primitive : model_.primitives) {
       const size_t step = primitive.lines ? 2 : 3;
-      std::vector<ObjCorner>& corners = primitive.corners;
+      GrownArray<ObjCorner>& corners = primitive.corners;
       // Nearly always every corner is held, and one look at each settles it.
       bool allHeld = true;
       if (allPositionsFinite_ && (allTexCoordsFinite_ || !primitive.textured)) {
@@ -457,7 +457,7 @@ class ObjBuilder::Reader {
         allHeld = false;
       }
       if (allHeld) {
-        corners.resize(corners.size() / step * step);
+        corners.shrink(corners.size() / step * step);
         if (!corners.empty()) kept.push_back(std::move(primitive));
         continue;
       }
@@ -466,12 +466,10 @@ class ObjBuilder::Reader {
         bool good = true;
         for (size_t k = 0; k < step && good; ++k) good = held(primitive, corners[at + k]);
         if (!good) continue;
-        if (out != at)
-          std::copy_n(corners.begin() + static_cast<std::ptrdiff_t>(at), step,
-                      corners.begin() + static_cast<std::ptrdiff_t>(out));
+        if (out != at) std::copy_n(corners.begin() + at, step, corners.begin() + out);
         out += step;
       }
-      corners.resize(out);
+      corners.shrink(out);
       if (!corners.empty()) kept.push_back(std::move(primitive));
     }
     model_.primitives = std::move(kept);
@@ -525,9 +523,7 @@ void ObjBuilder::text(std::string_view piece) {
     }
     if (onlyTexCoords && piece.size() >= kShortestKept && kept_.size() < kMostKept) {
       const auto& texCoords = reader_->texCoords();
-      kept_.push_back(
-          {std::string(piece),
-           {texCoords.begin() + static_cast<std::ptrdiff_t>(texCoordsBefore), texCoords.end()}});
+      kept_.push_back({std::string(piece), {texCoords.begin() + texCoordsBefore, texCoords.end()}});
     }
     return;
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/text_output.h"
+#include "gltf/grown_array.h"
 
 namespace trackloom::gltf {
 
@@ -29,13 +30,13 @@ struct ObjPrimitive {
   std::string material;  // the name "usemtl" gave; empty before the first
   bool lines = false;
   bool textured = false;
-  std::vector<ObjCorner> corners;
+  GrownArray<ObjCorner> corners;
 };
 
 struct ObjModel {
-  std::vector<std::array<float, 3>> positions;
-  std::vector<std::array<float, 2>> texCoords;  // (u, v) as the file holds them
-  std::string materialLibrary;                  // the first "mtllib" named; empty when none
+  GrownArray<std::array<float, 3>> positions;
+  GrownArray<std::array<float, 2>> texCoords;  // (u, v) as the file holds them
+  std::string materialLibrary;                 // the first "mtllib" named; empty when none
   std::vector<ObjPrimitive> primitives;
 };
 
