@@ -37,6 +37,7 @@ const char* const kModelFiles[] = {
 constexpr int kArrayBuffer = 34962;
 constexpr int kElementArrayBuffer = 34963;
 constexpr int kFloat = 5126;
+constexpr int kUnsignedShort = 5123;
 constexpr int kUnsignedInt = 5125;
 constexpr int kModeLines = 1;
 constexpr int kModeTriangles = 4;
@@ -386,9 +387,24 @@ class GlbBuilder {
       texCoordAccessor = accessors_.count - 1;
     }
 
-    const size_t indexView =
-        addBufferView(indices_.data(), indices_.size() * sizeof(uint32_t), kElementArrayBuffer);
-    addAccessor(indexView, kUnsignedInt, indices_.size(), "SCALAR").raw("}");
+    // Indices of two bytes where every vertex number fits them.
+    size_t indexView = 0;
+    if (vertices <= 65536) {
+      at = binary_.size();
+      binary_.resize(at + indices_.size() * 2);
+      for (const uint32_t index : indices_) {
+        const auto shortIndex = static_cast<uint16_t>(index);
+        std::memcpy(binary_.data() + at, &shortIndex, 2);
+        at += 2;
+      }
+      indexView = finishBufferView(binary_.size() - indices_.size() * 2, kElementArrayBuffer);
+    } else {
+      indexView =
+          addBufferView(indices_.data(), indices_.size() * sizeof(uint32_t), kElementArrayBuffer);
+    }
+    addAccessor(indexView, vertices <= 65536 ? kUnsignedShort : kUnsignedInt, indices_.size(),
+                "SCALAR")
+        .raw("}");
     const size_t indexAccessor = accessors_.count - 1;
 
     mesh.raw("{\"attributes\":{\"POSITION\":").integer(positionAccessor);
