@@ -133,10 +133,6 @@ class GlbBuilder {
  public:
   explicit GlbBuilder(Run& run) : run_(run) {}
 
-  void reserve(uintmax_t bytes) {
-    if (bytes < (uintmax_t{1} << 31)) binary_.reserve(static_cast<size_t>(bytes));
-  }
-
   void addModelFile(const std::string& objPath, const ObjModel& model) {
     if (model.primitives.empty()) return;
     const std::string name = Stem(objPath);
@@ -190,14 +186,13 @@ class GlbBuilder {
     list("images", images_);
     list("accessors", accessors_);
     list("bufferViews", bufferViews_);
-    if (!binary_.empty())
-      json.raw(",\"buffers\":[{\"byteLength\":").integer(binary_.size()).raw("}]");
+    if (binarySize_ > 0) json.raw(",\"buffers\":[{\"byteLength\":").integer(binarySize_).raw("}]");
     json.raw("}");
 
     std::string& text = json.text();
     while (text.size() % 4 != 0) text.push_back(' ');
-    const bool hasBinary = !binary_.empty();
-    const size_t total = 12 + 8 + text.size() + (hasBinary ? 8 + binary_.size() : 0);
+    const bool hasBinary = binarySize_ > 0;
+    const size_t total = 12 + 8 + text.size() + (hasBinary ? 8 + binarySize_ : 0);
     uint8_t header[20];
     uint8_t* at = header;
     const auto word = [&at](size_t value) {
@@ -210,18 +205,42 @@ class GlbBuilder {
     word(0x4E4F534A);  // "JSON"
     uint8_t binaryHeader[8];
     at = binaryHeader;
-    word(binary_.size());
+    word(binarySize_);
     word(0x004E4942);  // "BIN"
-    const std::span<const uint8_t> pieces[] = {
-        header,
-        {reinterpret_cast<const uint8_t*>(text.data()), text.size()},
-        {binaryHeader, hasBinary ? sizeof binaryHeader : 0},
-        binary_,
-    };
-    return WriteFileAtomically(health, path, pieces);
+    // The binary chunk is made piece by piece as it is written, in one reused buffer, rather
+    // than held whole: megabytes of fresh memory cost more in page faults than making the pieces.
+    return WriteFileAtomically(health, path, [&](OutputFile& file) {
+      file.write(header);
+      file.write({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+      if (!hasBinary) return;
+      file.write(binaryHeader);
+      std::vector<uint8_t> bytes;
+      for (const Piece& piece : pieces_) {
+        makePiece(piece, bytes);
+        // A picture changed since it was measured still takes exactly its place.
+        bytes.resize((piece.length + 3) / 4 * 4, 0);
+        file.write(bytes);
+      }
+    });
   }
 
  private:
+  // A piece of the binary chunk: a primitive's positions, texture coordinates or indices, or a
+  // picture as PNG.
+  struct Piece {
+    enum Kind { Positions, TexCoords, Indices, Picture };
+    explicit Piece(Kind pieceKind, const ObjModel* pieceModel = nullptr,
+                   const ObjPrimitive* piecePrimitive = nullptr)
+        : kind(pieceKind), model(pieceModel), primitive(piecePrimitive) {}
+    Kind kind;
+    const ObjModel* model = nullptr;
+    const ObjPrimitive* primitive = nullptr;
+    std::span<const uint8_t> pictureBytes;  // a picture still in memory
+    std::string picturePath;                // otherwise its file
+    size_t pictureFileSize = 0;
+    size_t length = 0;
+  };
+
   struct Library {
     std::string stem;
     std::unordered_map<std::string, gltf::MtlMaterial> materials;
@@ -287,17 +306,19 @@ class GlbBuilder {
       return -1;
     }
     // A stretch of an input file written as it stands is still in memory; a built picture is read
-    // back.
-    std::span<const uint8_t> bytes = written->second.bytes;
+    // back, here to learn its size and again when the file is written.
+    Piece piece(Piece::Picture);
+    piece.pictureBytes = written->second.bytes;
+    piece.picturePath = path;
+    piece.pictureFileSize = written->second.builtSize;
+    std::span<const uint8_t> bytes = piece.pictureBytes;
     if (bytes.empty()) {
-      if (!ReadWholeFile(path, written->second.builtSize, pictureFile_)) return -1;
+      if (!ReadWholeFile(path, piece.pictureFileSize, pictureFile_)) return -1;
       bytes = pictureFile_;
     }
     const std::optional<gltf::BmpPixels> pixels = gltf::FindBmpPixels(bytes);
     if (!pixels) return -1;
-    const size_t offset = binary_.size();
-    gltf::AppendPng(*pixels, binary_);
-    const size_t view = finishBufferView(offset, 0);
+    const size_t view = addBinaryPiece(std::move(piece), gltf::PngBytes(*pixels), 0);
     images_.add()
         .raw("{\"name\":")
         .string(Stem(path.substr(path.rfind('/') + 1)))
@@ -311,8 +332,57 @@ class GlbBuilder {
 
   void addPrimitive(Json& mesh, const ObjModel& model, const ObjPrimitive& primitive,
                     const Library& library) {
-    // Each distinct corner (vertex, and texture coordinate where the faces have them) becomes one
-    // glTF vertex: first the index of every corner, then the vertices found.
+    findVertices(model, primitive);
+    const size_t vertices = vertices_.size();
+    std::array<float, 3> low{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                             std::numeric_limits<float>::max()};
+    std::array<float, 3> high{-low[0], -low[1], -low[2]};
+    for (const gltf::ObjCorner& vertex : vertices_) {
+      const std::array<float, 3>& p = model.positions[vertex.position];
+      for (size_t k = 0; k < 3; ++k) {
+        low[k] = std::min(low[k], p[k]);
+        high[k] = std::max(high[k], p[k]);
+      }
+    }
+    const size_t positionView =
+        addBinaryPiece(Piece(Piece::Positions, &model, &primitive), vertices * 12, kArrayBuffer);
+    Json& position = addAccessor(positionView, kFloat, vertices, "VEC3");
+    position.raw(",\"min\":[");
+    for (size_t k = 0; k < 3; ++k) position.number(low[k]).raw(k < 2 ? "," : "],\"max\":[");
+    for (size_t k = 0; k < 3; ++k) position.number(high[k]).raw(k < 2 ? "," : "]}");
+    const size_t positionAccessor = accessors_.count - 1;
+
+    size_t texCoordAccessor = 0;
+    if (primitive.textured) {
+      const size_t view =
+          addBinaryPiece(Piece(Piece::TexCoords, &model, &primitive), vertices * 8, kArrayBuffer);
+      addAccessor(view, kFloat, vertices, "VEC2").raw("}");
+      texCoordAccessor = accessors_.count - 1;
+    }
+
+    const size_t indexView =
+        addBinaryPiece(Piece(Piece::Indices, &model, &primitive),
+                       indices_.size() * IndexBytes(vertices), kElementArrayBuffer);
+    addAccessor(indexView, IndexBytes(vertices) == 2 ? kUnsignedShort : kUnsignedInt,
+                indices_.size(), "SCALAR")
+        .raw("}");
+    const size_t indexAccessor = accessors_.count - 1;
+
+    mesh.raw("{\"attributes\":{\"POSITION\":").integer(positionAccessor);
+    if (primitive.textured) mesh.raw(",\"TEXCOORD_0\":").integer(texCoordAccessor);
+    mesh.raw("},\"indices\":").integer(indexAccessor);
+    mesh.raw(",\"mode\":").integer(primitive.lines ? kModeLines : kModeTriangles);
+    const int material = materialFor(library, primitive.material, primitive.textured);
+    if (material >= 0) mesh.raw(",\"material\":").integer(static_cast<uint64_t>(material));
+    mesh.raw("}");
+  }
+
+  // Indices of two bytes where every vertex number fits them.
+  static size_t IndexBytes(size_t vertices) { return vertices <= 65536 ? 2 : 4; }
+
+  // Each distinct corner of the primitive (vertex, and texture coordinate where the faces have
+  // them) becomes one glTF vertex: the vertices in the order found, and the index of every corner.
+  void findVertices(const ObjModel& model, const ObjPrimitive& primitive) {
     const gltf::GrownArray<gltf::ObjCorner>& corners = primitive.corners;
     indices_.resize(corners.size());
     vertices_.clear();
@@ -347,73 +417,58 @@ class GlbBuilder {
       nextWithPosition_.push_back(kNoVertex);
       indices_[i] = vertex;
     }
+    verticesFoundFor_ = &primitive;
+  }
 
-    // The positions with their bounds, then the texture coordinates; glTF counts v down from the
-    // top of the picture, OBJ up from the bottom.
+  // The bytes of one piece of the binary chunk, made again as they were measured, into `bytes`.
+  void makePiece(const Piece& piece, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    if (piece.kind == Piece::Picture) {
+      std::span<const uint8_t> file = piece.pictureBytes;
+      if (file.empty() && ReadWholeFile(piece.picturePath, piece.pictureFileSize, pictureFile_))
+        file = pictureFile_;
+      if (const std::optional<gltf::BmpPixels> pixels = gltf::FindBmpPixels(file))
+        gltf::AppendPng(*pixels, bytes);
+      return;
+    }
+    const ObjModel& model = *piece.model;
+    if (verticesFoundFor_ != piece.primitive) findVertices(model, *piece.primitive);
     const size_t vertices = vertices_.size();
-    std::array<float, 3> low{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-                             std::numeric_limits<float>::max()};
-    std::array<float, 3> high{-low[0], -low[1], -low[2]};
-    size_t at = binary_.size();
-    binary_.resize(at + vertices * 12);
-    for (const gltf::ObjCorner& vertex : vertices_) {
-      const std::array<float, 3>& p = model.positions[vertex.position];
-      for (size_t k = 0; k < 3; ++k) {
-        low[k] = std::min(low[k], p[k]);
-        high[k] = std::max(high[k], p[k]);
-      }
-      std::memcpy(binary_.data() + at, p.data(), 12);
-      at += 12;
+    size_t at = 0;
+    switch (piece.kind) {
+      case Piece::Positions:
+        bytes.resize(vertices * 12);
+        for (const gltf::ObjCorner& vertex : vertices_) {
+          std::memcpy(bytes.data() + at, model.positions[vertex.position].data(), 12);
+          at += 12;
+        }
+        break;
+      case Piece::TexCoords:
+        // glTF counts v down from the top of the picture, OBJ up from the bottom.
+        bytes.resize(vertices * 8);
+        for (const gltf::ObjCorner& vertex : vertices_) {
+          const std::array<float, 2>& t = model.texCoords[vertex.texCoord];
+          const float uv[2] = {t[0], 1.0f - t[1]};
+          std::memcpy(bytes.data() + at, uv, 8);
+          at += 8;
+        }
+        break;
+      case Piece::Indices:
+        if (IndexBytes(vertices) == 2) {
+          bytes.resize(indices_.size() * 2);
+          for (const uint32_t index : indices_) {
+            const auto shortIndex = static_cast<uint16_t>(index);
+            std::memcpy(bytes.data() + at, &shortIndex, 2);
+            at += 2;
+          }
+        } else {
+          bytes.resize(indices_.size() * 4);
+          std::memcpy(bytes.data(), indices_.data(), bytes.size());
+        }
+        break;
+      case Piece::Picture:
+        break;
     }
-    const size_t positionView = finishBufferView(binary_.size() - vertices * 12, kArrayBuffer);
-    Json& position = addAccessor(positionView, kFloat, vertices, "VEC3");
-    position.raw(",\"min\":[");
-    for (size_t k = 0; k < 3; ++k) position.number(low[k]).raw(k < 2 ? "," : "],\"max\":[");
-    for (size_t k = 0; k < 3; ++k) position.number(high[k]).raw(k < 2 ? "," : "]}");
-    const size_t positionAccessor = accessors_.count - 1;
-
-    size_t texCoordAccessor = 0;
-    if (primitive.textured) {
-      at = binary_.size();
-      binary_.resize(at + vertices * 8);
-      for (const gltf::ObjCorner& vertex : vertices_) {
-        const std::array<float, 2>& t = model.texCoords[vertex.texCoord];
-        const float uv[2] = {t[0], 1.0f - t[1]};
-        std::memcpy(binary_.data() + at, uv, 8);
-        at += 8;
-      }
-      const size_t view = finishBufferView(binary_.size() - vertices * 8, kArrayBuffer);
-      addAccessor(view, kFloat, vertices, "VEC2").raw("}");
-      texCoordAccessor = accessors_.count - 1;
-    }
-
-    // Indices of two bytes where every vertex number fits them.
-    size_t indexView = 0;
-    if (vertices <= 65536) {
-      at = binary_.size();
-      binary_.resize(at + indices_.size() * 2);
-      for (const uint32_t index : indices_) {
-        const auto shortIndex = static_cast<uint16_t>(index);
-        std::memcpy(binary_.data() + at, &shortIndex, 2);
-        at += 2;
-      }
-      indexView = finishBufferView(binary_.size() - indices_.size() * 2, kElementArrayBuffer);
-    } else {
-      indexView =
-          addBufferView(indices_.data(), indices_.size() * sizeof(uint32_t), kElementArrayBuffer);
-    }
-    addAccessor(indexView, vertices <= 65536 ? kUnsignedShort : kUnsignedInt, indices_.size(),
-                "SCALAR")
-        .raw("}");
-    const size_t indexAccessor = accessors_.count - 1;
-
-    mesh.raw("{\"attributes\":{\"POSITION\":").integer(positionAccessor);
-    if (primitive.textured) mesh.raw(",\"TEXCOORD_0\":").integer(texCoordAccessor);
-    mesh.raw("},\"indices\":").integer(indexAccessor);
-    mesh.raw(",\"mode\":").integer(primitive.lines ? kModeLines : kModeTriangles);
-    const int material = materialFor(library, primitive.material, primitive.textured);
-    if (material >= 0) mesh.raw(",\"material\":").integer(static_cast<uint64_t>(material));
-    mesh.raw("}");
   }
 
   // Opens a new accessor over a buffer view, up to its type; the caller adds what follows (its
@@ -432,19 +487,13 @@ class GlbBuilder {
     return accessor;
   }
 
-  // Appends the bytes to the binary chunk as a new buffer view; its index.
-  size_t addBufferView(const void* bytes, size_t length, int target) {
-    const size_t offset = binary_.size();
-    const auto* from = static_cast<const uint8_t*>(bytes);
-    binary_.insert(binary_.end(), from, from + length);
-    return finishBufferView(offset, target);
-  }
-
-  // Makes the bytes of the binary chunk from `offset` to its end a new buffer view, padded to 4
-  // bytes; its index.
-  size_t finishBufferView(size_t offset, int target) {
-    const size_t length = binary_.size() - offset;
-    binary_.resize((binary_.size() + 3) / 4 * 4, 0);
+  // A piece of `length` bytes, made when the file is written, as a new buffer view at the end of
+  // the binary chunk, which is padded to 4 bytes after it; the view's index.
+  size_t addBinaryPiece(Piece piece, size_t length, int target) {
+    const size_t offset = binarySize_;
+    piece.length = length;
+    pieces_.push_back(std::move(piece));
+    binarySize_ = (binarySize_ + length + 3) / 4 * 4;
     Json& view = bufferViews_.add();
     view.raw("{\"buffer\":0,\"byteOffset\":")
         .integer(offset)
@@ -457,7 +506,9 @@ class GlbBuilder {
 
   Run& run_;
   JsonArray nodes_, meshes_, materials_, textures_, images_, accessors_, bufferViews_;
-  std::vector<uint8_t> binary_;
+  // The binary chunk as it is to be written: its pieces in order and its size.
+  std::vector<Piece> pieces_;
+  size_t binarySize_ = 0;
   std::unordered_map<std::string, Library> libraries_;
   std::unordered_map<std::string, MaterialSlot> materialSlots_;
   std::unordered_map<std::string, int> textures_by_path_;
@@ -471,6 +522,7 @@ class GlbBuilder {
   // By model vertex: the primitive that last used it and its first glTF vertex there.
   std::vector<uint32_t> vertexMark_, firstVertex_;
   uint32_t primitiveMark_ = 0;
+  const ObjPrimitive* verticesFoundFor_ = nullptr;  // the primitive the scratch holds
 };
 
 }  // namespace
@@ -502,17 +554,9 @@ bool TrackGlb::write(const std::string& path) {
   run_.Outputs.recorders = nullptr;
   GlbBuilder builder(run_);
   std::vector<ObjModel> models;
-  size_t corners = 0;
   for (std::unique_ptr<gltf::ObjBuilder>& recorded : recorders_->builders) {
     models.push_back(recorded ? recorded->finish() : ObjModel{});
-    for (const ObjPrimitive& primitive : models.back().primitives) {
-      corners += primitive.corners.size();
-    }
   }
-  // A corner takes at most 20 bytes (a position, a texture coordinate and an index), plus room for
-  // the pictures: memory reserved and never used costs nothing, while growing the buffer would
-  // copy it all.
-  builder.reserve(uintmax_t{20} * corners + (uintmax_t{4} << 20));
   for (size_t i = 0; i < models.size(); ++i) builder.addModelFile(kModelFiles[i], models[i]);
   return builder.write(run_.Outputs, path);
 }

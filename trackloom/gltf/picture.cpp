@@ -53,18 +53,33 @@ std::optional<BmpPixels> FindBmpPixels(std::span<const uint8_t> bmp) {
   return pixels;
 }
 
+namespace {
+
+constexpr uint8_t kSignatureAndHeader[] = {
+    0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',  // signature
+    0,    0,   0,   13,  'I',  'H',  'D',  'R'};  // the header chunk's length and type
+
+// The image data: each row after its filter type 0 (none), in stored blocks after the zlib header,
+// then the Adler-32 of the rows.
+size_t ImageDataBytes(const BmpPixels& pixels) {
+  const size_t rawBytes = (1 + size_t{pixels.width} * 3) * pixels.height;
+  const size_t blocks = std::max<size_t>(1, (rawBytes + kStoredBlockMax - 1) / kStoredBlockMax);
+  return 2 + 5 * blocks + rawBytes + 4;
+}
+
+}  // namespace
+
+size_t PngBytes(const BmpPixels& pixels) {
+  // The signature and header chunk, the image data chunk, the end chunk.
+  return sizeof kSignatureAndHeader + 13 + 4 + 8 + ImageDataBytes(pixels) + 4 + 12;
+}
+
 void AppendPng(const BmpPixels& pixels, std::vector<uint8_t>& out) {
-  // The image data: each row after its filter type 0 (none), in stored blocks after the zlib
-  // header, then the Adler-32 of the rows.
   const size_t rowBytes = 1 + size_t{pixels.width} * 3;
   const size_t rawBytes = rowBytes * pixels.height;
-  const size_t blocks = std::max<size_t>(1, (rawBytes + kStoredBlockMax - 1) / kStoredBlockMax);
-  const size_t dataBytes = 2 + 5 * blocks + rawBytes + 4;
-  static constexpr uint8_t kSignatureAndHeader[] = {
-      0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',  // signature
-      0,    0,   0,   13,  'I',  'H',  'D',  'R'};  // the header chunk's length and type
+  const size_t dataBytes = ImageDataBytes(pixels);
   const size_t start = out.size();
-  out.resize(start + sizeof kSignatureAndHeader + 13 + 4 + 8 + dataBytes + 4 + 12);
+  out.resize(start + PngBytes(pixels));
   uint8_t* at = out.data() + start;
   std::memcpy(at, kSignatureAndHeader, sizeof kSignatureAndHeader);
   at += sizeof kSignatureAndHeader;

@@ -23,6 +23,9 @@ struct BmpPixels {
 // whose rows the file does not hold.
 std::optional<BmpPixels> FindBmpPixels(std::span<const uint8_t> bmp);
 
+// The size of the PNG file AppendPng makes of the picture.
+size_t PngBytes(const BmpPixels& pixels);
+
 // Appends the picture as a PNG file to `out`, top row first. Its pixel data is deflate's stored
 // blocks: the pictures are small and a viewer inflates them as fast either way, while compressing
 // them would take longer than the rest of the glTF file.
