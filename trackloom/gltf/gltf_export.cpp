@@ -333,11 +333,11 @@ class GlbBuilder {
   void addPrimitive(Json& mesh, const ObjModel& model, const ObjPrimitive& primitive,
                     const Library& library) {
     findVertices(model, primitive);
-    const size_t vertices = vertices_.size();
+    const size_t vertices = vertexCount_;
     std::array<float, 3> low{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
                              std::numeric_limits<float>::max()};
     std::array<float, 3> high{-low[0], -low[1], -low[2]};
-    for (const gltf::ObjCorner& vertex : vertices_) {
+    for (const gltf::ObjCorner& vertex : foundVertices()) {
       const std::array<float, 3>& p = model.positions[vertex.position];
       for (size_t k = 0; k < 3; ++k) {
         low[k] = std::min(low[k], p[k]);
@@ -362,9 +362,9 @@ class GlbBuilder {
 
     const size_t indexView =
         addBinaryPiece(Piece(Piece::Indices, &model, &primitive),
-                       indices_.size() * IndexBytes(vertices), kElementArrayBuffer);
-    addAccessor(indexView, IndexBytes(vertices) == 2 ? kUnsignedShort : kUnsignedInt,
-                indices_.size(), "SCALAR")
+                       indexCount_ * IndexBytes(vertices), kElementArrayBuffer);
+    addAccessor(indexView, IndexBytes(vertices) == 2 ? kUnsignedShort : kUnsignedInt, indexCount_,
+                "SCALAR")
         .raw("}");
     const size_t indexAccessor = accessors_.count - 1;
 
@@ -383,10 +383,13 @@ class GlbBuilder {
   // Each distinct corner of the primitive (vertex, and texture coordinate where the faces have
   // them) becomes one glTF vertex: the vertices in the order found, and the index of every corner.
   void findVertices(const ObjModel& model, const ObjPrimitive& primitive) {
-    const gltf::GrownArray<gltf::ObjCorner>& corners = primitive.corners;
-    indices_.resize(corners.size());
-    vertices_.clear();
-    nextWithPosition_.clear();
+    const size_t count = primitive.corners.size();
+    // The scratch only grows: it holds the largest primitive's corners, at most a vertex each.
+    if (indices_.size() < count) {
+      indices_.resize(count);
+      vertices_.resize(count);
+      nextWithPosition_.resize(count);
+    }
     // The first glTF vertex of each model vertex is remembered, marked with the primitive's
     // number so that marks of earlier primitives need no clearing; the others of the same model
     // vertex (other texture coordinates) follow in a chain from it.
@@ -395,28 +398,37 @@ class GlbBuilder {
       vertexMark_.resize(model.positions.size(), 0);
       firstVertex_.resize(model.positions.size());
     }
-    for (size_t i = 0; i < corners.size(); ++i) {
+    const gltf::ObjCorner* corners = primitive.corners.data();
+    uint32_t* indices = indices_.data();
+    gltf::ObjCorner* vertices = vertices_.data();
+    uint32_t* next = nextWithPosition_.data();
+    uint32_t* mark = vertexMark_.data();
+    uint32_t* first = firstVertex_.data();
+    const uint32_t primitiveMark = primitiveMark_;
+    const bool textured = primitive.textured;
+    uint32_t found = 0;
+    for (size_t i = 0; i < count; ++i) {
       const uint32_t position = corners[i].position;
-      const gltf::ObjCorner corner{position, primitive.textured ? corners[i].texCoord : 0};
-      auto vertex = static_cast<uint32_t>(vertices_.size());
-      if (vertexMark_[position] != primitiveMark_) {
-        vertexMark_[position] = primitiveMark_;
-        firstVertex_[position] = vertex;
+      const uint32_t texCoord = textured ? corners[i].texCoord : 0;
+      if (mark[position] != primitiveMark) {
+        mark[position] = primitiveMark;
+        first[position] = found;
       } else {
-        uint32_t found = firstVertex_[position];
-        while (vertices_[found].texCoord != corner.texCoord &&
-               nextWithPosition_[found] != kNoVertex)
-          found = nextWithPosition_[found];
-        if (vertices_[found].texCoord == corner.texCoord) {
-          indices_[i] = found;
+        uint32_t vertex = first[position];
+        while (vertices[vertex].texCoord != texCoord && next[vertex] != kNoVertex)
+          vertex = next[vertex];
+        if (vertices[vertex].texCoord == texCoord) {
+          indices[i] = vertex;
           continue;
         }
-        nextWithPosition_[found] = vertex;
+        next[vertex] = found;
       }
-      vertices_.push_back(corner);
-      nextWithPosition_.push_back(kNoVertex);
-      indices_[i] = vertex;
+      vertices[found] = {position, texCoord};
+      next[found] = kNoVertex;
+      indices[i] = found++;
     }
+    vertexCount_ = found;
+    indexCount_ = count;
     verticesFoundFor_ = &primitive;
   }
 
@@ -433,12 +445,12 @@ class GlbBuilder {
     }
     const ObjModel& model = *piece.model;
     if (verticesFoundFor_ != piece.primitive) findVertices(model, *piece.primitive);
-    const size_t vertices = vertices_.size();
+    const size_t vertices = vertexCount_;
     size_t at = 0;
     switch (piece.kind) {
       case Piece::Positions:
         bytes.resize(vertices * 12);
-        for (const gltf::ObjCorner& vertex : vertices_) {
+        for (const gltf::ObjCorner& vertex : foundVertices()) {
           std::memcpy(bytes.data() + at, model.positions[vertex.position].data(), 12);
           at += 12;
         }
@@ -446,7 +458,7 @@ class GlbBuilder {
       case Piece::TexCoords:
         // glTF counts v down from the top of the picture, OBJ up from the bottom.
         bytes.resize(vertices * 8);
-        for (const gltf::ObjCorner& vertex : vertices_) {
+        for (const gltf::ObjCorner& vertex : foundVertices()) {
           const std::array<float, 2>& t = model.texCoords[vertex.texCoord];
           const float uv[2] = {t[0], 1.0f - t[1]};
           std::memcpy(bytes.data() + at, uv, 8);
@@ -455,14 +467,14 @@ class GlbBuilder {
         break;
       case Piece::Indices:
         if (IndexBytes(vertices) == 2) {
-          bytes.resize(indices_.size() * 2);
-          for (const uint32_t index : indices_) {
+          bytes.resize(indexCount_ * 2);
+          for (const uint32_t index : std::span<const uint32_t>(indices_.data(), indexCount_)) {
             const auto shortIndex = static_cast<uint16_t>(index);
             std::memcpy(bytes.data() + at, &shortIndex, 2);
             at += 2;
           }
         } else {
-          bytes.resize(indices_.size() * 4);
+          bytes.resize(indexCount_ * 4);
           std::memcpy(bytes.data(), indices_.data(), bytes.size());
         }
         break;
@@ -523,6 +535,11 @@ class GlbBuilder {
   std::vector<uint32_t> vertexMark_, firstVertex_;
   uint32_t primitiveMark_ = 0;
   const ObjPrimitive* verticesFoundFor_ = nullptr;  // the primitive the scratch holds
+  size_t vertexCount_ = 0;
+  size_t indexCount_ = 0;
+  std::span<const gltf::ObjCorner> foundVertices() const {
+    return {vertices_.data(), vertexCount_};
+  }
 };
 
 }  // namespace
