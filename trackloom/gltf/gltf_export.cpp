@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -132,6 +133,19 @@ struct JsonArray {
 class GlbBuilder {
  public:
   explicit GlbBuilder(Run& run) : run_(run) {}
+
+  // Makes room in the scratch for a primitive of `corners` corners, at most a vertex each. It is
+  // left uninitialised, so that only the pages written are ever touched, and is made once for the
+  // largest primitive where the caller knows it.
+  void reserveScratch(size_t corners) {
+    if (scratchCapacity_ >= corners) return;
+    const size_t capacity = std::max(corners, 2 * scratchCapacity_);
+    indices_.reset(new uint32_t[capacity]);
+    vertices_.reset(new gltf::ObjCorner[capacity]);
+    nextWithPosition_.reset(new uint32_t[capacity]);
+    scratchCapacity_ = capacity;
+    verticesFoundFor_ = nullptr;
+  }
 
   void addModelFile(const std::string& objPath, const ObjModel& model) {
     if (model.primitives.empty()) return;
@@ -384,12 +398,7 @@ class GlbBuilder {
   // them) becomes one glTF vertex: the vertices in the order found, and the index of every corner.
   void findVertices(const ObjModel& model, const ObjPrimitive& primitive) {
     const size_t count = primitive.corners.size();
-    // The scratch only grows: it holds the largest primitive's corners, at most a vertex each.
-    if (indices_.size() < count) {
-      indices_.resize(count);
-      vertices_.resize(count);
-      nextWithPosition_.resize(count);
-    }
+    reserveScratch(count);
     // The first glTF vertex of each model vertex is remembered, marked with the primitive's
     // number so that marks of earlier primitives need no clearing; the others of the same model
     // vertex (other texture coordinates) follow in a chain from it.
@@ -399,9 +408,9 @@ class GlbBuilder {
       firstVertex_.resize(model.positions.size());
     }
     const gltf::ObjCorner* corners = primitive.corners.data();
-    uint32_t* indices = indices_.data();
-    gltf::ObjCorner* vertices = vertices_.data();
-    uint32_t* next = nextWithPosition_.data();
+    uint32_t* indices = indices_.get();
+    gltf::ObjCorner* vertices = vertices_.get();
+    uint32_t* next = nextWithPosition_.get();
     uint32_t* mark = vertexMark_.data();
     uint32_t* first = firstVertex_.data();
     const uint32_t primitiveMark = primitiveMark_;
@@ -468,14 +477,14 @@ class GlbBuilder {
       case Piece::Indices:
         if (IndexBytes(vertices) == 2) {
           bytes.resize(indexCount_ * 2);
-          for (const uint32_t index : std::span<const uint32_t>(indices_.data(), indexCount_)) {
+          for (const uint32_t index : std::span<const uint32_t>(indices_.get(), indexCount_)) {
             const auto shortIndex = static_cast<uint16_t>(index);
             std::memcpy(bytes.data() + at, &shortIndex, 2);
             at += 2;
           }
         } else {
           bytes.resize(indexCount_ * 4);
-          std::memcpy(bytes.data(), indices_.data(), bytes.size());
+          std::memcpy(bytes.data(), indices_.get(), bytes.size());
         }
         break;
       case Piece::Picture:
@@ -528,18 +537,17 @@ class GlbBuilder {
   // Scratch of one primitive, reused: the glTF vertices as model corners, the next glTF vertex
   // of the same model vertex, the index of each corner.
   static constexpr uint32_t kNoVertex = UINT32_MAX;
-  std::vector<gltf::ObjCorner> vertices_;
-  std::vector<uint32_t> nextWithPosition_;
-  std::vector<uint32_t> indices_;
+  std::unique_ptr<gltf::ObjCorner[]> vertices_;
+  std::unique_ptr<uint32_t[]> nextWithPosition_;
+  std::unique_ptr<uint32_t[]> indices_;
+  size_t scratchCapacity_ = 0;
   // By model vertex: the primitive that last used it and its first glTF vertex there.
   std::vector<uint32_t> vertexMark_, firstVertex_;
   uint32_t primitiveMark_ = 0;
   const ObjPrimitive* verticesFoundFor_ = nullptr;  // the primitive the scratch holds
   size_t vertexCount_ = 0;
   size_t indexCount_ = 0;
-  std::span<const gltf::ObjCorner> foundVertices() const {
-    return {vertices_.data(), vertexCount_};
-  }
+  std::span<const gltf::ObjCorner> foundVertices() const { return {vertices_.get(), vertexCount_}; }
 };
 
 }  // namespace
@@ -571,9 +579,13 @@ bool TrackGlb::write(const std::string& path) {
   run_.Outputs.recorders = nullptr;
   GlbBuilder builder(run_);
   std::vector<ObjModel> models;
+  size_t mostCorners = 0;
   for (std::unique_ptr<gltf::ObjBuilder>& recorded : recorders_->builders) {
     models.push_back(recorded ? recorded->finish() : ObjModel{});
+    for (const ObjPrimitive& primitive : models.back().primitives)
+      mostCorners = std::max(mostCorners, primitive.corners.size());
   }
+  builder.reserveScratch(mostCorners);
   for (size_t i = 0; i < models.size(); ++i) builder.addModelFile(kModelFiles[i], models[i]);
   return builder.write(run_.Outputs, path);
 }
