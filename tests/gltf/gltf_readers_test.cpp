@@ -75,13 +75,13 @@ TEST(ObjText, FacesAreFannedLinesSplitAndWhatIsNotHeldLeftOut) {
   EXPECT_TRUE(faces.textured);
   EXPECT_FALSE(faces.lines);
   const std::vector<uint32_t> corners = {0, 1, 2, 0, 2, 3, 1, 2, 3};
-  ASSERT_EQ(faces.corners.size(), corners.size());
-  for (size_t i = 0; i < corners.size(); ++i) EXPECT_EQ(faces.corners[i].position, corners[i]);
-  EXPECT_EQ(faces.corners[2].texCoord, 2u);
+  ASSERT_EQ(faces.cornerCount(), corners.size());
+  for (size_t i = 0; i < corners.size(); ++i) EXPECT_EQ(faces.corner(i).position, corners[i]);
+  EXPECT_EQ(faces.corner(2).texCoord, 2u);
   EXPECT_FALSE(model.primitives[1].textured);
-  EXPECT_EQ(model.primitives[1].corners.size(), 3u);
+  EXPECT_EQ(model.primitives[1].cornerCount(), 3u);
   EXPECT_TRUE(model.primitives[2].lines);
-  EXPECT_EQ(model.primitives[2].corners.size(), 4u);
+  EXPECT_EQ(model.primitives[2].cornerCount(), 4u);
   EXPECT_EQ(model.primitives[3].material, "8");
 }
 
@@ -112,14 +112,14 @@ TEST(ObjText, LinesOfTheWritersFormsReadAsThoseOfAnyOtherForm) {
   EXPECT_EQ(model.texCoords[2], model.texCoords[3]);
   EXPECT_EQ(model.texCoords[2][1], 0.0f);
   ASSERT_EQ(model.primitives.size(), 3u);
-  const auto& textured = model.primitives[0].corners;
-  ASSERT_EQ(textured.size(), 12u);
+  const ObjPrimitive& textured = model.primitives[0];
+  ASSERT_EQ(textured.cornerCount(), 12u);
   for (size_t i = 0; i < 6; ++i) {
-    EXPECT_EQ(textured[i].position, textured[i + 6].position);
-    EXPECT_EQ(textured[i].texCoord, textured[i + 6].texCoord);
+    EXPECT_EQ(textured.corner(i).position, textured.corner(i + 6).position);
+    EXPECT_EQ(textured.corner(i).texCoord, textured.corner(i + 6).texCoord);
   }
-  EXPECT_EQ(model.primitives[1].corners.size(), 6u);
-  EXPECT_EQ(model.primitives[2].corners.size(), 18u);
+  EXPECT_EQ(model.primitives[1].cornerCount(), 6u);
+  EXPECT_EQ(model.primitives[2].cornerCount(), 18u);
 }
 
 // Hands one builder to every model file written, as the glTF export does.
@@ -245,11 +245,11 @@ TEST(ObjText, ModelTakenInAsWrittenIsTheModelOfTheFileText) {
     EXPECT_EQ(a.material, b.material);
     EXPECT_EQ(a.lines, b.lines);
     EXPECT_EQ(a.textured, b.textured);
-    ASSERT_EQ(a.corners.size(), b.corners.size()) << p;
-    for (size_t i = 0; i < a.corners.size(); ++i) {
-      EXPECT_EQ(a.corners[i].position, b.corners[i].position) << p << " " << i;
+    ASSERT_EQ(a.cornerCount(), b.cornerCount()) << p;
+    for (size_t i = 0; i < a.cornerCount(); ++i) {
+      EXPECT_EQ(a.corner(i).position, b.corner(i).position) << p << " " << i;
       if (a.textured) {
-        EXPECT_EQ(a.corners[i].texCoord, b.corners[i].texCoord) << p << " " << i;
+        EXPECT_EQ(a.corner(i).texCoord, b.corner(i).texCoord) << p << " " << i;
       }
     }
   }

@@ -397,7 +397,7 @@ class GlbBuilder {
   // Each distinct corner of the primitive (vertex, and texture coordinate where the faces have
   // them) becomes one glTF vertex: the vertices in the order found, and the index of every corner.
   void findVertices(const ObjModel& model, const ObjPrimitive& primitive) {
-    const size_t count = primitive.corners.size();
+    const size_t count = primitive.cornerCount();
     reserveScratch(count);
     // The first glTF vertex of each model vertex is remembered, marked with the primitive's
     // number so that marks of earlier primitives need no clearing; the others of the same model
@@ -407,7 +407,8 @@ class GlbBuilder {
       vertexMark_.resize(model.positions.size(), 0);
       firstVertex_.resize(model.positions.size());
     }
-    const gltf::ObjCorner* corners = primitive.corners.data();
+    const uint32_t* cornerVertices = primitive.cornerVertices.data();
+    const uint32_t* cornerTexCoords = primitive.cornerTexCoords.data();
     uint32_t* indices = indices_.get();
     gltf::ObjCorner* vertices = vertices_.get();
     uint32_t* next = nextWithPosition_.get();
@@ -417,8 +418,8 @@ class GlbBuilder {
     const bool textured = primitive.textured;
     uint32_t found = 0;
     for (size_t i = 0; i < count; ++i) {
-      const uint32_t position = corners[i].position;
-      const uint32_t texCoord = textured ? corners[i].texCoord : 0;
+      const uint32_t position = cornerVertices[i];
+      const uint32_t texCoord = textured ? cornerTexCoords[i] : 0;
       if (mark[position] != primitiveMark) {
         mark[position] = primitiveMark;
         first[position] = found;
@@ -583,7 +584,7 @@ bool TrackGlb::write(const std::string& path) {
   for (std::unique_ptr<gltf::ObjBuilder>& recorded : recorders_->builders) {
     models.push_back(recorded ? recorded->finish() : ObjModel{});
     for (const ObjPrimitive& primitive : models.back().primitives)
-      mostCorners = std::max(mostCorners, primitive.corners.size());
+      mostCorners = std::max(mostCorners, primitive.cornerCount());
   }
   builder.reserveScratch(mostCorners);
   for (size_t i = 0; i < models.size(); ++i) builder.addModelFile(kModelFiles[i], models[i]);

@@ -266,9 +266,10 @@ class ObjBuilder::Reader {
   // corner or none: faces are fanned from their first corner, lines split into segments.
   void addPolygon(std::span<const ObjCorner> corners, bool isLine, bool textured) {
     const size_t count = corners.size();
-    GrownArray<ObjCorner>& stored = primitiveFor(isLine, textured && !isLine).corners;
-    const auto put = [&stored, corners, textured](size_t i) {
-      stored.push_back({corners[i].position - 1, textured ? corners[i].texCoord - 1 : 0});
+    ObjPrimitive& primitive = primitiveFor(isLine, textured && !isLine);
+    const auto put = [&primitive, corners](size_t i) {
+      primitive.cornerVertices.push_back(corners[i].position - 1);
+      if (primitive.textured) primitive.cornerTexCoords.push_back(corners[i].texCoord - 1);
     };
     if (isLine) {
       for (size_t i = 0; i + 1 < count; ++i) {
@@ -286,9 +287,9 @@ class ObjBuilder::Reader {
 
   // A segment between two vertices counted from 1, each above 0.
   void addSegment(uint32_t from, uint32_t to) {
-    GrownArray<ObjCorner>& stored = primitiveFor(true, false).corners;
-    stored.push_back({from - 1, 0});
-    stored.push_back({to - 1, 0});
+    GrownArray<uint32_t>& stored = primitiveFor(true, false).cornerVertices;
+    stored.push_back(from - 1);
+    stored.push_back(to - 1);
   }
 
   ObjModel finish() {
@@ -382,7 +383,8 @@ class ObjBuilder::Reader {
     ObjPrimitive& primitive = primitiveFor(isLine, textured && !isLine);
     const auto add = [&primitive](const RawCorner& c) {
       const uint32_t texCoord = c.texCoord > 0 ? static_cast<uint32_t>(c.texCoord - 1) : 0;
-      primitive.corners.push_back({static_cast<uint32_t>(c.position - 1), texCoord});
+      primitive.cornerVertices.push_back(static_cast<uint32_t>(c.position - 1));
+      if (primitive.textured) primitive.cornerTexCoords.push_back(texCoord);
     };
     if (isLine) {
       for (size_t i = 0; i + 1 < corners_.size(); ++i) {
@@ -434,43 +436,47 @@ class ObjBuilder::Reader {
       const std::array<float, 2>& t = model_.texCoords[i];
       return allTexCoordsFinite_ || (std::isfinite(t[0]) && std::isfinite(t[1]));
     };
-    const auto held = [&](const ObjPrimitive& primitive, const ObjCorner& c) {
+    const auto held = [&](const ObjPrimitive& primitive, size_t i) {
+      const ObjCorner c = primitive.corner(i);
       return c.position < positions && finitePosition(c.position) &&
              (!primitive.textured || (c.texCoord < texCoords && finiteTexCoord(c.texCoord)));
     };
     std::vector<ObjPrimitive> kept;
     for (ObjPrimitive& primitive : model_.primitives) {
       const size_t step = primitive.lines ? 2 : 3;
-      GrownArray<ObjCorner>& corners = primitive.corners;
+      GrownArray<uint32_t>& vertices = primitive.cornerVertices;
+      GrownArray<uint32_t>& texCoordsOf = primitive.cornerTexCoords;
       // Nearly always every corner is held, and one look at each settles it.
-      bool allHeld = true;
+      bool allHeld = false;
       if (allPositionsFinite_ && (allTexCoordsFinite_ || !primitive.textured)) {
         uint32_t highestPosition = 0;
         uint32_t highestTexCoord = 0;
-        for (const ObjCorner& c : corners) {
-          highestPosition = std::max(highestPosition, c.position);
-          highestTexCoord = std::max(highestTexCoord, c.texCoord);
-        }
+        for (const uint32_t v : vertices) highestPosition = std::max(highestPosition, v);
+        for (const uint32_t t : texCoordsOf) highestTexCoord = std::max(highestTexCoord, t);
         allHeld =
             highestPosition < positions && (!primitive.textured || highestTexCoord < texCoords);
-      } else {
-        allHeld = false;
       }
       if (allHeld) {
-        corners.shrink(corners.size() / step * step);
-        if (!corners.empty()) kept.push_back(std::move(primitive));
+        vertices.shrink(vertices.size() / step * step);
+        texCoordsOf.shrink(vertices.size());
+        if (!vertices.empty()) kept.push_back(std::move(primitive));
         continue;
       }
       size_t out = 0;
-      for (size_t at = 0; at + step <= corners.size(); at += step) {
+      for (size_t at = 0; at + step <= vertices.size(); at += step) {
         bool good = true;
-        for (size_t k = 0; k < step && good; ++k) good = held(primitive, corners[at + k]);
+        for (size_t k = 0; k < step && good; ++k) good = held(primitive, at + k);
         if (!good) continue;
-        if (out != at) std::copy_n(corners.begin() + at, step, corners.begin() + out);
+        if (out != at) {
+          std::copy_n(vertices.begin() + at, step, vertices.begin() + out);
+          if (primitive.textured)
+            std::copy_n(texCoordsOf.begin() + at, step, texCoordsOf.begin() + out);
+        }
         out += step;
       }
-      corners.shrink(out);
-      if (!corners.empty()) kept.push_back(std::move(primitive));
+      vertices.shrink(out);
+      texCoordsOf.shrink(out);
+      if (!vertices.empty()) kept.push_back(std::move(primitive));
     }
     model_.primitives = std::move(kept);
   }

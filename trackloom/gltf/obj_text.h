@@ -26,11 +26,19 @@ struct ObjCorner {
 
 // The faces (as triangles, three corners each) or the lines (as segments, two corners each) that
 // use one material, in file order. `textured` faces carry a texture coordinate at every corner.
+// The corners' vertices and texture coordinates are kept apart, so that lines and faces without
+// texture coordinates take only the vertices' room.
 struct ObjPrimitive {
   std::string material;  // the name "usemtl" gave; empty before the first
   bool lines = false;
   bool textured = false;
-  GrownArray<ObjCorner> corners;
+  GrownArray<uint32_t> cornerVertices;
+  GrownArray<uint32_t> cornerTexCoords;  // empty unless `textured`
+
+  size_t cornerCount() const { return cornerVertices.size(); }
+  ObjCorner corner(size_t i) const {
+    return {cornerVertices[i], textured ? cornerTexCoords[i] : 0};
+  }
 };
 
 struct ObjModel {
