@@ -1,10 +1,7 @@
 #include "gltf/gltf_export.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +12,6 @@
 
 #include "core/atomic_file.h"
 #include "core/file_bytes.h"
-#include "core/platform.h"
 #include "core/run.h"
 #include "core/text_output.h"
 #include "gltf/obj_text.h"
@@ -50,28 +46,9 @@ std::string Stem(const std::string& name) {
 }
 
 // Reads the file at `path` into `bytes`, expecting `size` bytes; false when it cannot be read or
-// holds another number of bytes.
+// holds another number of bytes (one byte more tells a longer file).
 bool ReadWholeFile(const std::string& path, size_t size, std::vector<uint8_t>& bytes) {
-  const int fd = platform::OpenForReading(path);
-  if (fd < 0) return false;
-  bytes.resize(size + 1);  // one byte more tells a longer file
-  size_t filled = 0;
-  bool failed = false;
-  while (filled < bytes.size()) {
-    const auto n = ::read(fd, bytes.data() + filled,
-                          static_cast<unsigned>(std::min(bytes.size() - filled, size_t{1} << 30)));
-    if (n > 0) {
-      filled += static_cast<size_t>(n);
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      failed = true;
-      break;
-    }
-  }
-  ::close(fd);
-  bytes.resize(filled);
-  return !failed && filled == size;
+  return ReadFileStart(path, size + 1, bytes) && bytes.size() == size;
 }
 
 // Text of the JSON part, with numbers that read back as exactly the values written.
