@@ -53,6 +53,13 @@ TEST(ObjText, NumbersAreTheFloatsNearestTheirText) {
   }
 }
 
+// The corners of a primitive's triangles (its faces fanned) or segments, in order.
+std::vector<ObjCorner> ElementCorners(const ObjPrimitive& primitive) {
+  std::vector<ObjCorner> corners;
+  primitive.forEachElementCorner([&](size_t i) { corners.push_back(primitive.corner(i)); });
+  return corners;
+}
+
 TEST(ObjText, FacesAreFannedLinesSplitAndWhatIsNotHeldLeftOut) {
   const std::string text =
       "mtllib Scenery.mtl\n"
@@ -60,6 +67,7 @@ TEST(ObjText, FacesAreFannedLinesSplitAndWhatIsNotHeldLeftOut) {
       "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
       "usemtl 7\n"
       "f 1/1 2/2 3/3 4/4 \n"    // a quad: two triangles
+      "f 1/1 2/2 3/3 9/4 \n"    // a quad with a vertex the file does not hold: one triangle left
       "f 1//1 2//1 3//1 \n"     // no texture coordinates: a primitive of its own
       "f 1/1 2/2 9/3 \n"        // a vertex the file does not hold
       "f 1/1 2/2 5/3 \n"        // a vertex that is no number
@@ -74,14 +82,16 @@ TEST(ObjText, FacesAreFannedLinesSplitAndWhatIsNotHeldLeftOut) {
   EXPECT_EQ(faces.material, "7");
   EXPECT_TRUE(faces.textured);
   EXPECT_FALSE(faces.lines);
-  const std::vector<uint32_t> corners = {0, 1, 2, 0, 2, 3, 1, 2, 3};
-  ASSERT_EQ(faces.cornerCount(), corners.size());
-  for (size_t i = 0; i < corners.size(); ++i) EXPECT_EQ(faces.corner(i).position, corners[i]);
-  EXPECT_EQ(faces.corner(2).texCoord, 2u);
+  const std::vector<uint32_t> corners = {0, 1, 2, 0, 2, 3, 0, 1, 2, 1, 2, 3};
+  const std::vector<ObjCorner> triangles = ElementCorners(faces);
+  ASSERT_EQ(triangles.size(), corners.size());
+  for (size_t i = 0; i < corners.size(); ++i) EXPECT_EQ(triangles[i].position, corners[i]);
+  EXPECT_EQ(triangles[2].texCoord, 2u);
+  EXPECT_EQ(triangles[8].texCoord, 2u);
   EXPECT_FALSE(model.primitives[1].textured);
-  EXPECT_EQ(model.primitives[1].cornerCount(), 3u);
+  EXPECT_EQ(ElementCorners(model.primitives[1]).size(), 3u);
   EXPECT_TRUE(model.primitives[2].lines);
-  EXPECT_EQ(model.primitives[2].cornerCount(), 4u);
+  EXPECT_EQ(ElementCorners(model.primitives[2]).size(), 4u);
   EXPECT_EQ(model.primitives[3].material, "8");
 }
 
@@ -112,14 +122,27 @@ TEST(ObjText, LinesOfTheWritersFormsReadAsThoseOfAnyOtherForm) {
   EXPECT_EQ(model.texCoords[2], model.texCoords[3]);
   EXPECT_EQ(model.texCoords[2][1], 0.0f);
   ASSERT_EQ(model.primitives.size(), 3u);
-  const ObjPrimitive& textured = model.primitives[0];
-  ASSERT_EQ(textured.cornerCount(), 12u);
+  const std::vector<ObjCorner> textured = ElementCorners(model.primitives[0]);
+  ASSERT_EQ(textured.size(), 12u);
   for (size_t i = 0; i < 6; ++i) {
-    EXPECT_EQ(textured.corner(i).position, textured.corner(i + 6).position);
-    EXPECT_EQ(textured.corner(i).texCoord, textured.corner(i + 6).texCoord);
+    EXPECT_EQ(textured[i].position, textured[i + 6].position);
+    EXPECT_EQ(textured[i].texCoord, textured[i + 6].texCoord);
   }
-  EXPECT_EQ(model.primitives[1].cornerCount(), 6u);
-  EXPECT_EQ(model.primitives[2].cornerCount(), 18u);
+  EXPECT_EQ(ElementCorners(model.primitives[1]).size(), 6u);
+  EXPECT_EQ(ElementCorners(model.primitives[2]).size(), 18u);
+}
+
+TEST(ObjText, FaceOfHundredsOfCornersIsFannedWhole) {
+  std::string text = "v 0 0 0 \nv 1 0 0 \nv 1 1 0 \nf";
+  for (int i = 0; i < 300; ++i) text += " " + std::to_string(i % 3 + 1);
+  text += "\n";
+  const ObjModel model = ReadObj(Bytes(text));
+  ASSERT_EQ(model.primitives.size(), 1u);
+  const std::vector<ObjCorner> triangles = ElementCorners(model.primitives[0]);
+  ASSERT_EQ(triangles.size(), 3u * 298);
+  EXPECT_EQ(triangles[3 * 297].position, 0u);
+  EXPECT_EQ(triangles[3 * 297 + 1].position, 298u % 3);  // the last triangle: corners 0, 298, 299
+  EXPECT_EQ(triangles[3 * 297 + 2].position, 299u % 3);
 }
 
 // Hands one builder to every model file written, as the glTF export does.
@@ -245,12 +268,12 @@ TEST(ObjText, ModelTakenInAsWrittenIsTheModelOfTheFileText) {
     EXPECT_EQ(a.material, b.material);
     EXPECT_EQ(a.lines, b.lines);
     EXPECT_EQ(a.textured, b.textured);
-    ASSERT_EQ(a.cornerCount(), b.cornerCount()) << p;
-    for (size_t i = 0; i < a.cornerCount(); ++i) {
-      EXPECT_EQ(a.corner(i).position, b.corner(i).position) << p << " " << i;
-      if (a.textured) {
-        EXPECT_EQ(a.corner(i).texCoord, b.corner(i).texCoord) << p << " " << i;
-      }
+    const std::vector<ObjCorner> aCorners = ElementCorners(a);
+    const std::vector<ObjCorner> bCorners = ElementCorners(b);
+    ASSERT_EQ(aCorners.size(), bCorners.size()) << p;
+    for (size_t i = 0; i < aCorners.size(); ++i) {
+      EXPECT_EQ(aCorners[i].position, bCorners[i].position) << p << " " << i;
+      EXPECT_EQ(aCorners[i].texCoord, bCorners[i].texCoord) << p << " " << i;
     }
   }
   EXPECT_GE(read.primitives.size(), 5u);

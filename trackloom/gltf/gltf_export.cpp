@@ -415,7 +415,7 @@ class GlbBuilder {
       indices[i] = found++;
     }
     vertexCount_ = found;
-    indexCount_ = count;
+    indexCount_ = primitive.elementCornerCount();
     verticesFoundFor_ = &primitive;
   }
 
@@ -452,19 +452,25 @@ class GlbBuilder {
           at += 8;
         }
         break;
-      case Piece::Indices:
+      case Piece::Indices: {
+        // The triangles of the faces, fanned from their first corner, or the segments.
+        const uint32_t* indices = indices_.get();
         if (IndexBytes(vertices) == 2) {
           bytes.resize(indexCount_ * 2);
-          for (const uint32_t index : std::span<const uint32_t>(indices_.get(), indexCount_)) {
-            const auto shortIndex = static_cast<uint16_t>(index);
+          piece.primitive->forEachElementCorner([&bytes, &at, indices](size_t corner) {
+            const auto shortIndex = static_cast<uint16_t>(indices[corner]);
             std::memcpy(bytes.data() + at, &shortIndex, 2);
             at += 2;
-          }
+          });
         } else {
           bytes.resize(indexCount_ * 4);
-          std::memcpy(bytes.data(), indices_.get(), bytes.size());
+          piece.primitive->forEachElementCorner([&bytes, &at, indices](size_t corner) {
+            std::memcpy(bytes.data() + at, &indices[corner], 4);
+            at += 4;
+          });
         }
         break;
+      }
       case Piece::Picture:
         break;
     }

@@ -263,26 +263,11 @@ class ObjBuilder::Reader {
   }
 
   // A face or line of corners counted from 1, each above 0, with texture coordinates at every
-  // corner or none: faces are fanned from their first corner, lines split into segments.
+  // corner or none: lines are split into segments.
   void addPolygon(std::span<const ObjCorner> corners, bool isLine, bool textured) {
-    const size_t count = corners.size();
-    ObjPrimitive& primitive = primitiveFor(isLine, textured && !isLine);
-    const auto put = [&primitive, corners](size_t i) {
-      primitive.cornerVertices.push_back(corners[i].position - 1);
-      if (primitive.textured) primitive.cornerTexCoords.push_back(corners[i].texCoord - 1);
-    };
-    if (isLine) {
-      for (size_t i = 0; i + 1 < count; ++i) {
-        put(i);
-        put(i + 1);
-      }
-    } else {
-      for (size_t i = 1; i + 1 < count; ++i) {
-        put(0);
-        put(i);
-        put(i + 1);
-      }
-    }
+    store(primitiveFor(isLine, textured && !isLine), corners.size(), [corners](size_t i) {
+      return ObjCorner{corners[i].position - 1, corners[i].texCoord - 1};
+    });
   }
 
   // A segment between two vertices counted from 1, each above 0.
@@ -380,22 +365,37 @@ class ObjBuilder::Reader {
       corners_.push_back(corner);
     }
     if (corners_.size() < (isLine ? 2u : 3u)) return;
-    ObjPrimitive& primitive = primitiveFor(isLine, textured && !isLine);
-    const auto add = [&primitive](const RawCorner& c) {
+    store(primitiveFor(isLine, textured && !isLine), corners_.size(), [this](size_t i) {
+      const RawCorner& c = corners_[i];
       const uint32_t texCoord = c.texCoord > 0 ? static_cast<uint32_t>(c.texCoord - 1) : 0;
-      primitive.cornerVertices.push_back(static_cast<uint32_t>(c.position - 1));
-      if (primitive.textured) primitive.cornerTexCoords.push_back(texCoord);
+      return ObjCorner{static_cast<uint32_t>(c.position - 1), texCoord};
+    });
+  }
+
+  // Stores a face or line of `count` corners (counted from 0, given by `cornerAt`): a line as its
+  // segments; a face as it is, or fanned into triangles where it has more corners than a face
+  // size holds.
+  template <typename CornerAt>
+  static void store(ObjPrimitive& primitive, size_t count, CornerAt cornerAt) {
+    const auto put = [&primitive, &cornerAt](size_t i) {
+      const ObjCorner c = cornerAt(i);
+      primitive.cornerVertices.push_back(c.position);
+      if (primitive.textured) primitive.cornerTexCoords.push_back(c.texCoord);
     };
-    if (isLine) {
-      for (size_t i = 0; i + 1 < corners_.size(); ++i) {
-        add(corners_[i]);
-        add(corners_[i + 1]);
+    if (primitive.lines) {
+      for (size_t i = 0; i + 1 < count; ++i) {
+        put(i);
+        put(i + 1);
       }
+    } else if (count <= UINT8_MAX) {
+      for (size_t i = 0; i < count; ++i) put(i);
+      primitive.faceSizes.push_back(static_cast<uint8_t>(count));
     } else {
-      for (size_t i = 1; i + 1 < corners_.size(); ++i) {
-        add(corners_[0]);
-        add(corners_[i]);
-        add(corners_[i + 1]);
+      for (size_t i = 1; i + 1 < count; ++i) {
+        put(0);
+        put(i);
+        put(i + 1);
+        primitive.faceSizes.push_back(3);
       }
     }
   }
@@ -457,26 +457,48 @@ class ObjBuilder::Reader {
             highestPosition < positions && (!primitive.textured || highestTexCoord < texCoords);
       }
       if (allHeld) {
-        vertices.shrink(vertices.size() / step * step);
-        texCoordsOf.shrink(vertices.size());
+        if (primitive.lines) vertices.shrink(vertices.size() / step * step);
         if (!vertices.empty()) kept.push_back(std::move(primitive));
         continue;
       }
-      size_t out = 0;
-      for (size_t at = 0; at + step <= vertices.size(); at += step) {
-        bool good = true;
-        for (size_t k = 0; k < step && good; ++k) good = held(primitive, at + k);
-        if (!good) continue;
-        if (out != at) {
-          std::copy_n(vertices.begin() + at, step, vertices.begin() + out);
-          if (primitive.textured)
-            std::copy_n(texCoordsOf.begin() + at, step, texCoordsOf.begin() + out);
+      if (primitive.lines) {
+        size_t out = 0;
+        for (size_t at = 0; at + step <= vertices.size(); at += step) {
+          if (!held(primitive, at) || !held(primitive, at + 1)) continue;
+          if (out != at) std::copy_n(vertices.begin() + at, step, vertices.begin() + out);
+          out += step;
         }
-        out += step;
+        vertices.shrink(out);
+      } else {
+        // A face with a corner not held keeps those of its triangles whose corners are held, each
+        // as a face of its own.
+        ObjPrimitive faces;
+        faces.textured = primitive.textured;
+        size_t first = 0;
+        for (const uint8_t size : primitive.faceSizes) {
+          bool whole = true;
+          for (size_t k = 0; k < size && whole; ++k) whole = held(primitive, first + k);
+          if (whole) {
+            store(faces, size,
+                  [&primitive, first](size_t k) { return primitive.corner(first + k); });
+          } else {
+            for (size_t k = 1; k + 1 < size; ++k) {
+              const size_t triangle[3] = {first, first + k, first + k + 1};
+              if (!held(primitive, triangle[0]) || !held(primitive, triangle[1]) ||
+                  !held(primitive, triangle[2])) {
+                continue;
+              }
+              store(faces, 3,
+                    [&primitive, &triangle](size_t n) { return primitive.corner(triangle[n]); });
+            }
+          }
+          first += size;
+        }
+        primitive.cornerVertices = std::move(faces.cornerVertices);
+        primitive.cornerTexCoords = std::move(faces.cornerTexCoords);
+        primitive.faceSizes = std::move(faces.faceSizes);
       }
-      vertices.shrink(out);
-      texCoordsOf.shrink(out);
-      if (!vertices.empty()) kept.push_back(std::move(primitive));
+      if (!primitive.cornerVertices.empty()) kept.push_back(std::move(primitive));
     }
     model_.primitives = std::move(kept);
   }

@@ -24,20 +24,45 @@ struct ObjCorner {
   uint32_t texCoord = 0;
 };
 
-// The faces (as triangles, three corners each) or the lines (as segments, two corners each) that
-// use one material, in file order. `textured` faces carry a texture coordinate at every corner.
-// The corners' vertices and texture coordinates are kept apart, so that lines and faces without
-// texture coordinates take only the vertices' room.
+// The faces or the lines (as segments, two corners each) that use one material, in file order.
+// `textured` faces carry a texture coordinate at every corner. The corners' vertices and texture
+// coordinates are kept apart, so that lines and faces without texture coordinates take only the
+// vertices' room; a face keeps its corners as listed, to be fanned from its first corner.
 struct ObjPrimitive {
   std::string material;  // the name "usemtl" gave; empty before the first
   bool lines = false;
   bool textured = false;
   GrownArray<uint32_t> cornerVertices;
   GrownArray<uint32_t> cornerTexCoords;  // empty unless `textured`
+  GrownArray<uint8_t> faceSizes;         // faces only: the corners of each face, in order
 
   size_t cornerCount() const { return cornerVertices.size(); }
   ObjCorner corner(size_t i) const {
     return {cornerVertices[i], textured ? cornerTexCoords[i] : 0};
+  }
+  // The corners of the primitive's triangles or segments, as positions in the corner list: the
+  // faces fanned from their first corner.
+  template <typename Take>
+  void forEachElementCorner(Take take) const {
+    if (lines) {
+      for (size_t i = 0; i < cornerCount(); ++i) take(i);
+      return;
+    }
+    size_t first = 0;
+    for (const uint8_t size : faceSizes) {
+      for (size_t k = 1; k + 1 < size; ++k) {
+        take(first);
+        take(first + k);
+        take(first + k + 1);
+      }
+      first += size;
+    }
+  }
+  size_t elementCornerCount() const {
+    if (lines) return cornerCount();
+    size_t count = 0;
+    for (const uint8_t size : faceSizes) count += 3 * (size_t{size} - 2);
+    return count;
   }
 };
 
