@@ -3,6 +3,7 @@
 // and stdio give.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <climits>
@@ -244,18 +245,14 @@ TEST(OutputFile, BufferedTextIsWhatStdioWrites) {
           add(expected, line, std::snprintf(line, sizeof line, "l %d %d \n", a, b));
           break;
         case 2:
-          file.text("f ");
-          for (int k = 0; k < 4; ++k) file.corner(a + k, b - k);
-          file.text("\n");
+          file.face(std::array{a, a + 1, a + 2, a + 3}, std::array{b, b - 1, b - 2, b - 3});
           add(expected, line,
               std::snprintf(line, sizeof line, "f %d/%d %d/%d %d/%d %d/%d \n", a, b, a + 1, b - 1,
                             a + 2, b - 2, a + 3, b - 3));
-          file.text("f ");
-          for (int k = 0; k < 3; ++k) file.normalCorner(b + k, a - k);
-          file.text("\n");
+          file.normalFace(std::array{b, b + 1, b + 2}, a);
           add(expected, line,
-              std::snprintf(line, sizeof line, "f %d//%d %d//%d %d//%d \n", b, a, b + 1, a - 1,
-                            b + 2, a - 2));
+              std::snprintf(line, sizeof line, "f %d//%d %d//%d %d//%d \n", b, a, b + 1, a, b + 2,
+                            a));
           break;
         case 3:
           file.printf("usemtl %d %u %x %s %%\n", a, static_cast<unsigned>(b),

@@ -74,10 +74,11 @@ validator.validateBytes(new Uint8Array(bytes), { maxIssues: 0 }).then((report) =
   const binStart = 20 + jsonLength + 8;
   const bin = new DataView(bytes.buffer, bytes.byteOffset + binStart);
   const view = (index) => gltf.bufferViews[index];
+  const componentBytes = (accessor) => (accessor.componentType === 5123 ? 2 : 4);
   const element = (accessorIndex, i) => {
     const accessor = gltf.accessors[accessorIndex];
     const v = view(accessor.bufferView);
-    const size = { SCALAR: 1, VEC2: 2, VEC3: 3 }[accessor.type] * 4;
+    const size = { SCALAR: 1, VEC2: 2, VEC3: 3 }[accessor.type] * componentBytes(accessor);
     return (v.byteOffset || 0) + (accessor.byteOffset || 0) + i * (v.byteStride || size);
   };
   const materialName = (p) => (p.material === undefined ? '' : gltf.materials[p.material].name);
@@ -87,7 +88,10 @@ validator.validateBytes(new Uint8Array(bytes), { maxIssues: 0 }).then((report) =
     for (const p of mesh.primitives) {
       const indices = gltf.accessors[p.indices];
       const corner = (i) => {
-        const vertex = bin.getUint32(element(p.indices, i), true);
+        const vertex =
+          indices.componentType === 5123
+            ? bin.getUint16(element(p.indices, i), true)
+            : bin.getUint32(element(p.indices, i), true);
         const at = element(p.attributes.POSITION, vertex);
         let text = [0, 4, 8].map((k) => floatBits(bin, at + k)).join(' ');
         if (p.attributes.TEXCOORD_0 !== undefined) {

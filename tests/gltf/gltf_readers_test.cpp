@@ -1,15 +1,17 @@
 // What the glTF writer takes from a run: OBJ numbers become the floats nearest their decimal text,
 // whether read from the text or taken in as the file is written; faces are fanned and lines split,
 // what a file does not hold is left out; MTL materials;
-// the pixels of 24-bit BMP pictures, and their PNG encoding.
+// the pixels of 24-bit BMP pictures in their PNG encoding.
 #include <gtest/gtest.h>
 #include <spng.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -51,6 +53,13 @@ TEST(ObjText, NumbersAreTheFloatsNearestTheirText) {
   }
 }
 
+// The corners of a primitive's triangles (its faces fanned) or segments, in order.
+std::vector<ObjCorner> ElementCorners(const ObjPrimitive& primitive) {
+  std::vector<ObjCorner> corners;
+  primitive.forEachElementCorner([&](size_t i) { corners.push_back(primitive.corner(i)); });
+  return corners;
+}
+
 TEST(ObjText, FacesAreFannedLinesSplitAndWhatIsNotHeldLeftOut) {
   const std::string text =
       "mtllib Scenery.mtl\n"
@@ -58,6 +67,7 @@ TEST(ObjText, FacesAreFannedLinesSplitAndWhatIsNotHeldLeftOut) {
       "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
       "usemtl 7\n"
       "f 1/1 2/2 3/3 4/4 \n"    // a quad: two triangles
+      "f 1/1 2/2 3/3 9/4 \n"    // a quad with a vertex the file does not hold: one triangle left
       "f 1//1 2//1 3//1 \n"     // no texture coordinates: a primitive of its own
       "f 1/1 2/2 9/3 \n"        // a vertex the file does not hold
       "f 1/1 2/2 5/3 \n"        // a vertex that is no number
@@ -72,14 +82,16 @@ TEST(ObjText, FacesAreFannedLinesSplitAndWhatIsNotHeldLeftOut) {
   EXPECT_EQ(faces.material, "7");
   EXPECT_TRUE(faces.textured);
   EXPECT_FALSE(faces.lines);
-  const std::vector<uint32_t> corners = {0, 1, 2, 0, 2, 3, 1, 2, 3};
-  ASSERT_EQ(faces.corners.size(), corners.size());
-  for (size_t i = 0; i < corners.size(); ++i) EXPECT_EQ(faces.corners[i].position, corners[i]);
-  EXPECT_EQ(faces.corners[2].texCoord, 2u);
+  const std::vector<uint32_t> corners = {0, 1, 2, 0, 2, 3, 0, 1, 2, 1, 2, 3};
+  const std::vector<ObjCorner> triangles = ElementCorners(faces);
+  ASSERT_EQ(triangles.size(), corners.size());
+  for (size_t i = 0; i < corners.size(); ++i) EXPECT_EQ(triangles[i].position, corners[i]);
+  EXPECT_EQ(triangles[2].texCoord, 2u);
+  EXPECT_EQ(triangles[8].texCoord, 2u);
   EXPECT_FALSE(model.primitives[1].textured);
-  EXPECT_EQ(model.primitives[1].corners.size(), 3u);
+  EXPECT_EQ(ElementCorners(model.primitives[1]).size(), 3u);
   EXPECT_TRUE(model.primitives[2].lines);
-  EXPECT_EQ(model.primitives[2].corners.size(), 4u);
+  EXPECT_EQ(ElementCorners(model.primitives[2]).size(), 4u);
   EXPECT_EQ(model.primitives[3].material, "8");
 }
 
@@ -110,14 +122,27 @@ TEST(ObjText, LinesOfTheWritersFormsReadAsThoseOfAnyOtherForm) {
   EXPECT_EQ(model.texCoords[2], model.texCoords[3]);
   EXPECT_EQ(model.texCoords[2][1], 0.0f);
   ASSERT_EQ(model.primitives.size(), 3u);
-  const std::vector<ObjCorner>& textured = model.primitives[0].corners;
+  const std::vector<ObjCorner> textured = ElementCorners(model.primitives[0]);
   ASSERT_EQ(textured.size(), 12u);
   for (size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(textured[i].position, textured[i + 6].position);
     EXPECT_EQ(textured[i].texCoord, textured[i + 6].texCoord);
   }
-  EXPECT_EQ(model.primitives[1].corners.size(), 6u);
-  EXPECT_EQ(model.primitives[2].corners.size(), 18u);
+  EXPECT_EQ(ElementCorners(model.primitives[1]).size(), 6u);
+  EXPECT_EQ(ElementCorners(model.primitives[2]).size(), 18u);
+}
+
+TEST(ObjText, FaceOfHundredsOfCornersIsFannedWhole) {
+  std::string text = "v 0 0 0 \nv 1 0 0 \nv 1 1 0 \nf";
+  for (int i = 0; i < 300; ++i) text += " " + std::to_string(i % 3 + 1);
+  text += "\n";
+  const ObjModel model = ReadObj(Bytes(text));
+  ASSERT_EQ(model.primitives.size(), 1u);
+  const std::vector<ObjCorner> triangles = ElementCorners(model.primitives[0]);
+  ASSERT_EQ(triangles.size(), 3u * 298);
+  EXPECT_EQ(triangles[3 * 297].position, 0u);
+  EXPECT_EQ(triangles[3 * 297 + 1].position, 298u % 3);  // the last triangle: corners 0, 298, 299
+  EXPECT_EQ(triangles[3 * 297 + 2].position, 299u % 3);
 }
 
 // Hands one builder to every model file written, as the glTF export does.
@@ -208,37 +233,17 @@ TEST(ObjText, ModelTakenInAsWrittenIsTheModelOfTheFileText) {
     for (int k = 0; k < 3; ++k) {
       file.text(strip);  // the same piece again and again
       file.printf("usemtl %d\n", k);
-      file.text("f ");
-      for (int j = 1; j <= 4; ++j) file.corner(j + k, j % 3 + 1);
-      file.text("\n");
+      file.face(std::array{1 + k, 2 + k, 3 + k, 4 + k}, std::array{2, 3, 1, 2});
     }
-    file.text("f ");
-    file.corner(1, 1);
-    file.corner(2, 0);  // no texture coordinate: a face of another primitive
-    file.corner(3, 2);
-    file.text("\n");
-    file.text("f ");
-    file.corner(1, 1);
-    file.text("");      // nothing written
-    file.text("2/2 ");  // part text, part numbers
-    file.corner(3, 3);
-    file.text("\n");
-    file.text("f ");
-    file.corner(-1, -1);  // counted back from the last
-    file.corner(-2, -2);
-    file.corner(-3, -3);
-    file.text(" \n");
-    file.text("f ");
-    for (int j = 1; j <= 9; ++j) file.corner(j, 1);  // more corners than a face usually has
-    file.text("\n");
-    file.text("f ");
-    for (int j = 2; j <= 5; ++j) file.normalCorner(j, 3);  // a normal, no texture coordinate
-    file.text("\n");
-    file.text("f ");
-    file.normalCorner(1, 1);
-    file.corner(2, 2);  // a texture coordinate at some corners only
-    file.normalCorner(3, 1);
-    file.text("\n");
+    // No texture coordinate at one corner: a face of another primitive.
+    file.face(std::array{1, 2, 3}, std::array{1, 0, 2});
+    file.text("f 1/1 ");  // part text, part numbers
+    file.text("");        // nothing written
+    file.face(std::array{2, 3, 4}, std::array{2, 3, 4});
+    file.face(std::array{-1, -2, -3}, std::array{-1, -2, -3});  // counted back from the last
+    file.face(std::array{1, 2}, std::array{1, 2});              // too few corners
+    file.normalFace(std::array{2, 3, 4, 5}, 3);                 // a normal, no texture coordinate
+    file.text("f 1//1 2/2 3//1 \n");  // a texture coordinate at some corners only
     file.line(1, 2);
     file.line(0, 2);  // names no vertex: left out
     file.printf("l %d %d\n", 3, 4);
@@ -263,12 +268,12 @@ TEST(ObjText, ModelTakenInAsWrittenIsTheModelOfTheFileText) {
     EXPECT_EQ(a.material, b.material);
     EXPECT_EQ(a.lines, b.lines);
     EXPECT_EQ(a.textured, b.textured);
-    ASSERT_EQ(a.corners.size(), b.corners.size()) << p;
-    for (size_t i = 0; i < a.corners.size(); ++i) {
-      EXPECT_EQ(a.corners[i].position, b.corners[i].position) << p << " " << i;
-      if (a.textured) {
-        EXPECT_EQ(a.corners[i].texCoord, b.corners[i].texCoord) << p << " " << i;
-      }
+    const std::vector<ObjCorner> aCorners = ElementCorners(a);
+    const std::vector<ObjCorner> bCorners = ElementCorners(b);
+    ASSERT_EQ(aCorners.size(), bCorners.size()) << p;
+    for (size_t i = 0; i < aCorners.size(); ++i) {
+      EXPECT_EQ(aCorners[i].position, bCorners[i].position) << p << " " << i;
+      EXPECT_EQ(aCorners[i].texCoord, bCorners[i].texCoord) << p << " " << i;
     }
   }
   EXPECT_GE(read.primitives.size(), 5u);
@@ -285,72 +290,96 @@ TEST(ObjText, MaterialsKeepTheFirstOfOneName) {
   EXPECT_FALSE(materials.at("bad").diffuse);
 }
 
-// A 24-bit BMP of 3 x 2 pixels (rows padded to 12 bytes); `height` negative stores it top-down.
-std::vector<uint8_t> SmallBmp(int32_t height) {
-  std::vector<uint8_t> bmp(54 + 24, 0);
-  const auto put32 = [&bmp](size_t at, uint32_t v) { std::memcpy(bmp.data() + at, &v, 4); };
-  bmp[0] = 'B';
-  bmp[1] = 'M';
-  put32(2, static_cast<uint32_t>(bmp.size()));
+// A 24-bit BMP of `width` x `height` pixels (rows padded to 4 bytes) and its pixels as RGB, top
+// row first; `topDown` stores it top-down (a negative height).
+struct TestBmp {
+  std::vector<uint8_t> bmp;
+  std::vector<uint8_t> rgb;
+};
+TestBmp MakeBmp(uint32_t width, uint32_t height, bool topDown) {
+  const size_t stride = (size_t{width} * 3 + 3) / 4 * 4;
+  TestBmp test;
+  test.bmp.assign(54 + stride * height, 0);
+  const auto put32 = [&test](size_t at, uint32_t v) { std::memcpy(test.bmp.data() + at, &v, 4); };
+  test.bmp[0] = 'B';
+  test.bmp[1] = 'M';
+  put32(2, static_cast<uint32_t>(test.bmp.size()));
   put32(10, 54);
   put32(14, 40);
-  put32(18, 3);
-  put32(22, static_cast<uint32_t>(height));
-  bmp[26] = 1;
-  bmp[28] = 24;
-  for (int row = 0; row < 2; ++row) {
-    for (int x = 0; x < 3; ++x) {
-      uint8_t* p = bmp.data() + 54 + row * 12 + x * 3;
-      p[0] = static_cast<uint8_t>(10 * x);     // blue
-      p[1] = static_cast<uint8_t>(100 + row);  // green
-      p[2] = 200;                              // red
+  put32(18, width);
+  put32(22, topDown ? 0u - height : height);
+  test.bmp[26] = 1;
+  test.bmp[28] = 24;
+  for (uint32_t row = 0; row < height; ++row) {  // from the top
+    const uint32_t stored = topDown ? row : height - 1 - row;
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint8_t red = 200;
+      const auto green = static_cast<uint8_t>(100 + row);
+      const auto blue = static_cast<uint8_t>(10 * x + row * 7);
+      uint8_t* p = test.bmp.data() + 54 + stored * stride + x * 3;
+      p[0] = blue;
+      p[1] = green;
+      p[2] = red;
+      test.rgb.insert(test.rgb.end(), {red, green, blue});
     }
   }
-  return bmp;
+  return test;
 }
 
-TEST(Picture, BmpPixelsComeTopRowFirstAsRgb) {
-  const auto bottomUp = ReadBmpPixels(SmallBmp(2));
-  ASSERT_TRUE(bottomUp);
-  EXPECT_EQ(bottomUp->width, 3u);
-  EXPECT_EQ(bottomUp->height, 2u);
-  // The first stored row is the bottom row.
-  EXPECT_EQ(bottomUp->rgb[1], 101);
-  EXPECT_EQ(bottomUp->rgb[9 + 1], 100);
-  EXPECT_EQ(bottomUp->rgb[9 + 3 * 2 + 2], 20);
-  const auto topDown = ReadBmpPixels(SmallBmp(-2));
-  ASSERT_TRUE(topDown);
-  EXPECT_EQ(topDown->rgb[1], 100);
+// The RGB pixels of a PNG file as libspng decodes it; empty when it does not decode.
+std::vector<uint8_t> DecodePng(const std::vector<uint8_t>& png, uint32_t& width, uint32_t& height) {
+  spng_ctx* decoder = spng_ctx_new(0);
+  spng_set_png_buffer(decoder, png.data(), png.size());
+  spng_ihdr header{};
+  std::vector<uint8_t> decoded;
+  if (spng_get_ihdr(decoder, &header) == 0) {
+    width = header.width;
+    height = header.height;
+    decoded.resize(size_t{width} * height * 3);
+    if (spng_decode_image(decoder, decoded.data(), decoded.size(), SPNG_FMT_RGB8, 0) != 0)
+      decoded.clear();
+  }
+  spng_ctx_free(decoder);
+  return decoded;
+}
+
+TEST(Picture, PngHoldsTheBmpPixelsTopRowFirst) {
+  // Small pictures stored either way up, a row's padding among them, and pictures whose rows fill
+  // more than one stored deflate block (65,535 bytes), rows split across the blocks.
+  struct Case {
+    uint32_t width, height;
+    bool topDown;
+  };
+  for (const Case c : {Case{3, 2, false}, Case{3, 2, true}, Case{1, 1, false},
+                       Case{200, 150, false}, Case{64, 1000, true}}) {
+    const TestBmp test = MakeBmp(c.width, c.height, c.topDown);
+    const std::optional<BmpPixels> pixels = FindBmpPixels(test.bmp);
+    ASSERT_TRUE(pixels) << c.width << "x" << c.height;
+    std::vector<uint8_t> png = {1, 2, 3};  // appended after what is there
+    AppendPng(*pixels, png);
+    ASSERT_EQ(std::vector<uint8_t>(png.begin(), png.begin() + 3), (std::vector<uint8_t>{1, 2, 3}));
+    png.erase(png.begin(), png.begin() + 3);
+    uint32_t width = 0;
+    uint32_t height = 0;
+    EXPECT_EQ(DecodePng(png, width, height), test.rgb) << c.width << "x" << c.height;
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+  }
 }
 
 TEST(Picture, BmpThatDoesNotHoldItsRowsGivesNothing) {
-  std::vector<uint8_t> cut = SmallBmp(2);
+  std::vector<uint8_t> cut = MakeBmp(3, 2, false).bmp;
   cut.pop_back();
-  std::vector<uint8_t> huge = SmallBmp(2);
+  std::vector<uint8_t> huge = MakeBmp(3, 2, false).bmp;
   huge[22] = 0xFF;
   huge[23] = 0xFF;  // 65535 rows
-  std::vector<uint8_t> eightBit = SmallBmp(2);
+  std::vector<uint8_t> eightBit = MakeBmp(3, 2, false).bmp;
   eightBit[28] = 8;
-  std::vector<uint8_t> farOffset = SmallBmp(2);
+  std::vector<uint8_t> farOffset = MakeBmp(3, 2, false).bmp;
   farOffset[13] = 0x80;
   for (const auto& bmp : {cut, huge, eightBit, farOffset, std::vector<uint8_t>{'B', 'M'}}) {
-    EXPECT_FALSE(ReadBmpPixels(bmp));
+    EXPECT_FALSE(FindBmpPixels(bmp));
   }
-}
-
-TEST(Picture, PngHoldsThePixels) {
-  RgbPicture picture;
-  picture.width = 5;
-  picture.height = 3;
-  for (int i = 0; i < 45; ++i) picture.rgb.push_back(static_cast<uint8_t>(i * 37));
-  const std::vector<uint8_t> png = EncodePng(picture);
-  ASSERT_FALSE(png.empty());
-  spng_ctx* decoder = spng_ctx_new(0);
-  spng_set_png_buffer(decoder, png.data(), png.size());
-  std::vector<uint8_t> decoded(45);
-  EXPECT_EQ(spng_decode_image(decoder, decoded.data(), decoded.size(), SPNG_FMT_RGB8, 0), 0);
-  spng_ctx_free(decoder);
-  EXPECT_EQ(decoded, picture.rgb);
 }
 
 }  // namespace

@@ -15,10 +15,17 @@ bool WriteFileAtomically(OutputHealth& health, const std::string& path,
 
 bool WriteFileAtomically(OutputHealth& health, const std::string& path,
                          std::span<const std::span<const uint8_t>> pieces) {
+  return WriteFileAtomically(health, path, [pieces](OutputFile& file) {
+    for (const std::span<const uint8_t> piece : pieces) file.write(piece);
+  });
+}
+
+bool WriteFileAtomically(OutputHealth& health, const std::string& path,
+                         const std::function<void(OutputFile&)>& write) {
   const std::string partial = path + ".part";
   {
     OutputFile file(health, partial, OutputFile::Mode::CreateBinary);
-    for (const std::span<const uint8_t> piece : pieces) file.write(piece);
+    write(file);
     file.close();
     if (file.failed()) {
       std::error_code ignored;

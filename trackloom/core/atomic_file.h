@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -18,5 +19,8 @@ bool WriteFileAtomically(OutputHealth& health, const std::string& path,
 // The same with the file's bytes given as pieces in order.
 bool WriteFileAtomically(OutputHealth& health, const std::string& path,
                          std::span<const std::span<const uint8_t>> pieces);
+// The same with the file's bytes written by `write`, as they are made.
+bool WriteFileAtomically(OutputHealth& health, const std::string& path,
+                         const std::function<void(OutputFile&)>& write);
 
 }  // namespace trackloom

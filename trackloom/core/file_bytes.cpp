@@ -91,4 +91,26 @@ FileBytes::ReadResult FileBytes::read(const std::string& path) {
   return result;
 }
 
+bool ReadFileStart(const std::string& path, size_t limit, std::vector<uint8_t>& buffer) {
+  const Descriptor file{platform::OpenForReading(path)};
+  if (file.fd < 0) return false;
+  buffer.resize(limit);
+  size_t filled = 0;
+  bool failed = false;
+  while (filled < buffer.size()) {
+    const auto n = ::read(file.fd, buffer.data() + filled,
+                          static_cast<unsigned>(std::min(buffer.size() - filled, size_t{1} << 30)));
+    if (n > 0) {
+      filled += static_cast<size_t>(n);
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      failed = true;
+      break;
+    }
+  }
+  buffer.resize(filled);
+  return !failed;
+}
+
 }  // namespace trackloom

@@ -45,4 +45,8 @@ class FileBytes {
   std::span<const uint8_t> bytes_;
 };
 
+// Reads the first `limit` bytes of the file at `path` (fewer where it is shorter) into `buffer`,
+// which is reused from one file to the next; false when it cannot be opened or a read fails.
+bool ReadFileStart(const std::string& path, size_t limit, std::vector<uint8_t>& buffer);
+
 }  // namespace trackloom

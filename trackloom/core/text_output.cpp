@@ -468,30 +468,39 @@ void OutputFile::line(int from, int to) {
   }
 }
 
-template <bool normal>
-void OutputFile::writeCorner(int vertex, int second) {
+void OutputFile::writeFace(std::span<const int> vertices, std::span<const int> texCoords,
+                           std::optional<int> normal) {
   if (file_ == nullptr) return;
-  char* out = room(kFixedTextMax);
+  const size_t count = std::min(vertices.size(), kMostFaceCorners);
+  char* out = room(kPieceMax);
   char* const start = out;
-  out = Decimal(out, vertex);
-  *out++ = '/';
-  if constexpr (normal) *out++ = '/';
-  out = Decimal(out, second);
+  *out++ = 'f';
   *out++ = ' ';
+  for (size_t i = 0; i < count; ++i) {
+    out = Decimal(out, vertices[i]);
+    *out++ = '/';
+    if (normal) {
+      *out++ = '/';
+      out = Decimal(out, *normal);
+    } else {
+      out = Decimal(out, i < texCoords.size() ? texCoords[i] : 0);
+    }
+    *out++ = ' ';
+  }
+  *out++ = '\n';
   next_ = out;
-  // A corner with a normal has no texture coordinate; the normal itself is not recorded.
   if (recorder_ != nullptr) {
-    recorder_->corner(std::string_view(start, static_cast<size_t>(out - start)), vertex,
-                      normal ? 0 : second);
+    recorder_->face(std::string_view(start, static_cast<size_t>(out - start)),
+                    vertices.first(count), texCoords.first(std::min(count, texCoords.size())));
   }
 }
 
-void OutputFile::corner(int vertex, int texCoord) {
-  writeCorner<false>(vertex, texCoord);
+void OutputFile::face(std::span<const int> vertices, std::span<const int> texCoords) {
+  writeFace(vertices, texCoords, std::nullopt);
 }
 
-void OutputFile::normalCorner(int vertex, int normal) {
-  writeCorner<true>(vertex, normal);
+void OutputFile::normalFace(std::span<const int> vertices, int normal) {
+  writeFace(vertices, {}, normal);
 }
 
 void OutputFile::close() {

@@ -30,8 +30,11 @@ class ModelTextRecorder {
   virtual void vertex(std::string_view line, const std::array<float, 3>& position) = 0;
   // A whole line "l from to \n".
   virtual void segment(std::string_view line, int from, int to) = 0;
-  // "vertex/texCoord " within a face line, or "vertex//normal " with a texCoord of 0.
-  virtual void corner(std::string_view piece, int vertex, int texCoord) = 0;
+  // A whole face line "f v/t v/t ... \n" of `vertices` and their `texCoords` or, where
+  // `texCoords` is empty, "f v//n v//n ... \n" (the normal is not recorded). A texture
+  // coordinate of 0 names none.
+  virtual void face(std::string_view line, std::span<const int> vertices,
+                    std::span<const int> texCoords) = 0;
 };
 
 // Hands out the recorder of each output file whose text is to be recorded.
@@ -79,10 +82,13 @@ class OutputFile {
   void vertex(double x, double y, double z);
   // "l %d %d \n"
   void line(int from, int to);
-  // "%d/%d ": one corner of a face, its vertex and its texture coordinate.
-  void corner(int vertex, int texCoord);
-  // "%d//%d ": one corner of a face, its vertex and its normal.
-  void normalCorner(int vertex, int normal);
+  // The most corners a face line takes; the writers' faces have three or four.
+  static constexpr size_t kMostFaceCorners = 8;
+  // "f " then "%d/%d " for each corner (a vertex and its texture coordinate, one for each
+  // vertex), then "\n"; the corners past kMostFaceCorners are left out.
+  void face(std::span<const int> vertices, std::span<const int> texCoords);
+  // "f " then "%d//%d " for each corner (a vertex and the face's normal), then "\n".
+  void normalFace(std::span<const int> vertices, int normal);
 
   // Writes what is buffered, then closes; a write or close failure is reported like an open
   // failure.
@@ -92,9 +98,11 @@ class OutputFile {
   // The text of the file collects here and goes to the stream in large pieces: a stream call per
   // number would cost more than formatting it. The stream itself is unbuffered.
   static constexpr size_t kBufferBytes = size_t{1} << 16;
-  // The most a single formatted piece (a vertex line, one conversion) takes.
+  // The most a single formatted piece (a vertex line, a face line, one conversion) takes.
   static constexpr size_t kPieceMax = 2 + 3 * (kFixedTextMax + 1) + 1;
   static_assert(kPieceMax <= kBufferBytes);
+  // "-2147483648//-2147483648 " is the longest corner.
+  static_assert(2 + kMostFaceCorners * 25 + 1 <= kPieceMax);
 
   // Where `bytes` (at most kPieceMax) more characters can be written, after sending out what is
   // buffered when they would not fit.
@@ -107,9 +115,9 @@ class OutputFile {
   void flush();
   void fail(const char* what);
   void formatPlain(const char* format, va_list args);
-  // "%d/%d " or, with a normal, "%d//%d ".
-  template <bool normal>
-  void writeCorner(int vertex, int second);
+  // A face line of texture coordinates or, given `normal`, of that normal at every corner.
+  void writeFace(std::span<const int> vertices, std::span<const int> texCoords,
+                 std::optional<int> normal);
   // Passes the text from `start` to the end of what is buffered to the recorder.
   void recordSince(const char* start) {
     recorder_->text(std::string_view(start, static_cast<size_t>(next_ - start)));

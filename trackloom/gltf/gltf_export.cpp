@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -33,6 +34,7 @@ const char* const kModelFiles[] = {
 constexpr int kArrayBuffer = 34962;
 constexpr int kElementArrayBuffer = 34963;
 constexpr int kFloat = 5126;
+constexpr int kUnsignedShort = 5123;
 constexpr int kUnsignedInt = 5125;
 constexpr int kModeLines = 1;
 constexpr int kModeTriangles = 4;
@@ -41,6 +43,12 @@ constexpr int kModeTriangles = 4;
 std::string Stem(const std::string& name) {
   const size_t dot = name.rfind('.');
   return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// Reads the file at `path` into `bytes`, expecting `size` bytes; false when it cannot be read or
+// holds another number of bytes (one byte more tells a longer file).
+bool ReadWholeFile(const std::string& path, size_t size, std::vector<uint8_t>& bytes) {
+  return ReadFileStart(path, size + 1, bytes) && bytes.size() == size;
 }
 
 // Text of the JSON part, with numbers that read back as exactly the values written.
@@ -103,8 +111,17 @@ class GlbBuilder {
  public:
   explicit GlbBuilder(Run& run) : run_(run) {}
 
-  void reserve(uintmax_t bytes) {
-    if (bytes < (uintmax_t{1} << 31)) binary_.reserve(static_cast<size_t>(bytes));
+  // Makes room in the scratch for a primitive of `corners` corners, at most a vertex each. It is
+  // left uninitialised, so that only the pages written are ever touched, and is made once for the
+  // largest primitive where the caller knows it.
+  void reserveScratch(size_t corners) {
+    if (scratchCapacity_ >= corners) return;
+    const size_t capacity = std::max(corners, 2 * scratchCapacity_);
+    indices_.reset(new uint32_t[capacity]);
+    vertices_.reset(new gltf::ObjCorner[capacity]);
+    nextWithPosition_.reset(new uint32_t[capacity]);
+    scratchCapacity_ = capacity;
+    verticesFoundFor_ = nullptr;
   }
 
   void addModelFile(const std::string& objPath, const ObjModel& model) {
@@ -160,14 +177,13 @@ class GlbBuilder {
     list("images", images_);
     list("accessors", accessors_);
     list("bufferViews", bufferViews_);
-    if (!binary_.empty())
-      json.raw(",\"buffers\":[{\"byteLength\":").integer(binary_.size()).raw("}]");
+    if (binarySize_ > 0) json.raw(",\"buffers\":[{\"byteLength\":").integer(binarySize_).raw("}]");
     json.raw("}");
 
     std::string& text = json.text();
     while (text.size() % 4 != 0) text.push_back(' ');
-    const bool hasBinary = !binary_.empty();
-    const size_t total = 12 + 8 + text.size() + (hasBinary ? 8 + binary_.size() : 0);
+    const bool hasBinary = binarySize_ > 0;
+    const size_t total = 12 + 8 + text.size() + (hasBinary ? 8 + binarySize_ : 0);
     uint8_t header[20];
     uint8_t* at = header;
     const auto word = [&at](size_t value) {
@@ -180,18 +196,42 @@ class GlbBuilder {
     word(0x4E4F534A);  // "JSON"
     uint8_t binaryHeader[8];
     at = binaryHeader;
-    word(binary_.size());
+    word(binarySize_);
     word(0x004E4942);  // "BIN"
-    const std::span<const uint8_t> pieces[] = {
-        header,
-        {reinterpret_cast<const uint8_t*>(text.data()), text.size()},
-        {binaryHeader, hasBinary ? sizeof binaryHeader : 0},
-        binary_,
-    };
-    return WriteFileAtomically(health, path, pieces);
+    // The binary chunk is made piece by piece as it is written, in one reused buffer, rather
+    // than held whole: megabytes of fresh memory cost more in page faults than making the pieces.
+    return WriteFileAtomically(health, path, [&](OutputFile& file) {
+      file.write(header);
+      file.write({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+      if (!hasBinary) return;
+      file.write(binaryHeader);
+      std::vector<uint8_t> bytes;
+      for (const Piece& piece : pieces_) {
+        makePiece(piece, bytes);
+        // A picture changed since it was measured still takes exactly its place.
+        bytes.resize((piece.length + 3) / 4 * 4, 0);
+        file.write(bytes);
+      }
+    });
   }
 
  private:
+  // A piece of the binary chunk: a primitive's positions, texture coordinates or indices, or a
+  // picture as PNG.
+  struct Piece {
+    enum Kind { Positions, TexCoords, Indices, Picture };
+    explicit Piece(Kind pieceKind, const ObjModel* pieceModel = nullptr,
+                   const ObjPrimitive* piecePrimitive = nullptr)
+        : kind(pieceKind), model(pieceModel), primitive(piecePrimitive) {}
+    Kind kind;
+    const ObjModel* model = nullptr;
+    const ObjPrimitive* primitive = nullptr;
+    std::span<const uint8_t> pictureBytes;  // a picture still in memory
+    std::string picturePath;                // otherwise its file
+    size_t pictureFileSize = 0;
+    size_t length = 0;
+  };
+
   struct Library {
     std::string stem;
     std::unordered_map<std::string, gltf::MtlMaterial> materials;
@@ -256,13 +296,20 @@ class GlbBuilder {
         (written->second.builtSize == 0 && written->second.bytes.empty())) {
       return -1;
     }
-    FileBytes file;
-    if (!file.read(path).complete) return -1;
-    const std::optional<gltf::RgbPicture> pixels = gltf::ReadBmpPixels(file.span());
+    // A stretch of an input file written as it stands is still in memory; a built picture is read
+    // back, here to learn its size and again when the file is written.
+    Piece piece(Piece::Picture);
+    piece.pictureBytes = written->second.bytes;
+    piece.picturePath = path;
+    piece.pictureFileSize = written->second.builtSize;
+    std::span<const uint8_t> bytes = piece.pictureBytes;
+    if (bytes.empty()) {
+      if (!ReadWholeFile(path, piece.pictureFileSize, pictureFile_)) return -1;
+      bytes = pictureFile_;
+    }
+    const std::optional<gltf::BmpPixels> pixels = gltf::FindBmpPixels(bytes);
     if (!pixels) return -1;
-    const std::vector<uint8_t> png = pngEncoder_.encode(*pixels);
-    if (png.empty()) return -1;
-    const size_t view = addBufferView(png.data(), png.size(), 0);
+    const size_t view = addBinaryPiece(std::move(piece), gltf::PngBytes(*pixels), 0);
     images_.add()
         .raw("{\"name\":")
         .string(Stem(path.substr(path.rfind('/') + 1)))
@@ -276,80 +323,40 @@ class GlbBuilder {
 
   void addPrimitive(Json& mesh, const ObjModel& model, const ObjPrimitive& primitive,
                     const Library& library) {
-    // Each distinct corner (vertex, and texture coordinate where the faces have them) becomes one
-    // glTF vertex.
-    positions_.clear();
-    texCoords_.clear();
-    indices_.clear();
-    indices_.reserve(primitive.corners.size());
-    // At most one glTF vertex per corner.
-    positions_.reserve(3 * primitive.corners.size());
-    if (primitive.textured) texCoords_.reserve(2 * primitive.corners.size());
+    findVertices(model, primitive);
+    const size_t vertices = vertexCount_;
     std::array<float, 3> low{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
                              std::numeric_limits<float>::max()};
     std::array<float, 3> high{-low[0], -low[1], -low[2]};
-    const auto newVertex = [&](const gltf::ObjCorner& corner) {
-      const std::array<float, 3>& p = model.positions[corner.position];
-      for (int k = 0; k < 3; ++k) {
-        positions_.push_back(p[k]);
+    for (const gltf::ObjCorner& vertex : foundVertices()) {
+      const std::array<float, 3>& p = model.positions[vertex.position];
+      for (size_t k = 0; k < 3; ++k) {
         low[k] = std::min(low[k], p[k]);
         high[k] = std::max(high[k], p[k]);
       }
-      if (primitive.textured) {
-        const std::array<float, 2>& t = model.texCoords[corner.texCoord];
-        // glTF counts v down from the top of the picture, OBJ up from the bottom.
-        texCoords_.push_back(t[0]);
-        texCoords_.push_back(1.0f - t[1]);
-      }
-      return static_cast<uint32_t>(positions_.size() / 3 - 1);
-    };
-    // The glTF vertex of each model vertex is remembered with the texture coordinate it was made
-    // for; marks of earlier primitives are told apart by their primitive number.
-    ++primitiveMark_;
-    if (vertexMark_.size() < model.positions.size()) {
-      vertexMark_.resize(model.positions.size(), 0);
-      vertexIndex_.resize(model.positions.size());
-      vertexTexCoord_.resize(model.positions.size());
     }
-    cornerIndex_.clear();
-    for (const gltf::ObjCorner& corner : primitive.corners) {
-      const uint32_t texCoord = primitive.textured ? corner.texCoord : 0;
-      if (vertexMark_[corner.position] != primitiveMark_) {
-        vertexMark_[corner.position] = primitiveMark_;
-        vertexTexCoord_[corner.position] = texCoord;
-        vertexIndex_[corner.position] = newVertex(corner);
-        indices_.push_back(vertexIndex_[corner.position]);
-      } else if (vertexTexCoord_[corner.position] == texCoord) {
-        indices_.push_back(vertexIndex_[corner.position]);
-      } else {
-        // A vertex used with a second texture coordinate.
-        const uint64_t key = (uint64_t{corner.position} << 32) | texCoord;
-        const auto [slot, added] = cornerIndex_.try_emplace(key, 0);
-        if (added) slot->second = newVertex(corner);
-        indices_.push_back(slot->second);
-      }
-    }
-
-    const size_t vertices = positions_.size() / 3;
     const size_t positionView =
-        addBufferView(positions_.data(), positions_.size() * sizeof(float), kArrayBuffer);
+        addBinaryPiece(Piece(Piece::Positions, &model, &primitive), vertices * 12, kArrayBuffer);
     Json& position = addAccessor(positionView, kFloat, vertices, "VEC3");
     position.raw(",\"min\":[");
-    for (int k = 0; k < 3; ++k) position.number(low[k]).raw(k < 2 ? "," : "],\"max\":[");
-    for (int k = 0; k < 3; ++k) position.number(high[k]).raw(k < 2 ? "," : "]}");
+    for (size_t k = 0; k < 3; ++k) position.number(low[k]).raw(k < 2 ? "," : "],\"max\":[");
+    for (size_t k = 0; k < 3; ++k) position.number(high[k]).raw(k < 2 ? "," : "]}");
     const size_t positionAccessor = accessors_.count - 1;
 
     size_t texCoordAccessor = 0;
     if (primitive.textured) {
       const size_t view =
-          addBufferView(texCoords_.data(), texCoords_.size() * sizeof(float), kArrayBuffer);
+          addBinaryPiece(Piece(Piece::TexCoords, &model, &primitive), vertices * 8, kArrayBuffer);
       addAccessor(view, kFloat, vertices, "VEC2").raw("}");
       texCoordAccessor = accessors_.count - 1;
     }
 
     const size_t indexView =
-        addBufferView(indices_.data(), indices_.size() * sizeof(uint32_t), kElementArrayBuffer);
-    addAccessor(indexView, kUnsignedInt, indices_.size(), "SCALAR").raw("}");
+        addBinaryPiece(Piece(Piece::Indices, &model, &primitive),
+                       indexCount_ * IndexBytes(vertices), kElementArrayBuffer);
+    addAccessor(indexView, IndexBytes(vertices) == 2 ? kUnsignedShort : kUnsignedInt, indexCount_,
+                "SCALAR")
+        .raw("}");
     const size_t indexAccessor = accessors_.count - 1;
 
     mesh.raw("{\"attributes\":{\"POSITION\":").integer(positionAccessor);
@@ -359,6 +366,114 @@ class GlbBuilder {
     const int material = materialFor(library, primitive.material, primitive.textured);
     if (material >= 0) mesh.raw(",\"material\":").integer(static_cast<uint64_t>(material));
     mesh.raw("}");
+  }
+
+  // Indices of two bytes where every vertex number fits them.
+  static size_t IndexBytes(size_t vertices) { return vertices <= 65536 ? 2 : 4; }
+
+  // Each distinct corner of the primitive (vertex, and texture coordinate where the faces have
+  // them) becomes one glTF vertex: the vertices in the order found, and the index of every corner.
+  void findVertices(const ObjModel& model, const ObjPrimitive& primitive) {
+    const size_t count = primitive.cornerCount();
+    reserveScratch(count);
+    // The first glTF vertex of each model vertex is remembered, marked with the primitive's
+    // number so that marks of earlier primitives need no clearing; the others of the same model
+    // vertex (other texture coordinates) follow in a chain from it.
+    ++primitiveMark_;
+    if (vertexMark_.size() < model.positions.size()) {
+      vertexMark_.resize(model.positions.size(), 0);
+      firstVertex_.resize(model.positions.size());
+    }
+    const uint32_t* cornerVertices = primitive.cornerVertices.data();
+    const uint32_t* cornerTexCoords = primitive.cornerTexCoords.data();
+    uint32_t* indices = indices_.get();
+    gltf::ObjCorner* vertices = vertices_.get();
+    uint32_t* next = nextWithPosition_.get();
+    uint32_t* mark = vertexMark_.data();
+    uint32_t* first = firstVertex_.data();
+    const uint32_t primitiveMark = primitiveMark_;
+    const bool textured = primitive.textured;
+    uint32_t found = 0;
+    for (size_t i = 0; i < count; ++i) {
+      const uint32_t position = cornerVertices[i];
+      const uint32_t texCoord = textured ? cornerTexCoords[i] : 0;
+      if (mark[position] != primitiveMark) {
+        mark[position] = primitiveMark;
+        first[position] = found;
+      } else {
+        uint32_t vertex = first[position];
+        while (vertices[vertex].texCoord != texCoord && next[vertex] != kNoVertex)
+          vertex = next[vertex];
+        if (vertices[vertex].texCoord == texCoord) {
+          indices[i] = vertex;
+          continue;
+        }
+        next[vertex] = found;
+      }
+      vertices[found] = {position, texCoord};
+      next[found] = kNoVertex;
+      indices[i] = found++;
+    }
+    vertexCount_ = found;
+    indexCount_ = primitive.elementCornerCount();
+    verticesFoundFor_ = &primitive;
+  }
+
+  // The bytes of one piece of the binary chunk, made again as they were measured, into `bytes`.
+  void makePiece(const Piece& piece, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    if (piece.kind == Piece::Picture) {
+      std::span<const uint8_t> file = piece.pictureBytes;
+      if (file.empty() && ReadWholeFile(piece.picturePath, piece.pictureFileSize, pictureFile_))
+        file = pictureFile_;
+      if (const std::optional<gltf::BmpPixels> pixels = gltf::FindBmpPixels(file))
+        gltf::AppendPng(*pixels, bytes);
+      return;
+    }
+    const ObjModel& model = *piece.model;
+    if (verticesFoundFor_ != piece.primitive) findVertices(model, *piece.primitive);
+    const size_t vertices = vertexCount_;
+    size_t at = 0;
+    switch (piece.kind) {
+      case Piece::Positions:
+        bytes.resize(vertices * 12);
+        for (const gltf::ObjCorner& vertex : foundVertices()) {
+          std::memcpy(bytes.data() + at, model.positions[vertex.position].data(), 12);
+          at += 12;
+        }
+        break;
+      case Piece::TexCoords:
+        // glTF counts v down from the top of the picture, OBJ up from the bottom.
+        bytes.resize(vertices * 8);
+        for (const gltf::ObjCorner& vertex : foundVertices()) {
+          const std::array<float, 2>& t = model.texCoords[vertex.texCoord];
+          const float uv[2] = {t[0], 1.0f - t[1]};
+          std::memcpy(bytes.data() + at, uv, 8);
+          at += 8;
+        }
+        break;
+      case Piece::Indices: {
+        // The triangles of the faces, fanned from their first corner, or the segments.
+        const uint32_t* indices = indices_.get();
+        if (IndexBytes(vertices) == 2) {
+          bytes.resize(indexCount_ * 2);
+          piece.primitive->forEachElementCorner([&bytes, &at, indices](size_t corner) {
+            const auto shortIndex = static_cast<uint16_t>(indices[corner]);
+            std::memcpy(bytes.data() + at, &shortIndex, 2);
+            at += 2;
+          });
+        } else {
+          bytes.resize(indexCount_ * 4);
+          piece.primitive->forEachElementCorner([&bytes, &at, indices](size_t corner) {
+            std::memcpy(bytes.data() + at, &indices[corner], 4);
+            at += 4;
+          });
+        }
+        break;
+      }
+      case Piece::Picture:
+        break;
+    }
   }
 
   // Opens a new accessor over a buffer view, up to its type; the caller adds what follows (its
@@ -377,12 +492,13 @@ class GlbBuilder {
     return accessor;
   }
 
-  // Appends the bytes to the binary chunk, 4-byte aligned, as a new buffer view; its index.
-  size_t addBufferView(const void* bytes, size_t length, int target) {
-    const size_t offset = binary_.size();
-    const auto* from = static_cast<const uint8_t*>(bytes);
-    binary_.insert(binary_.end(), from, from + length);
-    binary_.resize((binary_.size() + 3) / 4 * 4, 0);
+  // A piece of `length` bytes, made when the file is written, as a new buffer view at the end of
+  // the binary chunk, which is padded to 4 bytes after it; the view's index.
+  size_t addBinaryPiece(Piece piece, size_t length, int target) {
+    const size_t offset = binarySize_;
+    piece.length = length;
+    pieces_.push_back(std::move(piece));
+    binarySize_ = (binarySize_ + length + 3) / 4 * 4;
     Json& view = bufferViews_.add();
     view.raw("{\"buffer\":0,\"byteOffset\":")
         .integer(offset)
@@ -395,17 +511,27 @@ class GlbBuilder {
 
   Run& run_;
   JsonArray nodes_, meshes_, materials_, textures_, images_, accessors_, bufferViews_;
-  std::vector<uint8_t> binary_;
+  // The binary chunk as it is to be written: its pieces in order and its size.
+  std::vector<Piece> pieces_;
+  size_t binarySize_ = 0;
   std::unordered_map<std::string, Library> libraries_;
   std::unordered_map<std::string, MaterialSlot> materialSlots_;
   std::unordered_map<std::string, int> textures_by_path_;
-  gltf::PngEncoder pngEncoder_;
-  // Scratch of one primitive, reused.
-  std::vector<float> positions_, texCoords_;
-  std::vector<uint32_t> indices_;
-  std::vector<uint32_t> vertexMark_, vertexIndex_, vertexTexCoord_;
+  std::vector<uint8_t> pictureFile_;  // the picture file being embedded
+  // Scratch of one primitive, reused: the glTF vertices as model corners, the next glTF vertex
+  // of the same model vertex, the index of each corner.
+  static constexpr uint32_t kNoVertex = UINT32_MAX;
+  std::unique_ptr<gltf::ObjCorner[]> vertices_;
+  std::unique_ptr<uint32_t[]> nextWithPosition_;
+  std::unique_ptr<uint32_t[]> indices_;
+  size_t scratchCapacity_ = 0;
+  // By model vertex: the primitive that last used it and its first glTF vertex there.
+  std::vector<uint32_t> vertexMark_, firstVertex_;
   uint32_t primitiveMark_ = 0;
-  std::unordered_map<uint64_t, uint32_t> cornerIndex_;
+  const ObjPrimitive* verticesFoundFor_ = nullptr;  // the primitive the scratch holds
+  size_t vertexCount_ = 0;
+  size_t indexCount_ = 0;
+  std::span<const gltf::ObjCorner> foundVertices() const { return {vertices_.get(), vertexCount_}; }
 };
 
 }  // namespace
@@ -437,17 +563,13 @@ bool TrackGlb::write(const std::string& path) {
   run_.Outputs.recorders = nullptr;
   GlbBuilder builder(run_);
   std::vector<ObjModel> models;
-  size_t corners = 0;
+  size_t mostCorners = 0;
   for (std::unique_ptr<gltf::ObjBuilder>& recorded : recorders_->builders) {
     models.push_back(recorded ? recorded->finish() : ObjModel{});
-    for (const ObjPrimitive& primitive : models.back().primitives) {
-      corners += primitive.corners.size();
-    }
+    for (const ObjPrimitive& primitive : models.back().primitives)
+      mostCorners = std::max(mostCorners, primitive.cornerCount());
   }
-  // A corner takes at most 20 bytes (a position, a texture coordinate and an index), plus room for
-  // the pictures: memory reserved and never used costs nothing, while growing the buffer would
-  // copy it all.
-  builder.reserve(uintmax_t{20} * corners + (uintmax_t{4} << 20));
+  builder.reserveScratch(mostCorners);
   for (size_t i = 0; i < models.size(); ++i) builder.addModelFile(kModelFiles[i], models[i]);
   return builder.write(run_.Outputs, path);
 }

@@ -257,35 +257,24 @@ class ObjBuilder::Reader {
     model_.positions.push_back(p);
   }
   size_t texCoordCount() const { return model_.texCoords.size(); }
-  const std::vector<std::array<float, 2>>& texCoords() const { return model_.texCoords; }
+  const GrownArray<std::array<float, 2>>& texCoords() const { return model_.texCoords; }
   void addTexCoords(std::span<const std::array<float, 2>> texCoords) {
-    model_.texCoords.insert(model_.texCoords.end(), texCoords.begin(), texCoords.end());
+    model_.texCoords.append(texCoords.data(), texCoords.size());
   }
 
   // A face or line of corners counted from 1, each above 0, with texture coordinates at every
-  // corner or none: faces are fanned from their first corner, lines split into segments.
+  // corner or none: lines are split into segments.
   void addPolygon(std::span<const ObjCorner> corners, bool isLine, bool textured) {
-    const size_t count = corners.size();
-    ObjPrimitive& primitive = primitiveFor(isLine, textured && !isLine);
-    std::vector<ObjCorner>& stored = primitive.corners;
-    const size_t start = stored.size();
-    stored.resize(start + (isLine ? 2 * (count - 1) : 3 * (count - 2)));
-    ObjCorner* out = stored.data() + start;
-    const auto put = [&out, corners, textured](size_t i) {
-      *out++ = {corners[i].position - 1, textured ? corners[i].texCoord - 1 : 0};
-    };
-    if (isLine) {
-      for (size_t i = 0; i + 1 < count; ++i) {
-        put(i);
-        put(i + 1);
-      }
-    } else {
-      for (size_t i = 1; i + 1 < count; ++i) {
-        put(0);
-        put(i);
-        put(i + 1);
-      }
-    }
+    store(primitiveFor(isLine, textured && !isLine), corners.size(), [corners](size_t i) {
+      return ObjCorner{corners[i].position - 1, corners[i].texCoord - 1};
+    });
+  }
+
+  // A segment between two vertices counted from 1, each above 0.
+  void addSegment(uint32_t from, uint32_t to) {
+    GrownArray<uint32_t>& stored = primitiveFor(true, false).cornerVertices;
+    stored.push_back(from - 1);
+    stored.push_back(to - 1);
   }
 
   ObjModel finish() {
@@ -376,21 +365,37 @@ class ObjBuilder::Reader {
       corners_.push_back(corner);
     }
     if (corners_.size() < (isLine ? 2u : 3u)) return;
-    ObjPrimitive& primitive = primitiveFor(isLine, textured && !isLine);
-    const auto add = [&primitive](const RawCorner& c) {
+    store(primitiveFor(isLine, textured && !isLine), corners_.size(), [this](size_t i) {
+      const RawCorner& c = corners_[i];
       const uint32_t texCoord = c.texCoord > 0 ? static_cast<uint32_t>(c.texCoord - 1) : 0;
-      primitive.corners.push_back({static_cast<uint32_t>(c.position - 1), texCoord});
+      return ObjCorner{static_cast<uint32_t>(c.position - 1), texCoord};
+    });
+  }
+
+  // Stores a face or line of `count` corners (counted from 0, given by `cornerAt`): a line as its
+  // segments; a face as it is, or fanned into triangles where it has more corners than a face
+  // size holds.
+  template <typename CornerAt>
+  static void store(ObjPrimitive& primitive, size_t count, CornerAt cornerAt) {
+    const auto put = [&primitive, &cornerAt](size_t i) {
+      const ObjCorner c = cornerAt(i);
+      primitive.cornerVertices.push_back(c.position);
+      if (primitive.textured) primitive.cornerTexCoords.push_back(c.texCoord);
     };
-    if (isLine) {
-      for (size_t i = 0; i + 1 < corners_.size(); ++i) {
-        add(corners_[i]);
-        add(corners_[i + 1]);
+    if (primitive.lines) {
+      for (size_t i = 0; i + 1 < count; ++i) {
+        put(i);
+        put(i + 1);
       }
+    } else if (count <= UINT8_MAX) {
+      for (size_t i = 0; i < count; ++i) put(i);
+      primitive.faceSizes.push_back(static_cast<uint8_t>(count));
     } else {
-      for (size_t i = 1; i + 1 < corners_.size(); ++i) {
-        add(corners_[0]);
-        add(corners_[i]);
-        add(corners_[i + 1]);
+      for (size_t i = 1; i + 1 < count; ++i) {
+        put(0);
+        put(i);
+        put(i + 1);
+        primitive.faceSizes.push_back(3);
       }
     }
   }
@@ -399,6 +404,10 @@ class ObjBuilder::Reader {
   ObjPrimitive& primitiveFor(bool isLine, bool textured) {
     const size_t kind = (isLine ? 2u : 0u) + (textured ? 1u : 0u);
     if (current_[kind] != kNone) return model_.primitives[current_[kind]];
+    return findPrimitive(kind, isLine, textured);
+  }
+
+  ObjPrimitive& findPrimitive(size_t kind, bool isLine, bool textured) {
     std::string key(material_);
     key.push_back(static_cast<char>('0' + kind));
     auto [slot, added] = index_.try_emplace(std::move(key), model_.primitives.size());
@@ -427,45 +436,69 @@ class ObjBuilder::Reader {
       const std::array<float, 2>& t = model_.texCoords[i];
       return allTexCoordsFinite_ || (std::isfinite(t[0]) && std::isfinite(t[1]));
     };
-    const auto held = [&](const ObjPrimitive& primitive, const ObjCorner& c) {
+    const auto held = [&](const ObjPrimitive& primitive, size_t i) {
+      const ObjCorner c = primitive.corner(i);
       return c.position < positions && finitePosition(c.position) &&
              (!primitive.textured || (c.texCoord < texCoords && finiteTexCoord(c.texCoord)));
     };
     std::vector<ObjPrimitive> kept;
     for (ObjPrimitive& primitive : model_.primitives) {
       const size_t step = primitive.lines ? 2 : 3;
-      std::vector<ObjCorner>& corners = primitive.corners;
+      GrownArray<uint32_t>& vertices = primitive.cornerVertices;
+      GrownArray<uint32_t>& texCoordsOf = primitive.cornerTexCoords;
       // Nearly always every corner is held, and one look at each settles it.
-      bool allHeld = true;
+      bool allHeld = false;
       if (allPositionsFinite_ && (allTexCoordsFinite_ || !primitive.textured)) {
         uint32_t highestPosition = 0;
         uint32_t highestTexCoord = 0;
-        for (const ObjCorner& c : corners) {
-          highestPosition = std::max(highestPosition, c.position);
-          highestTexCoord = std::max(highestTexCoord, c.texCoord);
-        }
+        for (const uint32_t v : vertices) highestPosition = std::max(highestPosition, v);
+        for (const uint32_t t : texCoordsOf) highestTexCoord = std::max(highestTexCoord, t);
         allHeld =
             highestPosition < positions && (!primitive.textured || highestTexCoord < texCoords);
-      } else {
-        allHeld = false;
       }
       if (allHeld) {
-        corners.resize(corners.size() / step * step);
-        if (!corners.empty()) kept.push_back(std::move(primitive));
+        if (primitive.lines) vertices.shrink(vertices.size() / step * step);
+        if (!vertices.empty()) kept.push_back(std::move(primitive));
         continue;
       }
-      size_t out = 0;
-      for (size_t at = 0; at + step <= corners.size(); at += step) {
-        bool good = true;
-        for (size_t k = 0; k < step && good; ++k) good = held(primitive, corners[at + k]);
-        if (!good) continue;
-        if (out != at)
-          std::copy_n(corners.begin() + static_cast<std::ptrdiff_t>(at), step,
-                      corners.begin() + static_cast<std::ptrdiff_t>(out));
-        out += step;
+      if (primitive.lines) {
+        size_t out = 0;
+        for (size_t at = 0; at + step <= vertices.size(); at += step) {
+          if (!held(primitive, at) || !held(primitive, at + 1)) continue;
+          if (out != at) std::copy_n(vertices.begin() + at, step, vertices.begin() + out);
+          out += step;
+        }
+        vertices.shrink(out);
+      } else {
+        // A face with a corner not held keeps those of its triangles whose corners are held, each
+        // as a face of its own.
+        ObjPrimitive faces;
+        faces.textured = primitive.textured;
+        size_t first = 0;
+        for (const uint8_t size : primitive.faceSizes) {
+          bool whole = true;
+          for (size_t k = 0; k < size && whole; ++k) whole = held(primitive, first + k);
+          if (whole) {
+            store(faces, size,
+                  [&primitive, first](size_t k) { return primitive.corner(first + k); });
+          } else {
+            for (size_t k = 1; k + 1 < size; ++k) {
+              const size_t triangle[3] = {first, first + k, first + k + 1};
+              if (!held(primitive, triangle[0]) || !held(primitive, triangle[1]) ||
+                  !held(primitive, triangle[2])) {
+                continue;
+              }
+              store(faces, 3,
+                    [&primitive, &triangle](size_t n) { return primitive.corner(triangle[n]); });
+            }
+          }
+          first += size;
+        }
+        primitive.cornerVertices = std::move(faces.cornerVertices);
+        primitive.cornerTexCoords = std::move(faces.cornerTexCoords);
+        primitive.faceSizes = std::move(faces.faceSizes);
       }
-      corners.resize(out);
-      if (!corners.empty()) kept.push_back(std::move(primitive));
+      if (!primitive.cornerVertices.empty()) kept.push_back(std::move(primitive));
     }
     model_.primitives = std::move(kept);
   }
@@ -488,16 +521,6 @@ ObjBuilder::~ObjBuilder() = default;
 
 void ObjBuilder::text(std::string_view piece) {
   if (piece.empty()) return;
-  if (!face_.empty()) {
-    // A face whose corners came as numbers ends here when the piece ends its line; any other text
-    // makes it a line like any other, read from its text.
-    if (piece.front() == '\n' && face_.size() >= 3) {
-      reader_->addPolygon(face_, false, faceTextured_);
-      pending_.clear();
-      piece.remove_prefix(1);
-    }
-    face_.clear();
-  }
   while (!piece.empty()) {
     if (!pending_.empty()) {
       const size_t lineEnd = piece.find('\n');
@@ -528,9 +551,7 @@ void ObjBuilder::text(std::string_view piece) {
     }
     if (onlyTexCoords && piece.size() >= kShortestKept && kept_.size() < kMostKept) {
       const auto& texCoords = reader_->texCoords();
-      kept_.push_back(
-          {std::string(piece),
-           {texCoords.begin() + static_cast<std::ptrdiff_t>(texCoordsBefore), texCoords.end()}});
+      kept_.push_back({std::string(piece), {texCoords.begin() + texCoordsBefore, texCoords.end()}});
     }
     return;
   }
@@ -548,7 +569,7 @@ bool ObjBuilder::replayTexCoords(std::string_view piece) {
 }
 
 void ObjBuilder::vertex(std::string_view line, const std::array<float, 3>& position) {
-  if (!pending_.empty() || !face_.empty()) {
+  if (!pending_.empty()) {
     text(line);
     return;
   }
@@ -561,33 +582,37 @@ void ObjBuilder::vertex(std::string_view line, const std::array<float, 3>& posit
 }
 
 void ObjBuilder::segment(std::string_view line, int from, int to) {
-  if (!pending_.empty() || !face_.empty() || from <= 0 || to <= 0) {
+  if (!pending_.empty() || from <= 0 || to <= 0) {
     text(line);
     return;
   }
-  const ObjCorner corners[2] = {{static_cast<uint32_t>(from), 0}, {static_cast<uint32_t>(to), 0}};
-  reader_->addPolygon(corners, true, false);
+  reader_->addSegment(static_cast<uint32_t>(from), static_cast<uint32_t>(to));
 }
 
-void ObjBuilder::corner(std::string_view piece, int vertex, int texCoord) {
-  // A face's corners are taken as numbers where its line so far is "f " and its corners; the text
-  // is kept too, for a line that turns out otherwise.
-  const bool startsFace = face_.empty() && pending_ == "f ";
-  if ((startsFace || !face_.empty()) && vertex > 0 && texCoord >= 0 &&
-      face_.size() < kMostCorners) {
-    if (startsFace) faceTextured_ = true;
-    faceTextured_ = faceTextured_ && texCoord > 0;
-    face_.push_back({static_cast<uint32_t>(vertex), static_cast<uint32_t>(texCoord)});
-  } else {
-    face_.clear();
+void ObjBuilder::face(std::string_view line, std::span<const int> vertices,
+                      std::span<const int> texCoords) {
+  // Corners counted back from the last vertex, texture coordinates at some corners only and
+  // faces of fewer than three corners are read from the text like any other line.
+  const bool textured = !texCoords.empty();
+  bool plain = pending_.empty() && vertices.size() >= 3 &&
+               vertices.size() <= OutputFile::kMostFaceCorners &&
+               (!textured || texCoords.size() == vertices.size());
+  std::array<ObjCorner, OutputFile::kMostFaceCorners> corners{};
+  for (size_t i = 0; plain && i < vertices.size(); ++i) {
+    const int texCoord = textured ? texCoords[i] : 1;
+    plain = vertices[i] > 0 && texCoord > 0;
+    corners[i] = {static_cast<uint32_t>(vertices[i]), static_cast<uint32_t>(texCoord)};
   }
-  pending_.append(piece);
+  if (!plain) {
+    text(line);
+    return;
+  }
+  reader_->addPolygon(std::span<const ObjCorner>(corners.data(), vertices.size()), false, textured);
 }
 
 ObjModel ObjBuilder::finish() {
   if (!pending_.empty()) reader_->readLine(pending_.data(), pending_.data() + pending_.size());
   pending_.clear();
-  face_.clear();
   kept_.clear();
   ObjModel model = reader_->finish();
   reader_ = std::make_unique<Reader>();

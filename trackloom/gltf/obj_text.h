@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/text_output.h"
+#include "gltf/grown_array.h"
 
 namespace trackloom::gltf {
 
@@ -23,24 +24,57 @@ struct ObjCorner {
   uint32_t texCoord = 0;
 };
 
-// The faces (as triangles, three corners each) or the lines (as segments, two corners each) that
-// use one material, in file order. `textured` faces carry a texture coordinate at every corner.
+// The faces or the lines (as segments, two corners each) that use one material, in file order.
+// `textured` faces carry a texture coordinate at every corner. The corners' vertices and texture
+// coordinates are kept apart, so that lines and faces without texture coordinates take only the
+// vertices' room; a face keeps its corners as listed, to be fanned from its first corner.
 struct ObjPrimitive {
   std::string material;  // the name "usemtl" gave; empty before the first
   bool lines = false;
   bool textured = false;
-  std::vector<ObjCorner> corners;
+  GrownArray<uint32_t> cornerVertices;
+  GrownArray<uint32_t> cornerTexCoords;  // empty unless `textured`
+  GrownArray<uint8_t> faceSizes;         // faces only: the corners of each face, in order
+
+  size_t cornerCount() const { return cornerVertices.size(); }
+  ObjCorner corner(size_t i) const {
+    return {cornerVertices[i], textured ? cornerTexCoords[i] : 0};
+  }
+  // The corners of the primitive's triangles or segments, as positions in the corner list: the
+  // faces fanned from their first corner.
+  template <typename Take>
+  void forEachElementCorner(Take take) const {
+    if (lines) {
+      for (size_t i = 0; i < cornerCount(); ++i) take(i);
+      return;
+    }
+    size_t first = 0;
+    for (const uint8_t size : faceSizes) {
+      for (size_t k = 1; k + 1 < size; ++k) {
+        take(first);
+        take(first + k);
+        take(first + k + 1);
+      }
+      first += size;
+    }
+  }
+  size_t elementCornerCount() const {
+    if (lines) return cornerCount();
+    size_t count = 0;
+    for (const uint8_t size : faceSizes) count += 3 * (size_t{size} - 2);
+    return count;
+  }
 };
 
 struct ObjModel {
-  std::vector<std::array<float, 3>> positions;
-  std::vector<std::array<float, 2>> texCoords;  // (u, v) as the file holds them
-  std::string materialLibrary;                  // the first "mtllib" named; empty when none
+  GrownArray<std::array<float, 3>> positions;
+  GrownArray<std::array<float, 2>> texCoords;  // (u, v) as the file holds them
+  std::string materialLibrary;                 // the first "mtllib" named; empty when none
   std::vector<ObjPrimitive> primitives;
 };
 
 // Builds the model of one OBJ file from its text as it is written, in pieces of any length, and
-// from the vertices, segments and face corners the writer hands over as numbers with their text.
+// from the vertices, segments and faces the writer hands over as numbers with their text.
 // Faces are fanned from their first corner; lines are split into segments. A face or line that
 // names a vertex or texture coordinate the file does not hold, or one whose numbers are not
 // finite, is left out.
@@ -54,7 +88,8 @@ class ObjBuilder final : public ModelTextRecorder {
   void text(std::string_view piece) override;
   void vertex(std::string_view line, const std::array<float, 3>& position) override;
   void segment(std::string_view line, int from, int to) override;
-  void corner(std::string_view piece, int vertex, int texCoord) override;
+  void face(std::string_view line, std::span<const int> vertices,
+            std::span<const int> texCoords) override;
 
   // The model of all that was taken in; the builder starts empty again.
   ObjModel finish();
@@ -69,14 +104,11 @@ class ObjBuilder final : public ModelTextRecorder {
   };
   static constexpr size_t kShortestKept = 16;
   static constexpr size_t kMostKept = 32;
-  static constexpr size_t kMostCorners = 8;
 
   bool replayTexCoords(std::string_view piece);
 
   std::unique_ptr<Reader> reader_;
-  std::string pending_;          // the start of a line whose end has not come yet
-  std::vector<ObjCorner> face_;  // the corners of a face line taken as numbers, counted from 1
-  bool faceTextured_ = false;    // every corner of `face_` has a texture coordinate
+  std::string pending_;  // the start of a line whose end has not come yet
   std::vector<KeptPiece> kept_;
 };
 

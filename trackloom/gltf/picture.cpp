@@ -2,8 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "core/byte_reader.h"
 
@@ -15,13 +15,17 @@ namespace {
 // arithmetic below cannot overflow.
 constexpr uint32_t kMaxSide = 16384;
 
-// The compressor's hash table of 2^(level + 7) entries is cleared for every picture: a small one
-// suits pictures of a few kilobytes.
-constexpr int kMemoryLevel = 4;
+// The most bytes one stored deflate block holds.
+constexpr size_t kStoredBlockMax = 65535;
+
+uint8_t* PutBe32(uint8_t* out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) *out++ = static_cast<uint8_t>(value >> shift);
+  return out;
+}
 
 }  // namespace
 
-std::optional<RgbPicture> ReadBmpPixels(std::span<const uint8_t> bmp) {
+std::optional<BmpPixels> FindBmpPixels(std::span<const uint8_t> bmp) {
   ByteReader reader(bmp);
   if (reader.u8() != 'B' || reader.u8() != 'M') return std::nullopt;
   reader.seek(10);
@@ -36,102 +40,107 @@ std::optional<RgbPicture> ReadBmpPixels(std::span<const uint8_t> bmp) {
       height == 0 || height == INT32_MIN) {
     return std::nullopt;
   }
-  const bool topDown = height < 0;
-  const auto rows = static_cast<uint32_t>(topDown ? -height : height);
-  const auto columns = static_cast<uint32_t>(width);
-  if (columns > kMaxSide || rows > kMaxSide) return std::nullopt;
-  const size_t stride = (size_t{columns} * 3 + 3) / 4 * 4;
-  if (pixelOffset > bmp.size() || stride * rows > bmp.size() - pixelOffset) return std::nullopt;
+  BmpPixels pixels;
+  pixels.topDown = height < 0;
+  pixels.width = static_cast<uint32_t>(width);
+  pixels.height = static_cast<uint32_t>(pixels.topDown ? -height : height);
+  if (pixels.width > kMaxSide || pixels.height > kMaxSide) return std::nullopt;
+  pixels.stride = (size_t{pixels.width} * 3 + 3) / 4 * 4;
+  if (pixelOffset > bmp.size() || pixels.stride * pixels.height > bmp.size() - pixelOffset) {
+    return std::nullopt;
+  }
+  pixels.firstStoredRow = bmp.data() + pixelOffset;
+  return pixels;
+}
 
-  RgbPicture picture;
-  picture.width = columns;
-  picture.height = rows;
-  picture.rgb.resize(size_t{columns} * rows * 3);
-  for (uint32_t row = 0; row < rows; ++row) {
-    const uint32_t stored = topDown ? row : rows - 1 - row;
-    const uint8_t* from = bmp.data() + pixelOffset + stride * stored;
-    uint8_t* to = picture.rgb.data() + size_t{row} * columns * 3;
-    for (uint32_t column = 0; column < columns; ++column, from += 3, to += 3) {
+namespace {
+
+constexpr uint8_t kSignatureAndHeader[] = {
+    0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',  // signature
+    0,    0,   0,   13,  'I',  'H',  'D',  'R'};  // the header chunk's length and type
+
+// The image data: each row after its filter type 0 (none), in stored blocks after the zlib header,
+// then the Adler-32 of the rows.
+size_t ImageDataBytes(const BmpPixels& pixels) {
+  const size_t rawBytes = (1 + size_t{pixels.width} * 3) * pixels.height;
+  const size_t blocks = std::max<size_t>(1, (rawBytes + kStoredBlockMax - 1) / kStoredBlockMax);
+  return 2 + 5 * blocks + rawBytes + 4;
+}
+
+}  // namespace
+
+size_t PngBytes(const BmpPixels& pixels) {
+  // The signature and header chunk, the image data chunk, the end chunk.
+  return sizeof kSignatureAndHeader + 13 + 4 + 8 + ImageDataBytes(pixels) + 4 + 12;
+}
+
+void AppendPng(const BmpPixels& pixels, std::vector<uint8_t>& out) {
+  const size_t rowBytes = 1 + size_t{pixels.width} * 3;
+  const size_t rawBytes = rowBytes * pixels.height;
+  const size_t dataBytes = ImageDataBytes(pixels);
+  const size_t start = out.size();
+  out.resize(start + PngBytes(pixels));
+  uint8_t* at = out.data() + start;
+  std::memcpy(at, kSignatureAndHeader, sizeof kSignatureAndHeader);
+  at += sizeof kSignatureAndHeader;
+  const auto endChunk = [&at](const uint8_t* type) {
+    const uLong crc = crc32_z(0L, type, static_cast<size_t>(at - type));
+    at = PutBe32(at, static_cast<uint32_t>(crc));
+  };
+  uint8_t* type = at - 4;
+  at = PutBe32(at, pixels.width);
+  at = PutBe32(at, pixels.height);
+  for (const uint8_t byte : {8, 2, 0, 0, 0}) *at++ = byte;  // 8 bits, truecolour, no interlace
+  endChunk(type);
+
+  at = PutBe32(at, static_cast<uint32_t>(dataBytes));
+  type = at;
+  for (const char c : {'I', 'D', 'A', 'T'}) *at++ = static_cast<uint8_t>(c);
+  *at++ = 0x78;  // deflate with a 32 KiB window
+  *at++ = 0x01;  // no dictionary, the fastest level; the pair is a multiple of 31
+  uLong adler = adler32_z(0L, nullptr, 0);
+  size_t leftInBlock = 0;
+  size_t leftInData = rawBytes;
+  const auto openBlock = [&] {
+    leftInBlock = std::min(leftInData, kStoredBlockMax);
+    leftInData -= leftInBlock;
+    const auto length = static_cast<uint16_t>(leftInBlock);
+    *at++ = leftInData == 0 ? 1 : 0;  // the last block is marked final
+    *at++ = static_cast<uint8_t>(length);
+    *at++ = static_cast<uint8_t>(length >> 8);
+    *at++ = static_cast<uint8_t>(~length);
+    *at++ = static_cast<uint8_t>(~length >> 8);
+  };
+  if (rawBytes == 0) openBlock();
+  // A row is made whole first, then copied into the block or blocks it falls in.
+  std::vector<uint8_t> row(rowBytes);
+  row[0] = 0;
+  for (uint32_t r = 0; r < pixels.height; ++r) {
+    const uint32_t stored = pixels.topDown ? r : pixels.height - 1 - r;
+    const uint8_t* from = pixels.firstStoredRow + pixels.stride * stored;
+    uint8_t* to = row.data() + 1;
+    for (uint32_t column = 0; column < pixels.width; ++column, from += 3, to += 3) {
       to[0] = from[2];
       to[1] = from[1];
       to[2] = from[0];
     }
-  }
-  return picture;
-}
-
-PngEncoder::PngEncoder() = default;
-
-PngEncoder::~PngEncoder() {
-  if (stream_) deflateEnd(stream_.get());
-}
-
-namespace {
-void PutBe32(std::vector<uint8_t>& out, uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
-// Appends a chunk: its length, type and data, and the CRC of type and data.
-void PutChunk(std::vector<uint8_t>& out, const char (&type)[5], std::span<const uint8_t> data) {
-  PutBe32(out, static_cast<uint32_t>(data.size()));
-  const size_t typeAt = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  const uLong crc = crc32_z(0L, out.data() + typeAt, out.size() - typeAt);
-  PutBe32(out, static_cast<uint32_t>(crc));
-}
-}  // namespace
-
-std::vector<uint8_t> PngEncoder::encode(const RgbPicture& picture) {
-  const size_t rowBytes = size_t{picture.width} * 3;
-  if (picture.width == 0 || picture.height == 0 || picture.width > kMaxSide ||
-      picture.height > kMaxSide || picture.rgb.size() != rowBytes * picture.height) {
-    return {};
-  }
-  // One deflate stream serves every picture: setting it up costs more than a small picture's
-  // compression. Track textures are small and of few colours: the fastest level without row
-  // filters already takes most of what deflate can.
-  if (!stream_) {
-    auto stream = std::make_unique<z_stream>();
-    if (deflateInit2(stream.get(), 1, Z_DEFLATED, 15, kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
-      return {};
+    adler = adler32_z(adler, row.data(), rowBytes);
+    for (size_t done = 0; done < rowBytes;) {
+      if (leftInBlock == 0) openBlock();
+      const size_t taken = std::min(leftInBlock, rowBytes - done);
+      std::memcpy(at, row.data() + done, taken);
+      at += taken;
+      done += taken;
+      leftInBlock -= taken;
     }
-    stream_ = std::move(stream);
-  } else if (deflateReset(stream_.get()) != Z_OK) {
-    return {};
   }
-  // The rows, each after its filter type 0 (none).
-  rows_.resize((rowBytes + 1) * picture.height);
-  for (uint32_t row = 0; row < picture.height; ++row) {
-    uint8_t* to = rows_.data() + (rowBytes + 1) * row;
-    to[0] = 0;
-    std::memcpy(to + 1, picture.rgb.data() + rowBytes * row, rowBytes);
-  }
-  compressed_.resize(deflateBound(stream_.get(), rows_.size()));
-  stream_->next_in = rows_.data();
-  stream_->avail_in = static_cast<uInt>(rows_.size());
-  stream_->next_out = compressed_.data();
-  stream_->avail_out = static_cast<uInt>(compressed_.size());
-  if (deflate(stream_.get(), Z_FINISH) != Z_STREAM_END) return {};
-  const size_t compressedSize = compressed_.size() - stream_->avail_out;
+  at = PutBe32(at, static_cast<uint32_t>(adler));
+  endChunk(type);
 
-  std::vector<uint8_t> png;
-  png.reserve(8 + 25 + 12 + compressedSize + 12);
-  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  png.insert(png.end(), kSignature, kSignature + 8);
-  std::vector<uint8_t> header;
-  PutBe32(header, picture.width);
-  PutBe32(header, picture.height);
-  header.insert(header.end(),
-                {8, 2, 0, 0, 0});  // 8 bits, truecolour, deflate, no filter, no interlace
-  PutChunk(png, "IHDR", header);
-  PutChunk(png, "IDAT", std::span<const uint8_t>(compressed_.data(), compressedSize));
-  PutChunk(png, "IEND", {});
-  return png;
-}
-
-std::vector<uint8_t> EncodePng(const RgbPicture& picture) {
-  return PngEncoder().encode(picture);
+  at = PutBe32(at, 0);
+  type = at;
+  for (const char c : {'I', 'E', 'N', 'D'}) *at++ = static_cast<uint8_t>(c);
+  endChunk(type);
 }
 
 }  // namespace trackloom::gltf

@@ -3,48 +3,32 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 namespace trackloom::gltf {
 
-// Red, green, blue bytes, top row first.
-struct RgbPicture {
+// Where the pixels of an uncompressed 24-bit BMP picture lie in its bytes: `height` rows of
+// `stride` bytes from `firstStoredRow` on, blue, green, red, stored bottom-up unless `topDown`.
+struct BmpPixels {
   uint32_t width = 0;
   uint32_t height = 0;
-  std::vector<uint8_t> rgb;
+  size_t stride = 0;
+  bool topDown = false;
+  const uint8_t* firstStoredRow = nullptr;
 };
 
-// The pixels of an uncompressed 24-bit BMP picture (rows stored bottom-up, or top-down for a
-// negative height); nothing for another kind of picture or one whose rows the file does not hold.
-std::optional<RgbPicture> ReadBmpPixels(std::span<const uint8_t> bmp);
+// The pixels of an uncompressed 24-bit BMP picture; nothing for another kind of picture or one
+// whose rows the file does not hold.
+std::optional<BmpPixels> FindBmpPixels(std::span<const uint8_t> bmp);
 
-}  // namespace trackloom::gltf
+// The size of the PNG file AppendPng makes of the picture.
+size_t PngBytes(const BmpPixels& pixels);
 
-struct z_stream_s;
-
-namespace trackloom::gltf {
-
-// Encodes pictures as PNG files, one after another with the same compressor.
-class PngEncoder {
- public:
-  PngEncoder();
-  ~PngEncoder();
-  PngEncoder(const PngEncoder&) = delete;
-  PngEncoder& operator=(const PngEncoder&) = delete;
-
-  // The picture as a PNG file; empty when it could not be encoded.
-  std::vector<uint8_t> encode(const RgbPicture& picture);
-
- private:
-  std::unique_ptr<z_stream_s> stream_;
-  std::vector<uint8_t> rows_;        // the filtered rows of the picture being encoded
-  std::vector<uint8_t> compressed_;  // their compression
-};
-
-// The picture as a PNG file; empty when it could not be encoded.
-std::vector<uint8_t> EncodePng(const RgbPicture& picture);
+// Appends the picture as a PNG file to `out`, top row first. Its pixel data is deflate's stored
+// blocks: the pictures are small and a viewer inflates them as fast either way, while compressing
+// them would take longer than the rest of the glTF file.
+void AppendPng(const BmpPixels& pixels, std::vector<uint8_t>& out);
 
 }  // namespace trackloom::gltf

@@ -119,12 +119,15 @@ void ExportPacketModel(Run& run, ModelFiles& files, float heading, float px, flo
       const PacketPolygon& polygon = polygons[k];
       obj.printf("usemtl %d\n",
                  second ? WrapAdd(1110, 10 * int64_t{polygon.texture}) : polygon.texture);
-      obj.text("f ");
       const uint32_t cornerCount = polygon.triangle ? 3 : 4;
-      for (uint32_t j = 0; j < cornerCount; ++j)
-        obj.corner(WrapAdd(static_cast<int32_t>(polygon.corners[j]), int64_t{VertexBase} + 1),
-                   WrapAdd(TexBase, 4 * int64_t{k} + j));
-      obj.text("\n");
+      int corners[4] = {};
+      int texCoords[4] = {};
+      for (uint32_t j = 0; j < cornerCount; ++j) {
+        corners[j] = WrapAdd(static_cast<int32_t>(polygon.corners[j]), int64_t{VertexBase} + 1);
+        texCoords[j] = WrapAdd(TexBase, 4 * int64_t{k} + j);
+      }
+      obj.face(std::span<const int>(corners, cornerCount),
+               std::span<const int>(texCoords, cornerCount));
     }
   }
   run.Models.PacketTexCounter = WrapAdd(TexBase, 4 * int64_t{Q});

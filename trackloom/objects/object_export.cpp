@@ -1,6 +1,7 @@
 #include "objects/object_export.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -60,12 +61,6 @@ void SidePoints(const Vec3f& centre, Vec3f direction, float radius, Vec3f& nearP
   nearPoint = centre;
   farPoint = centre;
   SphereCut(centre, direction, centre, radius, nearPoint, farPoint);
-}
-
-void Face(OutputFile& file, const std::array<int, 8>& corners) {
-  file.text("f ");
-  for (size_t j = 0; j < 8; j += 2) file.corner(corners[j], corners[j + 1]);
-  file.text("\n");
 }
 
 void WriteMaterial(OutputFile& mtl, unsigned v, bool threeDO) {
@@ -161,11 +156,11 @@ void ObjectWriter::writeObject(int k) {
   if (crossed)
     for (int i = 6; i < 10; ++i) file_.text(texCoords[i]);
 
-  Face(file_, {V + 1, T + 3, V + 2, T + 4, V + 5, T + 2, V + 3, T + 1});
-  Face(file_, {V + 1, T + 3, V + 4, T + 5, V + 6, T + 6, V + 2, T + 4});
+  file_.face(std::array{V + 1, V + 2, V + 5, V + 3}, std::array{T + 3, T + 4, T + 2, T + 1});
+  file_.face(std::array{V + 1, V + 4, V + 6, V + 2}, std::array{T + 3, T + 5, T + 6, T + 4});
   if (crossed) {
     file_.printf("usemtl %u\n", unsigned{tables.SecondTextureTable[static_cast<size_t>(k) + 1]});
-    Face(file_, {V + 4, T + 7, V + 6, T + 8, V + 8, T + 6, V + 7, T + 5});
+    file_.face(std::array{V + 4, V + 6, V + 8, V + 7}, std::array{T + 7, T + 8, T + 6, T + 5});
   }
 
   vertexCount_ += crossed ? 10 : 6;

@@ -179,9 +179,7 @@ void WriteRoadFaces(const RoadModel& road, OutputFile& model) {
     for (int k = 0; k < 4; ++k) {
       const int base = 5 * s + 1 + k;
       const int corners[4] = {base, base + 1, base + 6, base + 5};
-      model.text("f ");
-      for (int corner : corners) model.normalCorner(corner, s + 1);
-      model.text("\n");
+      model.normalFace(corners, s + 1);
     }
   }
 }

@@ -94,9 +94,7 @@ void WriteGridVertex(OutputFile& out, const BlockPoint& point, double yLift) {
 }
 
 void WriteFace(OutputFile& out, const int (&vertices)[4], const int (&coordinates)[4]) {
-  out.text("f ");
-  for (int j = 0; j < 4; ++j) out.corner(vertices[j], coordinates[j]);
-  out.text("\n");
+  out.face(vertices, coordinates);
 }
 
 int32_t RoadFlag3(const RoadModel& road, int64_t n) {

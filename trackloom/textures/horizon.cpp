@@ -1,6 +1,7 @@
 #include "textures/horizon.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "core/byte_reader.h"
@@ -114,9 +115,13 @@ void WriteHorizonModel(Run& run) {
   for (const char* line : kTextureCoordinates) obj.text(line);
   obj.text("usemtl 1\n");
   for (const auto& wall : kWalls) {
-    obj.text("f ");
-    for (const Corner& corner : wall) obj.corner(corner.vertex, corner.texture);
-    obj.text("\n");
+    std::array<int, 4> vertices{};
+    std::array<int, 4> texCoords{};
+    for (size_t j = 0; j < 4; ++j) {
+      vertices[j] = wall[j].vertex;
+      texCoords[j] = wall[j].texture;
+    }
+    obj.face(vertices, texCoords);
   }
 
   OutputFile mtl(run.Outputs, "Horizon.mtl", OutputFile::Mode::Append);

@@ -1,16 +1,11 @@
 #include "textures/texture_files.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include "core/platform.h"
 #include "core/run.h"
 
 namespace trackloom {
@@ -48,25 +43,8 @@ uint64_t Digest(std::span<const uint8_t> bytes) {
 // True when the file at `path` holds exactly `bytes`; `buffer` takes what is read.
 bool FileHolds(const std::string& path, std::span<const uint8_t> bytes,
                std::vector<uint8_t>& buffer) {
-  const int fd = platform::OpenForReading(path);
-  if (fd < 0) return false;
-  buffer.resize(bytes.size() + 1);  // one byte more tells a longer file
-  size_t filled = 0;
-  bool failed = false;
-  while (filled < buffer.size()) {
-    const auto n = ::read(fd, buffer.data() + filled,
-                          static_cast<unsigned>(std::min(buffer.size() - filled, size_t{1} << 30)));
-    if (n > 0) {
-      filled += static_cast<size_t>(n);
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      failed = true;
-      break;
-    }
-  }
-  ::close(fd);
-  return !failed && filled == bytes.size() &&
+  // One byte more tells a longer file.
+  return ReadFileStart(path, bytes.size() + 1, buffer) && buffer.size() == bytes.size() &&
          std::equal(bytes.begin(), bytes.end(), buffer.begin());
 }
 
