@@ -88,6 +88,12 @@ std::string LocalPath(const QString& path) {
   return QFile::encodeName(path).toStdString();
 }
 
+OpenedFile OpenShared(const QString& path) {
+  Result<std::unique_ptr<ByteSource>> opened = OpenSource(LocalPath(path));
+  if (!opened) return opened.failure();
+  return std::shared_ptr<const ByteSource>(std::move(*opened));
+}
+
 void ResetBitmap(Bitmap32& bitmap, int32_t width, int32_t height) {
   bitmap.width = std::max(width, 0);
   bitmap.height = std::max(height, 0);
@@ -542,12 +548,16 @@ QString MainWindow::OutputName(const QString& path) {
   return QFile::decodeName(OutputPathFor(LocalPath(path), "").c_str());
 }
 
-bool MainWindow::EnterDisc(const QString& image, const QString& folder) {
+bool MainWindow::EnterDisc(const QString& image, const QString& folder,
+                           std::shared_ptr<const DiscImage> opened) {
   const QString absolute = QFileInfo(image).absoluteFilePath();
   if (!disc_ || discImage_ != absolute) {
-    Result<std::shared_ptr<const DiscImage>> disc = OpenDiscImage(LocalPath(absolute));
-    if (!disc) return false;
-    disc_ = std::move(*disc);
+    if (!opened) {
+      Result<std::shared_ptr<const DiscImage>> disc = OpenDiscImage(LocalPath(absolute));
+      if (!disc) return false;
+      opened = std::move(*disc);
+    }
+    disc_ = std::move(opened);
     discImage_ = absolute;
     for (const std::string& problem : disc_->problems()) {
       logMemo->AddLine(QFileInfo(absolute).fileName() + QStringLiteral(": ") +
@@ -587,21 +597,33 @@ void MainWindow::FileSelected() {
     ReleaseShownFile();
     return;
   }
-  // A disc image opens like a folder; the caption keeps naming it while its folders are shown.
-  if (!disc_ && EnterDisc(fileName, QString())) {
-    setWindowTitle(captionPrefix_ + fileName);
-    return;
+  // The file is opened once: as a disc image, which opens like a folder (the caption keeps naming
+  // it while its folders are shown), else for the archive probe, the loaders and the player.
+  OpenedFile opened = Failure{};
+  if (disc_) {
+    opened = OpenShared(fileName);
+  } else {
+    Result<OpenedImageFile> image = OpenImageFile(LocalPath(fileName));
+    if (image && image->disc) {
+      EnterDisc(fileName, QString(), image->disc);
+      setWindowTitle(captionPrefix_ + fileName);
+      return;
+    }
+    opened = image ? OpenedFile(image->file) : OpenedFile(image.failure());
   }
   ResetBigArchive(viewer_.archive);
-  ProbeBigArchive(viewer_.archive, LocalPath(fileName));
+  if (opened) {
+    ReadBigArchive(viewer_.archive, **opened, QFileInfo(fileName).fileName().toStdString());
+  }
   extractButton->setEnabled(viewer_.archive.ready || disc_ != nullptr);
-  ShowSelected(fileName, true);
+  ShowSelected(fileName, opened, true);
 }
 
-void MainWindow::ShowSelected(const QString& fileName, bool sayWhenNothing) {
-  if (ShowFile(fileName) == 0) return;
+void MainWindow::ShowSelected(const QString& fileName, const OpenedFile& opened,
+                              bool sayWhenNothing) {
+  if (ShowFile(fileName, opened) == 0) return;
   // A file that shows no picture may be a sound: its waveform is shown, "->" plays it.
-  if (ShowSoundFile(fileName) != SoundFileResult::NotSound) return;
+  if (opened && ShowSoundFile(fileName, *opened) != SoundFileResult::NotSound) return;
   if (viewer_.archive.ready) {
     status_ = {QStringLiteral("BIG archive"), SizeOf(fileName), {}, {}};
     ShowStatus();
@@ -623,15 +645,22 @@ void MainWindow::ReleaseShownFile() {
 }
 
 int MainWindow::ShowFile(const QString& path) {
+  return ShowFile(path, OpenShared(path));
+}
+
+int MainWindow::ShowFile(const QString& path, const OpenedFile& opened) {
   ResetPlayback();
-  lastShown_ = lanternfish::ShowFile(viewer_, LocalPath(path));
+  lastShown_ = ShowSource(viewer_, opened);
   const ShowResult& shown = lastShown_;
   // A film plays on from the frame the viewer's walk decoded.
   if (viewer_.stream.open) player_.OpenFilm(viewer_.stream, viewer_.picture, LocalPath(path));
   // Files of many cels and streams that carry pictures step and play as animations; a stream
   // that carries pictures and no film shows its first picture.
-  const bool animated = (shown.kind == ShownKind::Cel || !shown.shown()) &&
-                        player_.Open(LocalPath(path), viewer_.picture);
+  bool animated = false;
+  if (opened && (shown.kind == ShownKind::Cel || !shown.shown())) {
+    Result<Media> media = Media::Open(*opened, LocalPath(path));
+    animated = media && player_.Open(std::move(*media), viewer_.picture);
+  }
   if (!shown.shown() && !animated) {
     status_ = {};
     ShowStatus();
@@ -744,7 +773,7 @@ void MainWindow::ConvertDirClicked() {
   if (selected.isEmpty()) {
     ReleaseShownFile();
   } else {
-    ShowSelected(selected, false);
+    ShowSelected(selected, OpenShared(selected), false);
   }
 }
 

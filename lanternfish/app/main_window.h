@@ -42,6 +42,10 @@ namespace lanternfish {
 
 // A path as the system's file functions take it.
 std::string LocalPath(const QString& path);
+// A selected file's bytes, opened once for everything that looks at it, or why they cannot be had.
+using OpenedFile = Result<std::shared_ptr<const ByteSource>>;
+// The file at the path on disk, inside a disc or inside an archive.
+OpenedFile OpenShared(const QString& path);
 // One entry per picture pixel, non-zero where the console would not draw it.
 std::vector<uint8_t> TransparencyOf(const CurrentPicture& picture);
 // Gives the bitmap a new size and drops its old image data: every pixel becomes 0.
@@ -191,7 +195,11 @@ class MainWindow : public QMainWindow {
   void DriveChanged();      // DriveComboBox1Change
   void DirectoryChanged();  // DirectoryListBox1Change
   void FileSelected();      // FileListBox1Change
+  // Shows the file at the path: 0 when it shows a picture or plays frames.
   int ShowFile(const QString& path);
+  // The same for the file opened already (or why it cannot be): every loader and the player
+  // read these bytes, nothing opens the file again.
+  int ShowFile(const QString& path, const OpenedFile& opened);
   void StepClicked();        // Button1Click
   void PlayClicked();        // Button2Click
   void StopClicked();        // Button3Click
@@ -236,7 +244,7 @@ class MainWindow : public QMainWindow {
   bool OpenExisting(const QString& path);
   // Shows a selected file: its picture, else its sound; with sayWhenNothing, a file of no kind
   // is said in the log.
-  void ShowSelected(const QString& fileName, bool sayWhenNothing);
+  void ShowSelected(const QString& fileName, const OpenedFile& opened, bool sayWhenNothing);
   // Stops playing and closes what the last shown file opened.
   void ReleaseShownFile();
   // The size of a file on disk or inside the disc shown.
@@ -263,7 +271,9 @@ class MainWindow : public QMainWindow {
   // extraction folder for a file inside a disc.
   static QString OutputName(const QString& path);
   // Opens a disc image and shows one of its folders; false when it is no disc image.
-  bool EnterDisc(const QString& image, const QString& folder);
+  // A disc the caller opened already is taken as it is.
+  bool EnterDisc(const QString& image, const QString& folder,
+                 std::shared_ptr<const DiscImage> opened = nullptr);
   void LeaveDisc();
 
   // Playback of films, animations and sound files.
@@ -274,7 +284,8 @@ class MainWindow : public QMainWindow {
     uint32_t shownTime = 0;  // of the frame on screen when last checked
   };
   void ResetPlayback();
-  SoundFileResult ShowSoundFile(const QString& path);
+  SoundFileResult ShowSoundFile(const QString& path,
+                                const std::shared_ptr<const ByteSource>& source);
   bool FetchFrame();
   bool FrameDue(PlayCounters& play, bool again);
   // Draws a fetched frame on the form (and exports it); false when playing had to stop.

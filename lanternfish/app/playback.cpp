@@ -63,10 +63,8 @@ bool MainWindow::FetchFrame() {
 // ---------------------------------------------------------------------------------------------
 // Sound files
 
-SoundFileResult MainWindow::ShowSoundFile(const QString& path) {
-  Result<std::unique_ptr<ByteSource>> opened = OpenSource(LocalPath(path));
-  if (!opened) return SoundFileResult::NotSound;
-  const std::shared_ptr<const ByteSource> source = std::move(*opened);
+SoundFileResult MainWindow::ShowSoundFile(const QString& path,
+                                          const std::shared_ptr<const ByteSource>& source) {
   Result<Media> media = Media::Open(source, LocalPath(path));
   if (!media) {
     // An AIFF file that does not open has a compression or layout that cannot be played.
