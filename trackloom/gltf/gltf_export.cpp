@@ -117,9 +117,9 @@ class GlbBuilder {
   void reserveScratch(size_t corners) {
     if (scratchCapacity_ >= corners) return;
     const size_t capacity = std::max(corners, 2 * scratchCapacity_);
-    indices_.reset(new uint32_t[capacity]);
-    vertices_.reset(new gltf::ObjCorner[capacity]);
-    nextWithPosition_.reset(new uint32_t[capacity]);
+    indices_.resizeUnset(capacity);
+    vertices_.resizeUnset(capacity);
+    nextWithPosition_.resizeUnset(capacity);
     scratchCapacity_ = capacity;
     verticesFoundFor_ = nullptr;
   }
@@ -386,9 +386,9 @@ class GlbBuilder {
     }
     const uint32_t* cornerVertices = primitive.cornerVertices.data();
     const uint32_t* cornerTexCoords = primitive.cornerTexCoords.data();
-    uint32_t* indices = indices_.get();
-    gltf::ObjCorner* vertices = vertices_.get();
-    uint32_t* next = nextWithPosition_.get();
+    uint32_t* indices = indices_.data();
+    gltf::ObjCorner* vertices = vertices_.data();
+    uint32_t* next = nextWithPosition_.data();
     uint32_t* mark = vertexMark_.data();
     uint32_t* first = firstVertex_.data();
     const uint32_t primitiveMark = primitiveMark_;
@@ -454,7 +454,7 @@ class GlbBuilder {
         break;
       case Piece::Indices: {
         // The triangles of the faces, fanned from their first corner, or the segments.
-        const uint32_t* indices = indices_.get();
+        const uint32_t* indices = indices_.data();
         if (IndexBytes(vertices) == 2) {
           bytes.resize(indexCount_ * 2);
           piece.primitive->forEachElementCorner([&bytes, &at, indices](size_t corner) {
@@ -521,17 +521,19 @@ class GlbBuilder {
   // Scratch of one primitive, reused: the glTF vertices as model corners, the next glTF vertex
   // of the same model vertex, the index of each corner.
   static constexpr uint32_t kNoVertex = UINT32_MAX;
-  std::unique_ptr<gltf::ObjCorner[]> vertices_;
-  std::unique_ptr<uint32_t[]> nextWithPosition_;
-  std::unique_ptr<uint32_t[]> indices_;
+  gltf::GrownArray<gltf::ObjCorner> vertices_;
+  gltf::GrownArray<uint32_t> nextWithPosition_;
+  gltf::GrownArray<uint32_t> indices_;
   size_t scratchCapacity_ = 0;
   // By model vertex: the primitive that last used it and its first glTF vertex there.
-  std::vector<uint32_t> vertexMark_, firstVertex_;
+  std::vector<uint32_t, gltf::RegionAllocator<uint32_t>> vertexMark_, firstVertex_;
   uint32_t primitiveMark_ = 0;
   const ObjPrimitive* verticesFoundFor_ = nullptr;  // the primitive the scratch holds
   size_t vertexCount_ = 0;
   size_t indexCount_ = 0;
-  std::span<const gltf::ObjCorner> foundVertices() const { return {vertices_.get(), vertexCount_}; }
+  std::span<const gltf::ObjCorner> foundVertices() const {
+    return {vertices_.data(), vertexCount_};
+  }
 };
 
 }  // namespace

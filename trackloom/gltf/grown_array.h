@@ -1,13 +1,10 @@
 // An array of plain values that grows in place where it can. A model's corner lists grow to
 // megabytes one corner at a time: a vector would copy them at every doubling into fresh memory,
-// each new page costing a fault. Here a small array grows by realloc and a large one has a mapping
-// of its own (on Linux), which the kernel extends or moves without copying or touching its pages.
+// each new page costing a fault. Here a small array grows by realloc and a large one takes its
+// room from one region of address space shared by every large array (on Linux), which the kernel
+// backs with 2 MiB pages where it can: all the models of a track then cost a few page faults
+// instead of one for every 4 KiB. The array taken last grows where it lies, without a copy.
 #pragma once
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +14,66 @@
 #include <type_traits>
 #include <utility>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TRACKLOOM_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TRACKLOOM_ADDRESS_SANITIZER 1
+#endif
+
 namespace trackloom::gltf {
+
+// Whether large arrays have a region of their own: on Linux, and not under the address sanitizer,
+// which then watches every array as heap memory.
+#if defined(__linux__) && !defined(TRACKLOOM_ADDRESS_SANITIZER)
+inline constexpr bool kLargeRegion = true;
+#else
+inline constexpr bool kLargeRegion = false;
+#endif
+
+// The region of the large arrays. A block is 64-byte aligned; null when the region is full or
+// missing (the caller then uses the ordinary heap).
+void* TakeLargeBlock(size_t bytes);
+// Lengthens the block taken last to `bytes` where it lies; false for any other block or when the
+// region is full.
+bool GrowLargeBlock(void* block, size_t bytes);
+// Gives a block back; the region is used again from its start once every block is back.
+void GiveLargeBlock(void* block);
+// True for a block of the region.
+bool IsLargeBlock(const void* block);
+
+// From this size on, arrays and vectors take their room from the region of the large arrays.
+inline constexpr size_t kLargeBytes = size_t{1} << 14;
+
+// For the vectors of scratch that grow to megabytes: their room comes from the same region.
+template <typename T>
+struct RegionAllocator {
+  using value_type = T;
+  RegionAllocator() = default;
+  template <typename U>
+  RegionAllocator(const RegionAllocator<U>&) noexcept {}
+  T* allocate(size_t count) {
+    if (count > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    const size_t bytes = count * sizeof(T);
+    if (bytes >= kLargeBytes) {
+      if (void* block = TakeLargeBlock(bytes)) return static_cast<T*>(block);
+    }
+    return static_cast<T*>(::operator new(bytes));
+  }
+  void deallocate(T* values, size_t) noexcept {
+    if (IsLargeBlock(values)) {
+      GiveLargeBlock(values);
+    } else {
+      ::operator delete(values);
+    }
+  }
+  template <typename U>
+  bool operator==(const RegionAllocator<U>&) const noexcept {
+    return true;
+  }
+};
 
 template <typename T>
 class GrownArray {
@@ -58,6 +114,11 @@ class GrownArray {
     if (count < size_) size_ = count;
   }
   void clear() { size_ = 0; }
+  // Makes the array `count` values long; values it did not hold before are left unset.
+  void resizeUnset(size_t count) {
+    reserve(count);
+    size_ = count;
+  }
   void reserve(size_t count) {
     if (count > capacity_) grow(count);
   }
@@ -79,50 +140,50 @@ class GrownArray {
   }
 
  private:
-  // From this size on an array has a mapping of its own.
-  static constexpr size_t kMappedBytes = size_t{1} << 14;
-
   void swap(GrownArray& other) noexcept {
     std::swap(data_, other.data_);
     std::swap(size_, other.size_);
     std::swap(capacity_, other.capacity_);
-    std::swap(mappedBytes_, other.mappedBytes_);
+    std::swap(large_, other.large_);
   }
   void release() noexcept {
-#if defined(__linux__)
-    if (mappedBytes_ != 0) {
-      munmap(data_, mappedBytes_);
-      return;
+    if (large_) {
+      GiveLargeBlock(data_);
+    } else {
+      std::free(data_);
     }
-#endif
-    std::free(data_);
   }
   void grow(size_t least) {
     size_t capacity = capacity_ < 16 ? 16 : capacity_ * 2;
     if (capacity < least) capacity = least;
     if (capacity > SIZE_MAX / 2 / sizeof(T)) throw std::bad_alloc();
-#if defined(__linux__)
-    if (capacity * sizeof(T) >= kMappedBytes) {
-      static const auto kPage = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-      const size_t bytes = (capacity * sizeof(T) + kPage - 1) / kPage * kPage;
-      void* grown = nullptr;
-      if (mappedBytes_ != 0) {
-        grown = mremap(data_, mappedBytes_, bytes, MREMAP_MAYMOVE);
-      } else {
-        grown = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (grown != MAP_FAILED) {
-          if (size_ > 0) std::memcpy(grown, data_, size_ * sizeof(T));
-          std::free(data_);
-        }
-      }
-      if (grown == MAP_FAILED) throw std::bad_alloc();
-      data_ = static_cast<T*>(grown);
-      capacity_ = bytes / sizeof(T);
-      mappedBytes_ = bytes;
+    const size_t bytes = capacity * sizeof(T);
+    if (large_ && GrowLargeBlock(data_, bytes)) {
+      capacity_ = capacity;
       return;
     }
-#endif
-    void* grown = std::realloc(data_, capacity * sizeof(T));
+    if (bytes >= kLargeBytes) {
+      if (void* block = TakeLargeBlock(bytes)) {
+        if (size_ > 0) std::memcpy(block, data_, size_ * sizeof(T));
+        release();
+        data_ = static_cast<T*>(block);
+        capacity_ = capacity;
+        large_ = true;
+        return;
+      }
+    }
+    if (large_) {
+      // The region is full: the array moves to the heap.
+      void* moved = std::malloc(bytes);
+      if (moved == nullptr) throw std::bad_alloc();
+      if (size_ > 0) std::memcpy(moved, data_, size_ * sizeof(T));
+      GiveLargeBlock(data_);
+      data_ = static_cast<T*>(moved);
+      capacity_ = capacity;
+      large_ = false;
+      return;
+    }
+    void* grown = std::realloc(data_, bytes);
     if (grown == nullptr) throw std::bad_alloc();
     data_ = static_cast<T*>(grown);
     capacity_ = capacity;
@@ -131,7 +192,7 @@ class GrownArray {
   T* data_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;
-  size_t mappedBytes_ = 0;  // the length of the array's own mapping; 0 when it has none
+  bool large_ = false;  // data_ lies in the region of the large arrays
 };
 
 }  // namespace trackloom::gltf
