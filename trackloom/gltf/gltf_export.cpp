@@ -121,7 +121,6 @@ class GlbBuilder {
     vertices_.resizeUnset(capacity);
     nextWithPosition_.resizeUnset(capacity);
     scratchCapacity_ = capacity;
-    verticesFoundFor_ = nullptr;
   }
 
   void addModelFile(const std::string& objPath, const ObjModel& model) {
@@ -198,16 +197,22 @@ class GlbBuilder {
     at = binaryHeader;
     word(binarySize_);
     word(0x004E4942);  // "BIN"
-    // The binary chunk is made piece by piece as it is written, in one reused buffer, rather
-    // than held whole: megabytes of fresh memory cost more in page faults than making the pieces.
+    // The primitives' bytes were made as they were measured; the pictures, megabytes of them,
+    // are made one at a time as they are written, in one reused buffer.
     return WriteFileAtomically(health, path, [&](OutputFile& file) {
       file.write(header);
       file.write({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
       if (!hasBinary) return;
       file.write(binaryHeader);
       std::vector<uint8_t> bytes;
+      static constexpr uint8_t kPadding[3] = {};
       for (const Piece& piece : pieces_) {
-        makePiece(piece, bytes);
+        if (piece.kind != Piece::Picture) {
+          file.write({geometry_.data() + piece.geometryAt, piece.length});
+          file.write({kPadding, (4 - piece.length % 4) % 4});
+          continue;
+        }
+        makePicture(piece, bytes);
         // A picture changed since it was measured still takes exactly its place.
         bytes.resize((piece.length + 3) / 4 * 4, 0);
         file.write(bytes);
@@ -220,15 +225,12 @@ class GlbBuilder {
   // picture as PNG.
   struct Piece {
     enum Kind { Positions, TexCoords, Indices, Picture };
-    explicit Piece(Kind pieceKind, const ObjModel* pieceModel = nullptr,
-                   const ObjPrimitive* piecePrimitive = nullptr)
-        : kind(pieceKind), model(pieceModel), primitive(piecePrimitive) {}
+    explicit Piece(Kind pieceKind) : kind(pieceKind) {}
     Kind kind;
-    const ObjModel* model = nullptr;
-    const ObjPrimitive* primitive = nullptr;
     std::span<const uint8_t> pictureBytes;  // a picture still in memory
     std::string picturePath;                // otherwise its file
     size_t pictureFileSize = 0;
+    size_t geometryAt = 0;  // a primitive's piece: where its bytes lie in the geometry kept
     size_t length = 0;
   };
 
@@ -335,8 +337,8 @@ class GlbBuilder {
         high[k] = std::max(high[k], p[k]);
       }
     }
-    const size_t positionView =
-        addBinaryPiece(Piece(Piece::Positions, &model, &primitive), vertices * 12, kArrayBuffer);
+    const size_t positionView = addBinaryPiece(keepGeometry(Piece::Positions, model, primitive),
+                                               vertices * 12, kArrayBuffer);
     Json& position = addAccessor(positionView, kFloat, vertices, "VEC3");
     position.raw(",\"min\":[");
     for (size_t k = 0; k < 3; ++k) position.number(low[k]).raw(k < 2 ? "," : "],\"max\":[");
@@ -345,14 +347,14 @@ class GlbBuilder {
 
     size_t texCoordAccessor = 0;
     if (primitive.textured) {
-      const size_t view =
-          addBinaryPiece(Piece(Piece::TexCoords, &model, &primitive), vertices * 8, kArrayBuffer);
+      const size_t view = addBinaryPiece(keepGeometry(Piece::TexCoords, model, primitive),
+                                         vertices * 8, kArrayBuffer);
       addAccessor(view, kFloat, vertices, "VEC2").raw("}");
       texCoordAccessor = accessors_.count - 1;
     }
 
     const size_t indexView =
-        addBinaryPiece(Piece(Piece::Indices, &model, &primitive),
+        addBinaryPiece(keepGeometry(Piece::Indices, model, primitive),
                        indexCount_ * IndexBytes(vertices), kElementArrayBuffer);
     addAccessor(indexView, IndexBytes(vertices) == 2 ? kUnsignedShort : kUnsignedInt, indexCount_,
                 "SCALAR")
@@ -416,56 +418,61 @@ class GlbBuilder {
     }
     vertexCount_ = found;
     indexCount_ = primitive.elementCornerCount();
-    verticesFoundFor_ = &primitive;
   }
 
-  // The bytes of one piece of the binary chunk, made again as they were measured, into `bytes`.
-  void makePiece(const Piece& piece, std::vector<uint8_t>& bytes) {
+  // A picture's piece of the binary chunk, made again as it was measured, into `bytes`.
+  void makePicture(const Piece& piece, std::vector<uint8_t>& bytes) {
     bytes.clear();
-    if (piece.kind == Piece::Picture) {
-      std::span<const uint8_t> file = piece.pictureBytes;
-      if (file.empty() && ReadWholeFile(piece.picturePath, piece.pictureFileSize, pictureFile_))
-        file = pictureFile_;
-      if (const std::optional<gltf::BmpPixels> pixels = gltf::FindBmpPixels(file))
-        gltf::AppendPng(*pixels, bytes);
-      return;
-    }
-    const ObjModel& model = *piece.model;
-    if (verticesFoundFor_ != piece.primitive) findVertices(model, *piece.primitive);
+    std::span<const uint8_t> file = piece.pictureBytes;
+    if (file.empty() && ReadWholeFile(piece.picturePath, piece.pictureFileSize, pictureFile_))
+      file = pictureFile_;
+    if (const std::optional<gltf::BmpPixels> pixels = gltf::FindBmpPixels(file))
+      gltf::AppendPng(*pixels, bytes);
+  }
+
+  // The bytes of a primitive's piece, made from the vertices just found and kept until the file
+  // is written: a primitive's vertices are found once.
+  Piece keepGeometry(Piece::Kind kind, const ObjModel& model, const ObjPrimitive& primitive) {
+    Piece piece(kind);
+    piece.geometryAt = geometry_.size();
     const size_t vertices = vertexCount_;
-    size_t at = 0;
-    switch (piece.kind) {
-      case Piece::Positions:
-        bytes.resize(vertices * 12);
+    switch (kind) {
+      case Piece::Positions: {
+        geometry_.resizeUnset(piece.geometryAt + vertices * 12);
+        uint8_t* at = geometry_.data() + piece.geometryAt;
         for (const gltf::ObjCorner& vertex : foundVertices()) {
-          std::memcpy(bytes.data() + at, model.positions[vertex.position].data(), 12);
+          std::memcpy(at, model.positions[vertex.position].data(), 12);
           at += 12;
         }
         break;
-      case Piece::TexCoords:
+      }
+      case Piece::TexCoords: {
         // glTF counts v down from the top of the picture, OBJ up from the bottom.
-        bytes.resize(vertices * 8);
+        geometry_.resizeUnset(piece.geometryAt + vertices * 8);
+        uint8_t* at = geometry_.data() + piece.geometryAt;
         for (const gltf::ObjCorner& vertex : foundVertices()) {
           const std::array<float, 2>& t = model.texCoords[vertex.texCoord];
           const float uv[2] = {t[0], 1.0f - t[1]};
-          std::memcpy(bytes.data() + at, uv, 8);
+          std::memcpy(at, uv, 8);
           at += 8;
         }
         break;
+      }
       case Piece::Indices: {
         // The triangles of the faces, fanned from their first corner, or the segments.
         const uint32_t* indices = indices_.data();
-        if (IndexBytes(vertices) == 2) {
-          bytes.resize(indexCount_ * 2);
-          piece.primitive->forEachElementCorner([&bytes, &at, indices](size_t corner) {
+        const size_t size = IndexBytes(vertices);
+        geometry_.resizeUnset(piece.geometryAt + indexCount_ * size);
+        uint8_t* at = geometry_.data() + piece.geometryAt;
+        if (size == 2) {
+          primitive.forEachElementCorner([&at, indices](size_t corner) {
             const auto shortIndex = static_cast<uint16_t>(indices[corner]);
-            std::memcpy(bytes.data() + at, &shortIndex, 2);
+            std::memcpy(at, &shortIndex, 2);
             at += 2;
           });
         } else {
-          bytes.resize(indexCount_ * 4);
-          piece.primitive->forEachElementCorner([&bytes, &at, indices](size_t corner) {
-            std::memcpy(bytes.data() + at, &indices[corner], 4);
+          primitive.forEachElementCorner([&at, indices](size_t corner) {
+            std::memcpy(at, &indices[corner], 4);
             at += 4;
           });
         }
@@ -474,6 +481,7 @@ class GlbBuilder {
       case Piece::Picture:
         break;
     }
+    return piece;
   }
 
   // Opens a new accessor over a buffer view, up to its type; the caller adds what follows (its
@@ -518,6 +526,8 @@ class GlbBuilder {
   std::unordered_map<std::string, MaterialSlot> materialSlots_;
   std::unordered_map<std::string, int> textures_by_path_;
   std::vector<uint8_t> pictureFile_;  // the picture file being embedded
+  // The bytes of every primitive's pieces, in the order of the pieces.
+  gltf::GrownArray<uint8_t> geometry_;
   // Scratch of one primitive, reused: the glTF vertices as model corners, the next glTF vertex
   // of the same model vertex, the index of each corner.
   static constexpr uint32_t kNoVertex = UINT32_MAX;
@@ -528,7 +538,6 @@ class GlbBuilder {
   // By model vertex: the primitive that last used it and its first glTF vertex there.
   std::vector<uint32_t, gltf::RegionAllocator<uint32_t>> vertexMark_, firstVertex_;
   uint32_t primitiveMark_ = 0;
-  const ObjPrimitive* verticesFoundFor_ = nullptr;  // the primitive the scratch holds
   size_t vertexCount_ = 0;
   size_t indexCount_ = 0;
   std::span<const gltf::ObjCorner> foundVertices() const {
